@@ -1,0 +1,198 @@
+#include "data/database.h"
+
+#include "data/schema.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace data {
+
+EngineError::EngineError(int number, const QString &description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}
+
+namespace {
+QAtomicInt g_connectionCounter;
+}
+
+Database::Database()
+    : m_connectionName(QStringLiteral("tarvio-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+Database &Database::shared()
+{
+    static Database instance;
+    return instance;
+}
+
+void Database::openConnection(const QString &path)
+{
+    close();
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        const auto err = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw EngineError(ErrOther, err.text());
+    }
+    m_path = path;
+    // A crash must never leave a half-written row: write-ahead log, full sync, keys enforced.
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    run(QStringLiteral("PRAGMA synchronous=FULL"));
+    run(QStringLiteral("PRAGMA busy_timeout=5000"));
+}
+
+void Database::open(const QString &path, bool mainSchema)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        throw EngineError(ErrFileNotFound,
+                          QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+    openConnection(path);
+    if (!mainSchema)
+        return;
+    try {
+        schema::upgrade(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::create(const QString &path, bool mainSchema)
+{
+    if (QFileInfo::exists(path))
+        throw EngineError(ErrOther, QStringLiteral("Il file '%1' esiste già.").arg(path));
+    openConnection(path);
+    if (!mainSchema)
+        return;
+    try {
+        schema::create(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            auto db = QSqlDatabase::database(m_connectionName, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName)
+        && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
+{
+    if (!isOpen())
+        throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw toEngineError(q.lastError());
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        throw toEngineError(q.lastError());
+    return q;
+}
+
+QSqlQuery Database::runNamed(const QString &sql, const QVariantMap &params) const
+{
+    if (!isOpen())
+        throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw toEngineError(q.lastError());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                    it.value());
+    if (!q.exec())
+        throw toEngineError(q.lastError());
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) const
+{
+    auto q = run(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+void Database::transaction(const std::function<void()> &work) const
+{
+    auto db = connection();
+    if (!db.transaction())
+        throw toEngineError(db.lastError());
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const auto err = db.lastError();
+        db.rollback();
+        throw toEngineError(err);
+    }
+}
+
+qint64 Database::lastInsertId() const
+{
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+EngineError toEngineError(const QSqlError &error)
+{
+    const QString native = error.nativeErrorCode();
+    const QString text = error.text();
+    // SQLite: 19 = constraint (2067 unique, 1555 primary key); 1 = generic SQL error (syntax,
+    // missing table or column).
+    if (native == QLatin1String("2067") || native == QLatin1String("1555")
+        || (native == QLatin1String("19") && text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)))
+        return EngineError(ErrDuplicateKey, text);
+    if (native == QLatin1String("1") && text.contains(QLatin1String("syntax"), Qt::CaseInsensitive))
+        return EngineError(ErrSyntax, text);
+    return EngineError(ErrOther, text);
+}
+
+QString escapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace data

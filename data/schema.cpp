@@ -1,0 +1,259 @@
+#include "data/schema.h"
+
+#include "data/database.h"
+
+#include <QStringList>
+
+namespace data::schema {
+
+namespace {
+
+// Column order matters: some windows read by position. Keys are AUTOINCREMENT so that a deleted
+// key is never handed out again. Dates are ISO text, money is ten-thousandths of a euro,
+// yes/no is -1/0.
+const char *const kTables[] = {
+    R"(CREATE TABLE Anagrafica_Cliente (
+        Id_Cliente INTEGER PRIMARY KEY AUTOINCREMENT,
+        Cliente TEXT,
+        Via TEXT,
+        Citta TEXT,
+        Telefono TEXT,
+        Cellulare TEXT,
+        Nato_a TEXT,
+        Data_Nascita TEXT,
+        Posta_elettronica TEXT,
+        Cod_Fisc TEXT,
+        Adulto_Bambino INTEGER DEFAULT 0,
+        Sesso INTEGER DEFAULT 0,
+        Professione TEXT,
+        Foto TEXT,
+        Foto_2 TEXT,
+        Notes TEXT,
+        Carta_credito TEXT,
+        Scadenza_CC TEXT,
+        Patente_N TEXT,
+        Categoria TEXT,
+        Rilasciata_da TEXT,
+        Il TEXT,
+        Scadenza_patente TEXT,
+        Carta_Identita TEXT,
+        Data_identita TEXT))",
+    R"(CREATE TABLE Veicoli_anagrafica (
+        Id_Veicolo INTEGER PRIMARY KEY AUTOINCREMENT,
+        Tipo_Veicolo TEXT,
+        Marca TEXT,
+        Modello TEXT,
+        Targa TEXT,
+        Cilindrata TEXT,
+        Km_Iniziali INTEGER DEFAULT 0,
+        Notes TEXT,
+        Altro TEXT,
+        Data_Arrivo TEXT,
+        Impegnato INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Noleggio_Veicolo (
+        Id_Rel_Noleggio INTEGER,
+        Id_relazione_cliente INTEGER,
+        Data_Uscita TEXT,
+        Ora_Uscita TEXT,
+        Km_Inizio INTEGER DEFAULT 0,
+        Data_ora_Rientro_pattuito TEXT,
+        Data_Rientro_Effettivo TEXT,
+        Ora_Rientro_effettivo TEXT,
+        Km_Finali INTEGER DEFAULT 0,
+        Km_Percorsi INTEGER DEFAULT 0,
+        Dichiaro_che TEXT,
+        Tariffa_Noleggio INTEGER DEFAULT 0,
+        Per_Giorni INTEGER DEFAULT 0,
+        Per_Ore INTEGER DEFAULT 0,
+        Spese_accessorie INTEGER DEFAULT 0,
+        Totale_complessivo INTEGER DEFAULT 0,
+        Modalita_Pagamento TEXT,
+        Caparra INTEGER DEFAULT 0,
+        Saldo_alla_consegna INTEGER DEFAULT 0,
+        Deposito_Cauzionale INTEGER DEFAULT 0,
+        Il TEXT,
+        Mezzo TEXT,
+        Uscita INTEGER DEFAULT 0,
+        Consegnata INTEGER DEFAULT 0,
+        Id_Noleggio INTEGER PRIMARY KEY AUTOINCREMENT,
+        luogo_ritiro TEXT,
+        Luogo_riconsegna TEXT,
+        Serbatoio TEXT,
+        KM_Eccedenza TEXT,
+        Franchigia_RCA TEXT,
+        Franchigia_Casco TEXT,
+        Franchigia_Furto TEXT))",
+    R"(CREATE TABLE Estensione_Veicolo (
+        Relazione INTEGER,
+        Km_Eccedenza TEXT,
+        Franchigia_RCA TEXT,
+        Franchigia_Casco TEXT,
+        Franchigia_Furto TEXT))",
+    R"(CREATE TABLE responsabile (
+        id_responsabile INTEGER PRIMARY KEY AUTOINCREMENT,
+        legato_a INTEGER,
+        cognome_Nome TEXT,
+        data_nascita TEXT,
+        Luogo TEXT,
+        tipo_doc TEXT,
+        numero TEXT))",
+    R"(CREATE TABLE Lega_PDF (
+        ID_PDF INTEGER PRIMARY KEY AUTOINCREMENT,
+        ID_Relazione_pdf_contratto INTEGER,
+        Data TEXT,
+        Percorso TEXT))",
+    R"(CREATE TABLE interventi_manutenzione (
+        Id_intervento INTEGER PRIMARY KEY AUTOINCREMENT,
+        campo_relazione INTEGER,
+        Tipo_Intervento TEXT,
+        Data_intervento TEXT,
+        Costo INTEGER DEFAULT 0,
+        Altro TEXT))",
+    R"(CREATE TABLE Memo (
+        Id_Memo INTEGER PRIMARY KEY AUTOINCREMENT,
+        Campo_Razione INTEGER,
+        Data_Memo TEXT,
+        Ora_Memo TEXT,
+        Nota TEXT,
+        Avvisami INTEGER DEFAULT 0,
+        Avvisa_il_giorno TEXT,
+        Avvisa_ora TEXT,
+        Attivo INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Agenda (
+        ID_agenda INTEGER PRIMARY KEY AUTOINCREMENT,
+        data_agenda TEXT,
+        ora_agenda TEXT,
+        Indice INTEGER,
+        Paziente TEXT,
+        Notes TEXT))",
+    R"(CREATE TABLE password (
+        nome_utente TEXT NOT NULL UNIQUE,
+        password TEXT))",
+    R"(CREATE TABLE clienti_fatturazione (
+        ID_Cliente INTEGER PRIMARY KEY AUTOINCREMENT,
+        Cliente TEXT,
+        Via TEXT,
+        Citta TEXT,
+        Provincia TEXT,
+        Cap TEXT,
+        Telefono TEXT,
+        Partita_iva TEXT,
+        Codice_univoco TEXT,
+        privacy INTEGER DEFAULT 0,
+        e_mail TEXT,
+        Codice_Fiscale TEXT,
+        Iban TEXT))",
+    R"(CREATE TABLE Ragione_Sociale_ditta (
+        Ragione_Sociale TEXT,
+        Indirizzo TEXT,
+        Citta TEXT,
+        Cap TEXT,
+        Provincia TEXT,
+        Nazione TEXT,
+        Partita_Iva TEXT,
+        ID INTEGER PRIMARY KEY AUTOINCREMENT))",
+    R"(CREATE TABLE Mastrino (
+        ID_Mastrino INTEGER PRIMARY KEY AUTOINCREMENT,
+        Iva REAL))",
+    R"(CREATE TABLE citta (
+        citta TEXT,
+        provincia TEXT,
+        codice_catastale TEXT,
+        attivo INTEGER DEFAULT 1))",
+    R"(CREATE TABLE Settaggi_fissi (
+        ID_Settaggi INTEGER PRIMARY KEY AUTOINCREMENT,
+        Prima_Riga TEXT,
+        Seconda_Riga TEXT,
+        Terza_Riga TEXT,
+        Quarta_Riga TEXT,
+        Quinta_Riga TEXT))",
+    R"(CREATE TABLE Num_fatture (Fatt_Num INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Num_Preventivi (prev_num INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Aliquota (Aliquota REAL DEFAULT 22))",
+};
+
+const char *const kIndexes[] = {
+    "CREATE INDEX idx_cliente_nome ON Anagrafica_Cliente(Cliente)",
+    "CREATE INDEX idx_noleggio_cliente ON Noleggio_Veicolo(Id_relazione_cliente)",
+    "CREATE INDEX idx_noleggio_veicolo ON Noleggio_Veicolo(Id_Rel_Noleggio)",
+    "CREATE INDEX idx_noleggio_rientro ON Noleggio_Veicolo(Data_ora_Rientro_pattuito)",
+    "CREATE INDEX idx_agenda_data ON Agenda(data_agenda)",
+    "CREATE INDEX idx_agenda_indice ON Agenda(Indice)",
+    "CREATE INDEX idx_responsabile ON responsabile(legato_a)",
+    "CREATE INDEX idx_lega_pdf ON Lega_PDF(ID_Relazione_pdf_contratto)",
+    "CREATE INDEX idx_manutenzione ON interventi_manutenzione(campo_relazione)",
+    "CREATE INDEX idx_estensione ON Estensione_Veicolo(Relazione)",
+    "CREATE INDEX idx_citta_nome ON citta(citta)",
+    "CREATE INDEX idx_memo_avviso ON Memo(Avvisa_il_giorno)",
+};
+
+void setVersion(const Database &db, int v)
+{
+    db.run(QStringLiteral("INSERT OR REPLACE INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?)"),
+           {v});
+}
+
+} // namespace
+
+void create(const Database &db)
+{
+    db.transaction([&] {
+        db.run(QStringLiteral("CREATE TABLE tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
+        for (const char *sql : kTables)
+            db.run(QString::fromUtf8(sql));
+        for (const char *sql : kIndexes)
+            db.run(QString::fromUtf8(sql));
+        setVersion(db, kCurrentVersion);
+    });
+}
+
+int version(const Database &db)
+{
+    const auto has = db.scalar(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='tarvio_meta'"));
+    if (has.toInt() == 0)
+        return 0;
+    return db.scalar(QStringLiteral("SELECT valore FROM tarvio_meta WHERE chiave='schema_version'")).toInt();
+}
+
+void upgrade(const Database &db)
+{
+    int v = version(db);
+    if (v > kCurrentVersion)
+        throw EngineError(ErrOther,
+                          QStringLiteral("L'archivio è stato creato da una versione più recente del "
+                                         "programma (schema %1).").arg(v));
+    if (v == kCurrentVersion)
+        return;
+    // Each step runs in its own transaction, so an interrupted upgrade resumes where it stopped.
+    // Version 0 is a file without the meta table: an empty file gets the whole schema.
+    if (v == 0) {
+        const auto tables = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"));
+        if (tables.toInt() == 0) {
+            create(db);
+            return;
+        }
+        db.transaction([&] {
+            db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
+            setVersion(db, 1);
+        });
+        v = 1;
+    }
+}
+
+void createPrintFile(const Database &db, PrintFile kind)
+{
+    db.transaction([&] {
+        if (kind == PrintFile::Week) {
+            db.run(QStringLiteral("CREATE TABLE fisso (Ora TEXT, Lunedi TEXT, Martedi TEXT, Mercoledi TEXT, "
+                                  "Giovedi TEXT, Venerdi TEXT, Sabato TEXT, Domenica TEXT)"));
+            db.run(QStringLiteral("CREATE TABLE variabile (Colonna0 TEXT, Colonna1 TEXT, Colonna2 TEXT, "
+                                  "Colonna3 TEXT, Colonna4 TEXT, Colonna5 TEXT, Colonna6 TEXT, Colonna7 TEXT)"));
+        } else {
+            db.run(QStringLiteral("CREATE TABLE fisso (Ora TEXT, Giorno TEXT)"));
+            db.run(QStringLiteral("CREATE TABLE variabile (Colonna0 TEXT, Colonna1 TEXT)"));
+        }
+    });
+}
+
+} // namespace data::schema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace data {
+class Database;
+
+namespace schema {
+
+// Version written into a new file; upgrade() brings older files up to it step by step.
+inline constexpr int kCurrentVersion = 1;
+
+void create(const Database &db);
+void upgrade(const Database &db);
+int version(const Database &db);
+
+// The two small files the calendar fills before printing.
+enum class PrintFile { Week, Day };
+void createPrintFile(const Database &db, PrintFile kind);
+
+} // namespace schema
+} // namespace data

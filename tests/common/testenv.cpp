@@ -1,0 +1,52 @@
+#include "tests/common/testenv.h"
+
+#include "data/appstate.h"
+#include "data/database.h"
+#include "tools/datafolder.h"
+#include "ui/messagebox.h"
+
+TestEnv::TestEnv(bool demo, const QString &user)
+{
+    if (!m_program.isValid() || !m_data.isValid()) {
+        m_error = QStringLiteral("cartelle temporanee non disponibili");
+        return;
+    }
+    qputenv("TARVIO_HOME", m_program.path().toUtf8());
+    tools::InitOptions opt;
+    opt.demo = demo;
+    if (!tools::initDataFolder(m_data.path(), opt, &m_error))
+        return;
+    if (!tools::pointProgramTo(m_data.path(), &m_error))
+        return;
+    auto &st = data::appstate::state();
+    st = {};
+    st.dataFolder = dataFolder();
+    st.windowTitle = QStringLiteral("Tarvio 1.1");
+    st.businessName = demo ? QStringLiteral("Autonoleggio Demo") : QStringLiteral("La Mia Ditta");
+    st.userName = user;
+    try {
+        data::Database::shared().open(dataFolder() + QStringLiteral("db_legale.mdb"));
+    } catch (const data::EngineError &e) {
+        m_error = e.description();
+        return;
+    }
+    ui::MessageBox::setTestMode(true);
+    ui::MessageBox::clearShown();
+    m_ok = true;
+}
+
+TestEnv::~TestEnv()
+{
+    data::Database::shared().close();
+    ui::MessageBox::clearShown();
+}
+
+QString TestEnv::programFolder() const
+{
+    return data::appstate::withSeparator(m_program.path());
+}
+
+QString TestEnv::dataFolder() const
+{
+    return data::appstate::withSeparator(m_data.path());
+}

@@ -1,0 +1,150 @@
+#include "tools/datafolder.h"
+
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/passwords.h"
+#include "data/schema.h"
+#include "data/settings_files.h"
+#include "resources/tarvio_resources.h"
+#include "tools/demo.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTextStream>
+
+namespace tools {
+
+namespace {
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(text) == text.size();
+}
+
+// A neutral placeholder portrait for customers with no document image.
+bool writePlaceholderImage(const QString &path)
+{
+    QImage img(240, 160, QImage::Format_RGB32);
+    img.fill(QColor(0xE6, 0xE6, 0xE6));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    p.drawEllipse(QPointF(120, 58), 28, 32);
+    p.drawChord(QRectF(62, 96, 116, 110), 0, 180 * 16);
+    p.end();
+    return img.save(path, "BMP");
+}
+
+} // namespace
+
+int loadMunicipalities(const data::Database &db)
+{
+    tarvio::initResources();
+    QFile f(QStringLiteral(":/data/citta.csv"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw data::EngineError(data::ErrOther, QStringLiteral("Elenco dei comuni non disponibile."));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    in.readLine(); // header
+    int n = 0;
+    db.transaction([&] {
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES (?,?,?,?)"));
+        while (!in.atEnd()) {
+            const QStringList parts = in.readLine().split(QLatin1Char(';'));
+            if (parts.size() < 4)
+                continue;
+            q.bindValue(0, parts.at(0));
+            q.bindValue(1, parts.at(1));
+            q.bindValue(2, parts.at(2));
+            q.bindValue(3, parts.at(3).toInt());
+            if (!q.exec())
+                throw data::toEngineError(q.lastError());
+            ++n;
+        }
+    });
+    return n;
+}
+
+bool initDataFolder(const QString &dirPath, const InitOptions &options, QString *error)
+{
+    auto fail = [&](const QString &msg) {
+        if (error)
+            *error = msg;
+        return false;
+    };
+    QDir dir(dirPath);
+    if (!dir.exists() && !QDir().mkpath(dirPath))
+        return fail(QStringLiteral("Impossibile creare la cartella %1.").arg(dirPath));
+    const QString dbPath = dir.filePath(QStringLiteral("db_legale.mdb"));
+    if (QFile::exists(dbPath))
+        return fail(QStringLiteral("La cartella %1 contiene già un archivio.").arg(dirPath));
+
+    try {
+        data::Database db;
+        db.create(dbPath);
+        loadMunicipalities(db);
+        db.transaction([&] {
+            for (int rate : {4, 5, 10, 22})
+                db.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?)"), {rate});
+            db.run(QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Ragione_Sociale, Indirizzo, Citta, Cap, "
+                                  "Provincia, Nazione, Partita_Iva) VALUES (?,?,?,?,?,?,?)"),
+                   {QStringLiteral("La Mia Ditta"), QString(), QString(), QString(), QString(), QStringLiteral("IT"),
+                    QString()});
+            db.run(QStringLiteral("INSERT INTO Settaggi_fissi (Prima_Riga, Seconda_Riga, Terza_Riga, Quarta_Riga, "
+                                  "Quinta_Riga) VALUES ('','','','','')"));
+            db.run(QStringLiteral("INSERT INTO Num_fatture (Fatt_Num) VALUES (0)"));
+            db.run(QStringLiteral("INSERT INTO Num_Preventivi (prev_num) VALUES (0)"));
+            db.run(QStringLiteral("INSERT INTO Aliquota (Aliquota) VALUES (22)"));
+            if (!options.adminPassword.isEmpty())
+                db.run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+                       {QStringLiteral("administrator"), data::passwords::hash(options.adminPassword)});
+        });
+        if (options.demo)
+            addDemoData(db);
+        db.close();
+
+        for (auto kind : {data::schema::PrintFile::Week, data::schema::PrintFile::Day}) {
+            data::Database printDb;
+            printDb.create(dir.filePath(kind == data::schema::PrintFile::Week
+                                            ? QStringLiteral("Agenda_Appuntamenti.mdb")
+                                            : QStringLiteral("Agenda_Appuntamenti_giorno.mdb")),
+                           false);
+            data::schema::createPrintFile(printDb, kind);
+        }
+    } catch (const data::EngineError &e) {
+        return fail(QStringLiteral("Errore durante la creazione dell'archivio: %1").arg(e.description()));
+    }
+
+    const QString business = options.demo ? QStringLiteral("Autonoleggio Demo") : QStringLiteral("La Mia Ditta");
+    bool ok = data::settings::writeValues(dir.filePath(QStringLiteral("nome.txt")),
+                                          {QStringLiteral("Tarvio 1.1"), business});
+    ok = ok && writeText(dir.filePath(QStringLiteral("opzioni.ini")), "False\r\n0\r\n0\r\n0\r\n");
+    ok = ok && data::settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
+                                        QStringLiteral("Nome_Ditta"), business);
+    ok = ok && dir.mkpath(QStringLiteral("Fotos")) && dir.mkpath(QStringLiteral("doc_file"));
+    ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
+    if (!ok)
+        return fail(QStringLiteral("Impossibile scrivere i file di impostazione in %1.").arg(dirPath));
+    return true;
+}
+
+bool pointProgramTo(const QString &dirPath, QString *error)
+{
+    const QString folder = data::appstate::withSeparator(QDir(dirPath).absolutePath());
+    if (!data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")), {folder})) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere percorso.txt.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace tools

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// Behaviours and routines shared by the windows.
+namespace ui {
+
+// Enter acts as Tab in `box` (and, installed on a container, in every QLineEdit/QComboBox/QCheckBox
+// inside it): the key press is swallowed and the focus moves to the next control in tab order.
+void enterComeTab(QWidget *widget);
+// On entering the box: `focusColor` background and the whole text selected; on leaving: the
+// window background again. Works on QLineEdit, QPlainTextEdit, QTextEdit and editable QComboBox.
+void coloraFocus(QWidget *box, const QColor &focusColor = QColor(0xFF, 0xFF, 0x80));
+// Letters are upper-cased as typed (plates, fiscal codes, licence categories).
+void maiuscoloMentreScrivi(QLineEdit *box);
+// Only digits and Backspace are accepted.
+void soloCifre(QLineEdit *box);
+// Name, street and town boxes: words capitalised on leaving the box.
+void inizialiMaiuscoleAllUscita(QLineEdit *box);
+
+// The money-box check. `lastAccepted` is the text that passed last (in and out). Returns true when
+// the new text is accepted.
+bool controlla_importo(QLineEdit *box, QString &lastAccepted);
+
+// Program-wide flag set true by the caller before controlla_data, false when the date is rejected.
+extern bool data_valida;
+// Day-of-month and leap-year check of a "dd/mm/yyyy" date; on rejection: beep, the message, flag
+// false, focus back to `dateBox`. Returns data_valida.
+bool controlla_data(QLineEdit *dateBox, int month, int day, int year);
+// Convenience: splits a 10-character "dd/mm/yyyy" text and calls controlla_data (sets the flag first).
+bool controlla_data_testo(QLineEdit *dateBox);
+// Gregorian leap year.
+bool bisestile(int year);
+
+// Apostrophes for SQL literals (only for texts that are not bound parameters).
+QString raddoppia_apici(const QString &text);
+// Apostrophes replaced by "^" (memo notes).
+QString sostituisci_apici(const QString &text);
+
+// Completes the typed text with the first list item that begins with it (case-insensitive),
+// selecting the completed tail.
+void completa_combo(QComboBox *combo);
+// left = (screen width - window width) / 2, top = (screen height - window height) / 4.
+void centra_form(QWidget *window);
+
+// Anchored resizing: each child may carry an "anchor" dynamic property (int code 1..9) that says how
+// it follows the window's change of size. Call from the window's resize event.
+void ridimensiona_controlli(QWidget *window);
+
+} // namespace ui
