@@ -58,7 +58,7 @@ QString calcola_totale_parziale(const QString &quantita, const QString &valoreUn
     return exact::prodotto(q, u).toItalian(2);
 }
 
-std::optional<RigaFattura> componi_riga(const QString &descrizione, const QString &quantita,
+std::optional<RigaGriglia> componi_riga(const QString &descrizione, const QString &quantita,
                                         const QString &valoreUnitario, const QString &valoreTotale,
                                         const QString &aliquota)
 {
@@ -66,7 +66,7 @@ std::optional<RigaFattura> componi_riga(const QString &descrizione, const QStrin
         if (f->isEmpty())
             return std::nullopt;
     }
-    RigaFattura r;
+    RigaGriglia r;
     r.descrizione = descrizione;
     r.quantita = formattaCella(quantita);
     r.valoreUnitario = formattaCella(valoreUnitario);
@@ -75,7 +75,7 @@ std::optional<RigaFattura> componi_riga(const QString &descrizione, const QStrin
     return r;
 }
 
-SommeColonne calcola_fattura(const RigheFattura &righe)
+SommeColonne calcola_fattura(const RigheGriglia &righe)
 {
     SommeColonne s;
     for (const auto &r : righe) {
@@ -86,9 +86,9 @@ SommeColonne calcola_fattura(const RigheFattura &righe)
     return s;
 }
 
-void ordina_per_aliquota(RigheFattura &righe)
+void ordina_per_aliquota(RigheGriglia &righe)
 {
-    std::stable_sort(righe.begin(), righe.end(), [](const RigaFattura &a, const RigaFattura &b) {
+    std::stable_sort(righe.begin(), righe.end(), [](const RigaGriglia &a, const RigaGriglia &b) {
         const auto ra = aliquotaDaTesto(a.aliquota);
         const auto rb = aliquotaDaTesto(b.aliquota);
         if (ra && rb)
@@ -99,7 +99,7 @@ void ordina_per_aliquota(RigheFattura &righe)
     });
 }
 
-QStringList filtra_aliquote(const RigheFattura &righe)
+QStringList filtra_aliquote(const RigheGriglia &righe)
 {
     QStringList out;
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -119,7 +119,7 @@ QStringList filtra_aliquote(const RigheFattura &righe)
 namespace {
 
 // The new unit value as the grid shows it, and the line total computed from that shown value.
-void impostaUnitario(RigaFattura &r, Money unitario)
+void impostaUnitario(RigaGriglia &r, Money unitario)
 {
     // "###0.00" like every other amount of the grid: a grouped "1.234,50" would reach the file as
     // "1.234.50".
@@ -130,7 +130,7 @@ void impostaUnitario(RigaFattura &r, Money unitario)
 
 } // namespace
 
-RigheFattura scorpora_iva(RigheFattura righe)
+RigheGriglia scorpora_iva(RigheGriglia righe)
 {
     for (auto &r : righe) {
         const Money u = importoDaTesto(r.valoreUnitario);
@@ -140,7 +140,7 @@ RigheFattura scorpora_iva(RigheFattura righe)
     return righe;
 }
 
-RigheFattura aggiungi_iva(RigheFattura righe)
+RigheGriglia aggiungi_iva(RigheGriglia righe)
 {
     for (auto &r : righe) {
         const Money u = importoDaTesto(r.valoreUnitario);

@@ -14,7 +14,7 @@
 namespace invoicing {
 
 // One grid row: columns 1 to 5 (column 0 is a narrow empty column).
-struct RigaFattura
+struct RigaGriglia
 {
     QString descrizione;    // column 1, as typed
     QString quantita;       // column 2, "###0.00" with a comma ("2,00")
@@ -22,10 +22,10 @@ struct RigaFattura
     QString valoreTotale;   // column 4
     QString aliquota;       // column 5, two decimals with a full stop ("22.00")
 
-    bool operator==(const RigaFattura &) const = default;
+    bool operator==(const RigaGriglia &) const = default;
 };
 
-using RigheFattura = QList<RigaFattura>;
+using RigheGriglia = QList<RigaGriglia>;
 
 // Amount of a money box or a grid cell ("1.234,50", "12,5", ""); an empty or unreadable text counts 0.
 data::Money importoDaTesto(const QString &text);
@@ -46,7 +46,7 @@ QString formattaAliquota(const QString &typed);
 QString calcola_totale_parziale(const QString &quantita, const QString &valoreUnitario);
 
 // Steps 1-2 of " Salva Riga": nullopt when any of the five fields is empty, otherwise the grid row.
-std::optional<RigaFattura> componi_riga(const QString &descrizione, const QString &quantita,
+std::optional<RigaGriglia> componi_riga(const QString &descrizione, const QString &quantita,
                                         const QString &valoreUnitario, const QString &valoreTotale,
                                         const QString &aliquota);
 
@@ -57,19 +57,19 @@ struct SommeColonne
     data::Money valoreUnitario;
     data::Money valoreTotale;
 };
-SommeColonne calcola_fattura(const RigheFattura &righe);
+SommeColonne calcola_fattura(const RigheGriglia &righe);
 
 // Sorts the rows by rate, highest first, numbers compared as numbers; rows with an unreadable rate go
 // after the numbers in text order. Stable, so lines of one rate keep their order.
-void ordina_per_aliquota(RigheFattura &righe);
+void ordina_per_aliquota(RigheGriglia &righe);
 // `filtra_aliquote`: the first row's rate, then each rate that differs from the row above, empty
 // entries dropped. On sorted rows this is the list of distinct rates, highest first.
-QStringList filtra_aliquote(const RigheFattura &righe);
+QStringList filtra_aliquote(const RigheGriglia &righe);
 
 // "Scorpora Iva": takes VAT out of every unit value and recomputes the line totals.
-RigheFattura scorpora_iva(RigheFattura righe);
+RigheGriglia scorpora_iva(RigheGriglia righe);
 // "Aggiungi Iva": puts VAT back into every unit value and recomputes the line totals.
-RigheFattura aggiungi_iva(RigheFattura righe);
+RigheGriglia aggiungi_iva(RigheGriglia righe);
 
 // Value written back from the in-cell editor into grid column `col` (1..5).
 QString valoreCellaModificata(int col, const QString &typed);

@@ -6,9 +6,9 @@ namespace invoicing {
 
 using data::Money;
 
-RiepilogoIva sposta_in_totale(const RigheFattura &righe, const QStringList &aliquote, bool bolloAlCessionario)
+RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote, bool bolloAlCessionario)
 {
-    RiepilogoIva out;
+    RiepilogoAliquote out;
     for (const QString &aliquota : aliquote) {
         VoceRiepilogo v;
         v.aliquota = aliquota;

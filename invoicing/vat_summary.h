@@ -26,7 +26,7 @@ struct VoceRiepilogo
     QString lordoTesto() const { return lordo.toItalian(2); }
 };
 
-struct RiepilogoIva
+struct RiepilogoAliquote
 {
     QList<VoceRiepilogo> voci;  // one per entry of the rate list, same order
     data::Money totaleDocumento; // sum of the gross entries as shown (two decimals each)
@@ -38,7 +38,7 @@ struct RiepilogoIva
 
 // The summary of `righe` over the rate list `aliquote` (normally filtra_aliquote of the sorted rows).
 // `bolloAlCessionario`: the stamp-charge list reads "Addebito Cessionario/Committente".
-RiepilogoIva sposta_in_totale(const RigheFattura &righe, const QStringList &aliquote, bool bolloAlCessionario);
+RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote, bool bolloAlCessionario);
 
 // The stamp rule on a document total.
 inline bool richiedeBollo(data::Money totaleDocumento) { return totaleDocumento > kSogliaBollo; }

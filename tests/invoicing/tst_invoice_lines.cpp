@@ -121,7 +121,7 @@ void TestInvoiceLines::componiRiga()
 
 void TestInvoiceLines::somme()
 {
-    const RigheFattura righe{{"a", "2,00", "10,00", "20,00", "22.00"},
+    const RigheGriglia righe{{"a", "2,00", "10,00", "20,00", "22.00"},
                              {"b", "", "1234,56", "1234,56", "10.00"},
                              {"c", "1,50", "non so", "0,01", "4.00"}};
     const auto s = calcola_fattura(righe);
@@ -133,7 +133,7 @@ void TestInvoiceLines::somme()
 
 void TestInvoiceLines::ordinaEFiltra()
 {
-    RigheFattura righe{{"a", "1,00", "1,00", "1,00", "10.00"},
+    RigheGriglia righe{{"a", "1,00", "1,00", "1,00", "10.00"},
                        {"b", "1,00", "1,00", "1,00", "22.00"},
                        {"c", "1,00", "1,00", "1,00", "4.00"},
                        {"d", "1,00", "1,00", "1,00", "22.00"},
@@ -148,7 +148,7 @@ void TestInvoiceLines::ordinaEFiltra()
     QCOMPARE(filtra_aliquote(righe), (QStringList{"22.00", "10.00", "5.00", "4.00", "0.00"}));
     QCOMPARE(filtra_aliquote({}), QStringList{});
 
-    RigheFattura conVuota{{"x", "1", "1", "1", ""}, {"y", "1", "1", "1", "22.00"}};
+    RigheGriglia conVuota{{"x", "1", "1", "1", ""}, {"y", "1", "1", "1", "22.00"}};
     QCOMPARE(filtra_aliquote(conVuota), QStringList{"22.00"});
 }
 
@@ -176,7 +176,7 @@ void TestInvoiceLines::scorporaAggiungi()
     QFETCH(QString, q);
     QFETCH(QString, unit);
     QFETCH(QString, rate);
-    const RigheFattura righe{{"x", q, unit, QStringLiteral("0,00"), rate}};
+    const RigheGriglia righe{{"x", q, unit, QStringLiteral("0,00"), rate}};
     const auto netto = scorpora_iva(righe);
     QFETCH(QString, unitNetto);
     QCOMPARE(netto.at(0).valoreUnitario, unitNetto);

@@ -6,11 +6,11 @@ using namespace invoicing;
 
 namespace {
 
-RigheFattura righe(const QList<QPair<QString, QString>> &totaliEAliquote)
+RigheGriglia righe(const QList<QPair<QString, QString>> &totaliEAliquote)
 {
-    RigheFattura out;
+    RigheGriglia out;
     for (const auto &[tot, rate] : totaliEAliquote)
-        out << RigaFattura{QStringLiteral("riga"), QStringLiteral("1,00"), tot, tot, rate};
+        out << RigaGriglia{QStringLiteral("riga"), QStringLiteral("1,00"), tot, tot, rate};
     return out;
 }
 
@@ -67,9 +67,9 @@ void TestVatSummary::riepilogo_data()
 void TestVatSummary::riepilogo()
 {
     QFETCH(QString, lines);
-    RigheFattura rs;
+    RigheGriglia rs;
     for (const QString &l : lines.split(QLatin1Char(';')))
-        rs << RigaFattura{QStringLiteral("x"), QStringLiteral("1,00"), l.section(QLatin1Char('@'), 0, 0),
+        rs << RigaGriglia{QStringLiteral("x"), QStringLiteral("1,00"), l.section(QLatin1Char('@'), 0, 0),
                           l.section(QLatin1Char('@'), 0, 0), l.section(QLatin1Char('@'), 1)};
     ordina_per_aliquota(rs);
     const auto r = sposta_in_totale(rs, filtra_aliquote(rs), false);
