@@ -98,6 +98,11 @@ MessageBox::Button MessageBox::plain(QWidget *parent, const QString &title, cons
     return show(parent, NoIcon, title, text, Ok, Ok);
 }
 
+MessageBox::Button MessageBox::ok(QWidget *parent, const QString &title, const QString &text, Icon icon)
+{
+    return show(parent, icon, title, text, Ok, Ok);
+}
+
 MessageBox::Button MessageBox::question(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     return show(parent, icon, title, text, Yes | No, No);

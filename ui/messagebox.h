@@ -29,6 +29,8 @@ public:
     static Button critical(QWidget *parent, const QString &title, const QString &text);
     // A plain box with only OK and no icon.
     static Button plain(QWidget *parent, const QString &title, const QString &text);
+    // Only OK, with the given icon (some checks show an OK box with the question icon).
+    static Button ok(QWidget *parent, const QString &title, const QString &text, Icon icon);
     // Yes/No, No the default. `icon` lets callers show the question with another icon, as several
     // windows do (information icon on the exit question).
     static Button question(QWidget *parent, const QString &title, const QString &text, Icon icon = Question);

@@ -34,8 +34,21 @@ struct Target
     QString window;
     QString control;
     QString format;
+    // Time numbers that keep the date already in the box: its first 10 characters + " " + time.
+    bool keepDatePart = false;
+    // Time numbers that only the short clock serves.
+    bool shortClockOnly = false;
 };
 Target dateTarget(int number);
 Target timeTarget(int number);
+
+// What "Conferma" does with a value, shared by the three pickers (and usable by tests): runs the
+// registered handler of the number, or writes the text into the receiving box. Returns false when
+// the number names no box or the box is not open.
+bool writeDate(int number, const QDate &date);
+bool writeTime(int number, const QString &hhmm, bool longClock = false);
+// The receiving control of a window: the top-level (or MDI child) window with objectName `window`,
+// then its descendant with objectName `control`. Null when either is missing.
+QWidget *findReceiver(const QString &window, const QString &control);
 
 } // namespace ui::pickers

@@ -51,5 +51,17 @@ void centra_form(QWidget *window);
 // Anchored resizing: each child may carry an "anchor" dynamic property (int code 1..9) that says how
 // it follows the window's change of size. Call from the window's resize event.
 void ridimensiona_controlli(QWidget *window);
+// The dynamic properties read and written by ridimensiona_controlli: the anchoring code on each
+// child, and the size the window had at the last pass (kept on the window).
+inline constexpr const char *kAnchorProperty = "anchor";
+inline constexpr const char *kLastSizeProperty = "tarvio_lastSize";
+
+// Copies a file showing the progress; when the destination exists the operator is asked whether to
+// replace it. A cancelled copy leaves no partial file. Errors are shown in a message box. Returns
+// true when the destination now holds the copy.
+bool copia_file(const QString &source, const QString &destination, QWidget *parent = nullptr);
+// Opens the file with the program the desktop associates with it. The result matters to nobody in
+// the windows (as documented), but it is returned for whoever wants it.
+bool apri_documento(QWidget *parent, const QString &path);
 
 } // namespace ui
