@@ -1,11 +1,189 @@
 #include "app/shell/startup.h"
 
+#include "app/shell/main_window.h"
+#include "app/shell/splash.h"
+#include "app/shell/wiring.h"
+#include "app/users/login_dialog.h"
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/settings_files.h"
+#include "resources/tarvio_resources.h"
+#include "tools/datafolder.h"
+#include "ui/messagebox.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace app::shell {
-// Temporary: replaced by the splash/login/main-window start-up.
+
+namespace {
+
+const QString kArchive = QStringLiteral("db_legale.mdb");
+
+QString percorsoFile()
+{
+    return data::appstate::programFile(QStringLiteral("percorso.txt"));
+}
+
+void leggiNome()
+{
+    QStringList values;
+    if (!data::settings::readValues(data::appstate::dataFile(QStringLiteral("nome.txt")), values))
+        return;
+    auto &st = data::appstate::state();
+    if (!values.isEmpty())
+        st.windowTitle = values.value(0);
+    if (values.size() > 1)
+        st.businessName = values.value(1);
+}
+
+// Creates a new empty archive in `folder` (made when missing) and keeps the settings files and print
+// files the folder already holds: only what is missing is added.
+bool creaArchivio(const QString &folder, QString *error)
+{
+    const QStringList keep = {QStringLiteral("nome.txt"), QStringLiteral("opzioni.ini"), QStringLiteral("Config.ini"),
+                              QStringLiteral("Agenda_Appuntamenti.mdb"),
+                              QStringLiteral("Agenda_Appuntamenti_giorno.mdb")};
+    QDir dir(folder);
+    QStringList kept;
+    if (dir.exists()) {
+        for (const QString &name : keep) {
+            if (dir.exists(name)) {
+                const QString aside = name + QStringLiteral(".tarvio-conserva");
+                dir.remove(aside);
+                if (!dir.rename(name, aside)) {
+                    *error = QStringLiteral("Impossibile preparare il file %1.").arg(dir.filePath(name));
+                    for (const QString &k : std::as_const(kept))
+                        dir.rename(k + QStringLiteral(".tarvio-conserva"), k);
+                    return false;
+                }
+                kept << name;
+            }
+        }
+    }
+    const bool ok = tools::initDataFolder(folder, {}, error);
+    for (const QString &name : std::as_const(kept)) {
+        dir.remove(name);
+        dir.rename(name + QStringLiteral(".tarvio-conserva"), name);
+    }
+    if (!ok) {
+        // No half-made archive is left behind.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            dir.remove(kArchive + suffix);
+    }
+    return ok;
+}
+
+// The archive (or its folder) is missing. A fresh install has neither, so offer to create them here
+// instead of sending the operator round a loop of restarts.
+Avvio archivioMancante(QWidget *parent)
+{
+    auto &st = data::appstate::state();
+    const QString title = st.windowTitle.isEmpty() ? QStringLiteral("Tarvio 1.1") : st.windowTitle;
+    const QString folder = st.dataFolder;
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString question =
+        QDir(folder).exists()
+            ? QStringLiteral("NELLA CARTELLA DATI\r%1\rNON C'E' L'ARCHIVIO (db_legale.mdb).\r\r"
+                             "VUOI CREARE QUI UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
+                  .arg(shown)
+            : QStringLiteral("LA CARTELLA DATI\r%1\rNON ESISTE (DISCO NON COLLEGATO O CARTELLA SPOSTATA?).\r\r"
+                             "VUOI CREARLA CON UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
+                  .arg(shown);
+    if (ui::MessageBox::question(parent, title, question) == ui::MessageBox::Yes) {
+        QString error;
+        if (creaArchivio(folder, &error)) {
+            data::settings::writeValues(percorsoFile(), {folder});
+            try {
+                data::Database::shared().open(data::appstate::dataFile(kArchive));
+                leggiNome();
+                return Avvio::Continua;
+            } catch (const data::EngineError &e) {
+                error = e.description();
+            }
+        }
+        ui::MessageBox::critical(parent, title, QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:\r") + error);
+    }
+    ui::MessageBox::critical(parent, title,
+                             QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!")
+                                 + QLatin1Char('\r')
+                                 + QStringLiteral(" AL TERMINE IL PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO"));
+    data::settings::writeValues(percorsoFile(), {data::appstate::programFolder()});
+    return Avvio::Esci;
+}
+
+} // namespace
+
+Avvio percorso_No_Registri(QWidget *parent)
+{
+    auto &st = data::appstate::state();
+    QStringList values;
+    if (data::settings::readValues(percorsoFile(), values) && !values.isEmpty()
+        && !values.first().trimmed().isEmpty()) {
+        const QString value = values.first().trimmed();
+        if (value == QLatin1String("App.Path")) {
+            st.dataFolder = data::appstate::programFolder();
+            data::settings::writeValues(percorsoFile(), {st.dataFolder});
+        } else {
+            st.dataFolder = data::appstate::withSeparator(value);
+        }
+    }
+    // No percorso.txt at all (a first start): the program folder, as "App.Path" would say.
+    if (st.dataFolder.isEmpty())
+        st.dataFolder = data::appstate::programFolder();
+
+    try {
+        data::Database::shared().open(data::appstate::dataFile(kArchive));
+    } catch (const data::EngineError &e) {
+        if (e.number() == data::ErrFileNotFound)
+            return archivioMancante(parent);
+        // Other errors are left to the login, which cannot read the users and says so.
+        return Avvio::Continua;
+    }
+    leggiNome();
+    return Avvio::Continua;
+}
+
 int run(QApplication &app)
 {
-    return app.exec();
+    tarvio::initResources();
+    // The program ends on "Annulla" at the login or on the confirmed exit, not when the splash or
+    // the login happens to be the last window that closes.
+    app.setQuitOnLastWindowClosed(false);
+
+    Riepilogo splash;
+    if (percorso_No_Registri(&splash) == Avvio::Esci)
+        return 0;
+    splash.mostraDitta();
+
+    std::unique_ptr<users::LoginDialog> login;
+    std::unique_ptr<MDIForm1> main;
+    QObject::connect(&splash, &Riepilogo::tempoScaduto, &app, [&] {
+        login = std::make_unique<users::LoginDialog>();
+        QObject::connect(login.get(), &QDialog::finished, &app, [&](int result) {
+            if (result != QDialog::Accepted) {
+                app.quit();
+                return;
+            }
+            main = std::make_unique<MDIForm1>();
+            wireMainWindow(*main);
+            QObject::connect(main.get(), &MDIForm1::exitConfirmed, &app, &QApplication::quit);
+            main->inizializza();
+            main->showMaximized();
+        });
+        login->show();
+        splash.close();
+    });
+    splash.show();
+    const int code = app.exec();
+    main.reset();
+    login.reset();
+    data::Database::shared().close();
+    return code;
 }
+
 } // namespace app::shell

@@ -1,0 +1,330 @@
+#include "app/shell/main_window.h"
+
+#include "app/shell/resolution.h"
+#include "app/users/login_dialog.h"
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/settings_files.h"
+#include "platform/display.h"
+#include "platform/printer_choice.h"
+#include "platform/processes.h"
+#include "ui/messagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace app::shell {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Tarvio 1.1");
+
+// Left-to-right order of the toolbar buttons on screen.
+constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10};
+
+const char *const kCaptions[MDIForm1::kButtons] = {
+    "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche", "Contratto", "Manutenzione", "Utenti",
+    "&Opzioni",            "Memo",           "&Noleggia", "&Scadenze", "&Uscita Prog.", "Fatturazione",
+};
+
+bool adminOnly(int index)
+{
+    return index == 2 || index == 4 || index == 5;
+}
+
+// The archive is looked for without regard to case, as on the system the data folders come from.
+bool fileExistsAnyCase(const QString &folder, const QString &name)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    return !dir.entryList({name}, QDir::Files).isEmpty(); // name filters ignore case by default
+}
+
+} // namespace
+
+MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdi);
+    m_mdi->viewport()->installEventFilter(this);
+
+    auto *bar = new QToolBar(QStringLiteral("Comandi"), this);
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, bar);
+    for (int i = 0; i < kButtons; ++i) {
+        auto *b = new QPushButton(QString::fromUtf8(kCaptions[i]), bar);
+        b->setObjectName(QStringLiteral("Command2(%1)").arg(i));
+        b->setMinimumHeight(34);
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { premuto(i); });
+        m_buttons[static_cast<size_t>(i)] = b;
+    }
+    for (int i : kScreenOrder)
+        bar->addWidget(m_buttons[static_cast<size_t>(i)]);
+    m_openers[kExitButton] = [this] { close(); };
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    setStatusBar(status);
+    // Design texts, kept when the settings cannot be read.
+    const char *const design[7] = {"", "Percorso dati", "Stampante", "", "Ditta", "Utente", "Data"};
+    for (int p = 1; p <= 6; ++p) {
+        auto *label = new QLabel(QString::fromUtf8(design[p]), status);
+        label->setObjectName(QStringLiteral("Panel%1").arg(p));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMargin(1);
+        label->installEventFilter(this);
+        // Panel 3 is the spring between the data panels and the user's panels.
+        status->addPermanentWidget(label, p == 3 ? 1 : 0);
+        m_panels[static_cast<size_t>(p)] = label;
+    }
+    m_panels[3]->setFrameShape(QFrame::NoFrame);
+
+    aggiornaPulsanti();
+}
+
+MDIForm1::~MDIForm1() = default;
+
+void MDIForm1::setOpener(int index, std::function<void()> open)
+{
+    if (index < 0 || index >= kButtons || index == kExitButton)
+        return;
+    m_openers[static_cast<size_t>(index)] = std::move(open);
+    aggiornaPulsanti();
+}
+
+bool MDIForm1::hasOpener(int index) const
+{
+    return index >= 0 && index < kButtons && static_cast<bool>(m_openers[static_cast<size_t>(index)]);
+}
+
+void MDIForm1::setOptionsOpener(std::function<void(const OptionsRequest &)> open)
+{
+    m_optionsOpener = std::move(open);
+}
+
+void MDIForm1::aggiornaPulsanti()
+{
+    // The administrator's buttons stay closed to every other user in every case (also when the
+    // start-up checks were skipped on a small screen).
+    const bool admin = data::appstate::isAdministrator();
+    for (int i = 0; i < kButtons; ++i)
+        m_buttons[static_cast<size_t>(i)]->setEnabled(hasOpener(i) && (!adminOnly(i) || admin));
+}
+
+void MDIForm1::premuto(int index)
+{
+    if (!hasOpener(index) || (adminOnly(index) && !data::appstate::isAdministrator()))
+        return;
+    if (index == 8) {
+        // Hourglass while the new-rental window loads; it goes as soon as that window's own loop runs.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
+    }
+    const auto open = m_openers[static_cast<size_t>(index)]; // a copy: the opener may rewire buttons
+    open();
+}
+
+QWidget *MDIForm1::openChild(const QString &objectName, const std::function<QWidget *()> &create)
+{
+    const auto subs = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : subs) {
+        if (sub->widget() && sub->widget()->objectName() == objectName) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+            return sub->widget();
+        }
+    }
+    QWidget *w = create();
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return w;
+}
+
+void MDIForm1::pannelliDati()
+{
+    const auto &st = data::appstate::state();
+    m_panels[1]->setText(QLatin1Char(' ') + st.dataFolder.left(30).toUpper() + QLatin1Char(' '));
+    QString business = st.businessName;
+    if (business.size() > 30)
+        business = business.left(30) + QStringLiteral(".....");
+    m_panels[4]->setText(QLatin1Char(' ') + business + QLatin1Char(' '));
+    const QString printer = platform::printers::currentName();
+    m_panels[2]->setText(printer.isEmpty() ? QStringLiteral("Nessuna stampante") : printer);
+}
+
+void MDIForm1::pannelliUtente()
+{
+    m_panels[5]->setText(QLatin1Char(' ') + data::appstate::state().userName + QLatin1Char(' '));
+    m_panels[6]->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void MDIForm1::aggiornaPannelli()
+{
+    pannelliDati();
+    pannelliUtente();
+}
+
+void MDIForm1::inizializza()
+{
+    auto &st = data::appstate::state();
+
+    bool checks = true;
+    const QSize screen = platform::display::screenSize();
+    if (screen == QSize(640, 480)) {
+        if (ui::MessageBox::question(this, kTitle,
+                                     QStringLiteral("ATTENZIONE!! Questo programma richiede una risoluzione grafica "
+                                                    "di 800 x 600")
+                                         + QLatin1Char('\r') + QStringLiteral("Vuoi che cambio per te la risoluzione?"),
+                                     ui::MessageBox::Information)
+            == ui::MessageBox::Yes)
+            cambia_risoluzione(this, 800, 600);
+        else
+            checks = false;
+    }
+
+    if (checks) {
+        QStringList values;
+        const bool nomeLetto = data::settings::readValues(data::appstate::dataFile(QStringLiteral("nome.txt")), values);
+        if (nomeLetto) {
+            if (!values.isEmpty())
+                st.windowTitle = values.value(0);
+            if (values.size() > 1)
+                st.businessName = values.value(1);
+            pannelliDati();
+
+            if (!fileExistsAnyCase(st.dataFolder, QStringLiteral("db_legale.mdb"))) {
+                ui::MessageBox::information(
+                    this, QStringLiteral("CONTROLLO"),
+                    QStringLiteral("ARCHIVIO NON TROVATO SU QUESTO PERCORSO, CONTROLLARE PERCORSO E FONTE DATI "));
+                if (m_optionsOpener)
+                    m_optionsOpener(OptionsRequest{0, false, false});
+            }
+        } else if (st.dataFolder.isEmpty() || !QDir(st.dataFolder).exists()) {
+            ui::MessageBox::critical(this, QStringLiteral("SELEZIONE PERCORSO DATI"),
+                                     QStringLiteral("PERCORSO FONTE DATI NON TROVATA"));
+            if (m_optionsOpener)
+                m_optionsOpener(OptionsRequest{1, false, true});
+        }
+
+        pannelliUtente();
+
+        // A missing or unreadable opzioni.ini leaves the reminder balloon off.
+        QStringList lines;
+        st.balloon = data::settings::readLines(data::appstate::dataFile(QStringLiteral("opzioni.ini")), lines)
+                     && !lines.isEmpty() && data::settings::textToYesNo(lines.first());
+        // The hidden tray window with the reminder poll is started by its own module once it exists.
+    }
+    aggiornaPulsanti();
+
+    // Load: the shared connection on the data folder's archive; a missing file stops here silently
+    // (the message above has already been shown).
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        users::openSharedDatabase();
+    } catch (const data::EngineError &) {
+    }
+    QGuiApplication::restoreOverrideCursor();
+    QCursor::setPos(15, 30);
+}
+
+void MDIForm1::pannelloDoppioClic(int panel)
+{
+    if (panel == 1) {
+        if (m_optionsOpener)
+            m_optionsOpener(OptionsRequest{1, true, false});
+    } else if (panel == 2) {
+        const QString chosen = platform::printers::choose(this);
+        if (!chosen.isEmpty())
+            m_panels[2]->setText(chosen);
+    }
+}
+
+void MDIForm1::aggiornaSfondo()
+{
+    if (!m_sfondoCaricato) {
+        m_sfondoCaricato = true;
+        m_sfondo.load(data::appstate::dataFile(QStringLiteral("sfondo.bmp")));
+    }
+    if (m_sfondo.isNull())
+        return; // plain background
+    const QSize size = m_mdi->viewport()->size();
+    if (size.isEmpty())
+        return;
+    m_mdi->setBackground(QBrush(m_sfondo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool MDIForm1::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == m_mdi->viewport()) {
+        if (event->type() == QEvent::Resize)
+            aggiornaSfondo();
+        else if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (!m_mdi->viewport()->childAt(me->position().toPoint())) {
+                emit backgroundDoubleClicked();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int p = 1; p <= 6; ++p)
+            if (obj == m_panels[static_cast<size_t>(p)]) {
+                pannelloDoppioClic(p);
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(obj, event);
+}
+
+void MDIForm1::closeEvent(QCloseEvent *event)
+{
+    if (ui::MessageBox::question(this, kTitle,
+                                 QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? ") + QLatin1Char('\r'),
+                                 ui::MessageBox::Information)
+        != ui::MessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    m_mdi->closeAllSubWindows();
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (w != this && w->isVisible())
+            w->close();
+    // Only the word-processor processes this program started; never every process of that name.
+    platform::processes::terminateStarted();
+    event->accept();
+    emit exitConfirmed();
+}
+
+} // namespace app::shell

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+
+class QWidget;
+
+// Small behaviours of the login and users boxes.
+namespace app::users {
+
+// &H80FFFF: the light yellow of a box being typed into.
+inline QColor focusYellow()
+{
+    return QColor(0xFF, 0xFF, 0x80);
+}
+
+// `box` gets `colour` as background while it has the focus (and `when()` is true, if given); on
+// leaving, the window background again.
+void colourOnFocus(QWidget *box, const QColor &colour, std::function<bool()> when = {});
+// Enter (or the keypad's Enter) in `box` moves the focus on as Tab does.
+void enterAsTab(QWidget *box);
+
+} // namespace app::users

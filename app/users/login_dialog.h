@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/users/user_store.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace app::users {
+
+// Opens the shared database on data folder + "db_legale.mdb" unless it is already open on that file.
+// Throws data::EngineError.
+void openSharedDatabase();
+
+// The login dialog `frmLogin` ("Accesso"). On a match it records the user name (trimmed, upper case)
+// in the program-wide state and is accepted (hidden); "Annulla" rejects it. With an empty `password`
+// table it asks instead for the administrator's password, typed twice, and creates that user.
+class LoginDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LoginDialog(QWidget *parent = nullptr);
+
+    // True while the dialog asks for the first administrator.
+    bool creatingAdministrator() const { return m_createAdmin; }
+    // Loads the users (also run at construction).
+    void passord_parte();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void cmdOK_Click();
+    void creaAmministratore();
+    void check1Clicked();
+    void setCreateMode(bool on);
+
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_password2 = nullptr;
+    QLabel *m_password2Label = nullptr;
+    QLabel *m_info = nullptr;
+    QCheckBox *m_check = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QList<UserRow> m_users;
+    bool m_loaded = false;
+    bool m_createAdmin = false;
+};
+
+} // namespace app::users

@@ -1,0 +1,120 @@
+#include "platform/processes.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform::processes {
+
+namespace {
+
+struct Registry
+{
+    QList<QPointer<QProcess>> processes;
+    QList<qint64> pids;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+bool alive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    // Reap it first if it is our own child that already ended, or kill(0) would still see the zombie.
+    int status = 0;
+    ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Sends `sig` to the process group when the process leads one, else to the process alone.
+void signal(qint64 pid, int sig)
+{
+    if (pid <= 0) // never 0 or -1: those would reach this program's own group or every process
+        return;
+    const auto p = static_cast<pid_t>(pid);
+    if (::getpgid(p) == p)
+        ::kill(-p, sig);
+    else
+        ::kill(p, sig);
+}
+
+} // namespace
+
+void prepareGroup(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
+
+void add(QProcess *process)
+{
+    if (process)
+        registry().processes.append(QPointer<QProcess>(process));
+}
+
+void add(qint64 pid)
+{
+    if (pid > 0)
+        registry().pids.append(pid);
+}
+
+QList<qint64> running()
+{
+    QList<qint64> out;
+    for (const auto &p : std::as_const(registry().processes))
+        if (p && p->state() != QProcess::NotRunning)
+            out.append(p->processId());
+    for (qint64 pid : std::as_const(registry().pids))
+        if (alive(pid))
+            out.append(pid);
+    return out;
+}
+
+int terminateStarted(int graceMs)
+{
+    Registry &r = registry();
+    QList<QProcess *> procs;
+    for (const auto &p : std::as_const(r.processes))
+        if (p && p->state() != QProcess::NotRunning)
+            procs.append(p.data());
+    QList<qint64> pids;
+    for (qint64 pid : std::as_const(r.pids))
+        if (alive(pid))
+            pids.append(pid);
+
+    for (QProcess *p : std::as_const(procs))
+        signal(p->processId(), SIGTERM);
+    for (qint64 pid : std::as_const(pids))
+        signal(pid, SIGTERM);
+
+    // A QProcess reaps its own child (never waitpid() on it behind Qt's back); processes known only
+    // by id are polled.
+    QDeadlineTimer deadline(graceMs);
+    for (QProcess *p : std::as_const(procs))
+        if (!p->waitForFinished(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+            signal(p->processId(), SIGKILL);
+            p->waitForFinished(1000);
+        }
+    for (qint64 pid : std::as_const(pids)) {
+        while (alive(pid) && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (alive(pid))
+            signal(pid, SIGKILL);
+    }
+
+    r.processes.clear();
+    r.pids.clear();
+    return static_cast<int>(procs.size() + pids.size());
+}
+
+} // namespace platform::processes
