@@ -1,0 +1,35 @@
+#pragma once
+
+#include "invoicing/fattura_dati.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+// The FatturaPA 1.2 reader: fills a FatturaDati from a file written by this program or received from
+// elsewhere, whatever prefix or default namespace its elements carry.
+namespace invoicing {
+
+struct EsitoLettura
+{
+    bool ok = false;
+    QString errore;          // Italian message when !ok
+    int lineeNelFile = 0;    // NumeroLinea elements found (lines without description included):
+                             // the editor's next line number is this plus 1
+};
+
+// Reads the file at `path` into `dati`. Values the file does not carry are left as `dati` holds them;
+// the lines and the VAT summary are replaced by the file's. On any failure (unreadable file, not
+// well-formed XML, not an invoice, a code outside the editor's lists, a line number or amount that
+// is not a number) `dati` is left exactly as it was and `errore` says why.
+EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati);
+// Same, from the file's bytes.
+EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati);
+
+// "Apri Fattura": the open dialog (initial folder "Fatture Elettroniche" in the home folder), the
+// reading, and the message on failure. Returns true when a file was read; `percorso` receives the
+// chosen file (also when reading failed; empty when cancelled).
+bool apri_fattura_xml(QWidget *parent, FatturaDati &dati, QString *percorso, EsitoLettura *esito = nullptr);
+
+} // namespace invoicing

@@ -1,0 +1,509 @@
+#include "invoicing/fattura_writer.h"
+
+#include "data/appstate.h"
+#include "data/settings_files.h"
+#include "ui/messagebox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <limits>
+
+namespace invoicing {
+
+namespace {
+
+const QString kTitoloCreazione = QStringLiteral("Creazione Fattura Elettronica");
+
+// A small element tree: the writer decides what goes in, the emitter decides how it looks.
+struct Nodo
+{
+    QString nome;
+    QString testo;
+    bool foglia = false;
+    bool anchePrivoDiFigli = false; // written even with no children (DatiBeniServizi without lines)
+    QList<Nodo> figli;
+
+    Nodo &contenitore(const QString &n)
+    {
+        figli.append(Nodo{n, {}, false, false, {}});
+        return figli.last();
+    }
+    // A row written whatever its content: an empty mandatory value stays visible to the schema check.
+    void campo(const QString &n, const QString &t) { figli.append(Nodo{n, t, true, false, {}}); }
+    // A row the format allows to omit: left out when its text is empty.
+    void facoltativo(const QString &n, const QString &t)
+    {
+        if (!t.isEmpty())
+            campo(n, t);
+    }
+    bool vuoto() const
+    {
+        if (foglia || anchePrivoDiFigli)
+            return false;
+        for (const Nodo &f : figli)
+            if (!f.vuoto())
+                return false;
+        return true;
+    }
+};
+
+const QByteArray kCrLf("\r\n");
+
+QByteArray rientro(int livello)
+{
+    // 4 spaces for the children of the root, then 6, 8 and 10 for the deeper levels.
+    const int spazi = livello <= 1 ? 4 : qMin(4 + 2 * (livello - 1), 10);
+    return QByteArray(spazi, ' ');
+}
+
+void emetti(const Nodo &n, int livello, QByteArray &out)
+{
+    if (n.vuoto())
+        return;
+    const QByteArray nome = n.nome.toUtf8();
+    out += rientro(livello);
+    if (n.foglia) {
+        out += '<' + nome + '>' + escapeXml(n.testo).toUtf8() + "</" + nome + '>' + kCrLf;
+        return;
+    }
+    out += '<' + nome + '>' + kCrLf;
+    for (const Nodo &f : n.figli)
+        emetti(f, livello + 1, out);
+    out += rientro(livello) + "</" + nome + '>' + kCrLf;
+}
+
+QString data(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString codice(const QString &voce, int lunghezza)
+{
+    return voce.trimmed().left(lunghezza);
+}
+
+QString importo(const data::Money &m)
+{
+    return m.toDotString(2);
+}
+
+bool aliquotaZero(const data::Money &aliquota)
+{
+    return aliquota.rounded(2).isZero();
+}
+
+// Last Sunday of a month.
+QDate ultimaDomenica(int anno, int mese)
+{
+    QDate d(anno, mese, QDate(anno, mese, 1).daysInMonth());
+    while (d.dayOfWeek() != Qt::Sunday)
+        d = d.addDays(-1);
+    return d;
+}
+
+void campiSede(Nodo &sede, const QString &indirizzo, const QString &cap, const QString &comune,
+               const QString &provincia, const QString &nazione)
+{
+    sede.campo(QStringLiteral("Indirizzo"), indirizzo.toUpper());
+    sede.campo(QStringLiteral("CAP"), cap.toUpper());
+    sede.campo(QStringLiteral("Comune"), comune.toUpper());
+    sede.facoltativo(QStringLiteral("Provincia"), provincia.toUpper());
+    sede.campo(QStringLiteral("Nazione"), nazione.toUpper());
+}
+
+Nodo intestazione(const FatturaDati &d)
+{
+    Nodo h{QStringLiteral("FatturaElettronicaHeader"), {}, false, false, {}};
+
+    Nodo &tr = h.contenitore(QStringLiteral("DatiTrasmissione"));
+    Nodo &idt = tr.contenitore(QStringLiteral("IdTrasmittente"));
+    idt.campo(QStringLiteral("IdPaese"), QStringLiteral("IT"));
+    idt.campo(QStringLiteral("IdCodice"), d.codiceTrasmittente);
+    tr.campo(QStringLiteral("ProgressivoInvio"), d.progressivoInvio);
+    tr.campo(QStringLiteral("FormatoTrasmissione"), d.formatoTrasmissione.toUpper());
+    tr.campo(QStringLiteral("CodiceDestinatario"), d.codiceDestinatario.toUpper());
+    if (d.abilitaAltriIndirizzi)
+        tr.facoltativo(QStringLiteral("PECDestinatario"), d.pecDestinatario.toLower());
+
+    Nodo &ced = h.contenitore(QStringLiteral("CedentePrestatore"));
+    Nodo &cda = ced.contenitore(QStringLiteral("DatiAnagrafici"));
+    Nodo &civa = cda.contenitore(QStringLiteral("IdFiscaleIVA"));
+    civa.campo(QStringLiteral("IdPaese"), d.cedentePaese);
+    civa.campo(QStringLiteral("IdCodice"), d.cedentePartitaIva);
+    // The issuer's fiscal code is its VAT number, as for every company.
+    cda.facoltativo(QStringLiteral("CodiceFiscale"), d.cedentePartitaIva);
+    cda.contenitore(QStringLiteral("Anagrafica"))
+        .campo(QStringLiteral("Denominazione"), d.cedenteDenominazione.toUpper());
+    cda.campo(QStringLiteral("RegimeFiscale"), codice(d.regimeFiscale, 4).toUpper());
+    campiSede(ced.contenitore(QStringLiteral("Sede")), d.cedenteIndirizzo, d.cedenteCap, d.cedenteComune,
+              d.cedenteProvincia, d.cedenteNazione);
+
+    Nodo &ces = h.contenitore(QStringLiteral("CessionarioCommittente"));
+    Nodo &ada = ces.contenitore(QStringLiteral("DatiAnagrafici"));
+    if (!d.cessionarioPartitaIva.isEmpty()) {
+        Nodo &iva = ada.contenitore(QStringLiteral("IdFiscaleIVA"));
+        iva.campo(QStringLiteral("IdPaese"), d.cessionarioPaese);
+        iva.campo(QStringLiteral("IdCodice"), d.cessionarioPartitaIva.toUpper());
+    }
+    if (!d.cessionarioCodiceFiscale.trimmed().isEmpty())
+        ada.campo(QStringLiteral("CodiceFiscale"), d.cessionarioCodiceFiscale);
+    ada.contenitore(QStringLiteral("Anagrafica"))
+        .campo(QStringLiteral("Denominazione"), d.cessionarioDenominazione.toUpper());
+    campiSede(ces.contenitore(QStringLiteral("Sede")), d.cessionarioIndirizzo, d.cessionarioCap,
+              d.cessionarioComune, d.cessionarioProvincia, d.cessionarioNazione);
+    return h;
+}
+
+Nodo corpo(const FatturaDati &d)
+{
+    Nodo b{QStringLiteral("FatturaElettronicaBody"), {}, false, false, {}};
+    Nodo &gen = b.contenitore(QStringLiteral("DatiGenerali"));
+
+    Nodo &doc = gen.contenitore(QStringLiteral("DatiGeneraliDocumento"));
+    doc.campo(QStringLiteral("TipoDocumento"), codice(d.tipoDocumento, 4).toUpper());
+    doc.campo(QStringLiteral("Divisa"), d.divisa.toUpper());
+    doc.campo(QStringLiteral("Data"), data(d.dataDocumento));
+    doc.campo(QStringLiteral("Numero"), d.numeroDocumento);
+    if (d.bollo) {
+        Nodo &bollo = doc.contenitore(QStringLiteral("DatiBollo"));
+        bollo.campo(QStringLiteral("BolloVirtuale"), QStringLiteral("SI"));
+        bollo.campo(QStringLiteral("ImportoBollo"), QStringLiteral("2.00"));
+    }
+    // An empty reason is left out: the format refuses an empty Causale.
+    doc.facoltativo(QStringLiteral("Causale"), d.causale);
+    if (d.attivaSecondaCausale)
+        doc.facoltativo(QStringLiteral("Causale"), d.causale2);
+
+    if (d.abilitaOrdineContratto) {
+        Nodo &ord = gen.contenitore(QStringLiteral("DatiOrdineAcquisto"));
+        ord.facoltativo(QStringLiteral("RiferimentoNumeroLinea"), d.ordineRiferimentoLinea);
+        ord.campo(QStringLiteral("IdDocumento"), d.ordineIdDocumento);
+        ord.facoltativo(QStringLiteral("NumItem"), d.ordineNumItem);
+        Nodo &con = gen.contenitore(QStringLiteral("DatiContratto"));
+        con.facoltativo(QStringLiteral("RiferimentoNumeroLinea"), d.contrattoRiferimentoLinea);
+        con.campo(QStringLiteral("IdDocumento"), d.contrattoIdDocumento);
+        con.facoltativo(QStringLiteral("Data"), data(d.contrattoData));
+        con.facoltativo(QStringLiteral("NumItem"), d.contrattoNumItem);
+        con.facoltativo(QStringLiteral("CodiceCUP"), d.codiceCUP);
+        con.facoltativo(QStringLiteral("CodiceCIG"), d.codiceCIG);
+    }
+
+    if (d.abilitaTrasporto) {
+        Nodo &tra = gen.contenitore(QStringLiteral("DatiTrasporto"));
+        Nodo &vet = tra.contenitore(QStringLiteral("DatiAnagraficiVettore"));
+        Nodo &iva = vet.contenitore(QStringLiteral("IdFiscaleIVA"));
+        iva.campo(QStringLiteral("IdPaese"), d.vettorePaese);
+        iva.campo(QStringLiteral("IdCodice"), d.vettorePartitaIva);
+        vet.contenitore(QStringLiteral("Anagrafica"))
+            .campo(QStringLiteral("Denominazione"), d.vettoreDenominazione);
+        if (d.dataConsegna.isValid() && d.oraConsegna.isValid()) {
+            tra.campo(QStringLiteral("DataOraConsegna"),
+                      data(d.dataConsegna) + QLatin1Char('T') + d.oraConsegna.toString(QStringLiteral("HH:mm"))
+                          + QStringLiteral(":00.000") + offsetItalia(d.dataConsegna, d.oraConsegna));
+        }
+    }
+
+    Nodo &beni = b.contenitore(QStringLiteral("DatiBeniServizi"));
+    beni.anchePrivoDiFigli = true;
+    int numero = 0;
+    for (const RigaFattura &r : d.righe) {
+        Nodo &riga = beni.contenitore(QStringLiteral("DettaglioLinee"));
+        riga.campo(QStringLiteral("NumeroLinea"), QString::number(++numero));
+        QString descrizione = r.descrizione;
+        descrizione.replace(QLatin1Char(','), QLatin1Char('.'));
+        riga.campo(QStringLiteral("Descrizione"), descrizione);
+        if (!r.senzaQuantita)
+            riga.campo(QStringLiteral("Quantita"), importo(r.quantita));
+        riga.campo(QStringLiteral("PrezzoUnitario"), importo(r.prezzoUnitario));
+        riga.campo(QStringLiteral("PrezzoTotale"), importo(r.prezzoTotale));
+        riga.campo(QStringLiteral("AliquotaIVA"), importo(r.aliquota));
+        // A zero rate needs its nature, and only a zero rate may carry one.
+        if (aliquotaZero(r.aliquota))
+            riga.campo(QStringLiteral("Natura"), QStringLiteral("N2.2"));
+    }
+    const bool forfettario = codice(d.regimeFiscale, 4).toUpper() == QLatin1String("RF19");
+    for (const RiepilogoIva &e : d.riepilogo) {
+        Nodo &rie = beni.contenitore(QStringLiteral("DatiRiepilogo"));
+        rie.campo(QStringLiteral("AliquotaIVA"), importo(e.aliquota));
+        if (aliquotaZero(e.aliquota))
+            rie.campo(QStringLiteral("Natura"), QStringLiteral("N2.2"));
+        rie.campo(QStringLiteral("ImponibileImporto"), importo(e.imponibile));
+        rie.campo(QStringLiteral("Imposta"), importo(e.imposta));
+        if (!forfettario)
+            rie.facoltativo(QStringLiteral("EsigibilitaIVA"), codice(d.esigibilitaIva, 1));
+        if (d.bollo)
+            rie.campo(QStringLiteral("RiferimentoNormativo"), QStringLiteral("Non soggette - altri casi"));
+    }
+
+    Nodo &pag = b.contenitore(QStringLiteral("DatiPagamento"));
+    pag.campo(QStringLiteral("CondizioniPagamento"), codice(d.condizioniPagamento, 4));
+    Nodo &det = pag.contenitore(QStringLiteral("DettaglioPagamento"));
+    const QString modalita = codice(d.modalitaPagamento, 4);
+    det.campo(QStringLiteral("ModalitaPagamento"), modalita);
+    det.facoltativo(QStringLiteral("DataScadenzaPagamento"), data(d.dataScadenzaPagamento));
+    det.campo(QStringLiteral("ImportoPagamento"), importo(d.importoPagamento));
+    if (modalita == QLatin1String("MP05"))
+        det.facoltativo(QStringLiteral("IBAN"), d.iban);
+    return b;
+}
+
+void mostraRifiuto(QWidget *parent, const QList<xml::ErroreXml> &errori)
+{
+    QString testo = QStringLiteral("ATTENZIONE!! FATTURA NON CREATA: IL FILE NON RISPETTA LO SCHEMA FatturaPA 1.2.");
+    const int mostrati = qMin(int(errori.size()), 3);
+    for (int i = 0; i < mostrati; ++i) {
+        const xml::ErroreXml &e = errori.at(i);
+        testo += QStringLiteral("\n\nElemento errato: ")
+                 + (e.elemento.isEmpty() ? QStringLiteral("(documento)") : e.elemento);
+        if (e.riga > 0)
+            testo += QStringLiteral(" (riga %1)").arg(e.riga);
+        testo += QStringLiteral("\n") + e.messaggio;
+    }
+    if (errori.size() > mostrati)
+        testo += QStringLiteral("\n\n... e altri %1 errori.").arg(errori.size() - mostrati);
+    ui::MessageBox::critical(parent, kTitoloCreazione, testo);
+}
+
+class CursoreAttesa
+{
+public:
+    CursoreAttesa()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_attivo = true;
+        }
+    }
+    ~CursoreAttesa() { ripristina(); }
+    void ripristina()
+    {
+        if (m_attivo)
+            QGuiApplication::restoreOverrideCursor();
+        m_attivo = false;
+    }
+    CursoreAttesa(const CursoreAttesa &) = delete;
+    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
+
+private:
+    bool m_attivo = false;
+};
+
+} // namespace
+
+QString escapeXml(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        switch (u) {
+        case '&': out += QLatin1String("&amp;"); continue;
+        case '<': out += QLatin1String("&lt;"); continue;
+        case '>': out += QLatin1String("&gt;"); continue;
+        case '"': out += QLatin1String("&quot;"); continue;
+        case '\'': out += QLatin1String("&apos;"); continue;
+        case '\r': out += QLatin1String("&#13;"); continue; // kept through the parser's line-end folding
+        default: break;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        // XML 1.0 cannot carry other control characters, lone surrogates, U+FFFE or U+FFFF.
+        const bool valido = u == '\t' || u == '\n' || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF);
+        if (valido)
+            out += c;
+    }
+    return out;
+}
+
+QString offsetItalia(const QDate &giorno, const QTime &ora)
+{
+    int secondi = 0;
+    const QTimeZone roma(QByteArrayLiteral("Europe/Rome"));
+    if (roma.isValid()) {
+        secondi = QDateTime(giorno, ora.isValid() ? ora : QTime(12, 0), roma).offsetFromUtc();
+    } else {
+        // Without the time-zone database: summer time from the last Sunday of March at 02:00 to the
+        // last Sunday of October at 03:00, local time (the European rule).
+        const QDate inizio = ultimaDomenica(giorno.year(), 3);
+        const QDate fine = ultimaDomenica(giorno.year(), 10);
+        const QTime t = ora.isValid() ? ora : QTime(12, 0);
+        bool estate = giorno > inizio && giorno < fine;
+        if (giorno == inizio)
+            estate = t >= QTime(2, 0);
+        if (giorno == fine)
+            estate = t < QTime(3, 0);
+        secondi = estate ? 7200 : 3600;
+    }
+    const QChar segno = secondi < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    secondi = qAbs(secondi);
+    return QStringLiteral("%1%2:%3")
+        .arg(segno)
+        .arg(secondi / 3600, 2, 10, QLatin1Char('0'))
+        .arg((secondi % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray crea_testata()
+{
+    QByteArray out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kCrLf;
+    out += QByteArray("<p:FatturaElettronica versione=\"FPR12\"") + " xmlns:ds=\"" + xml::kNamespaceFirma + '"'
+           + " xmlns:p=\"" + xml::kNamespaceFatturaPA + '"' + " xmlns:xsi=\"" + xml::kNamespaceXsi + '"'
+           + " xsi:schemaLocation=\"" + xml::kSchemaLocation + "\">" + kCrLf;
+    return out;
+}
+
+QByteArray scrivi_fattura_xml(const FatturaDati &dati)
+{
+    QByteArray out;
+    out.reserve(4096 + 400 * dati.righe.size());
+    emetti(intestazione(dati), 1, out);
+    emetti(corpo(dati), 1, out);
+    out += "</p:FatturaElettronica>" + kCrLf;
+    return out;
+}
+
+QByteArray fattura_xml(const FatturaDati &dati)
+{
+    return crea_testata() + scrivi_fattura_xml(dati);
+}
+
+QString nome_file_proposto(const FatturaDati &dati)
+{
+    return dati.paeseTrasmittente + dati.codiceTrasmittente + QLatin1Char('_') + dati.progressivoInvio
+           + QStringLiteral(".xml");
+}
+
+qint64 numero_iniziale(const QString &text)
+{
+    // Whole numbers only: counters never carry decimals. Blanks before the digits are skipped.
+    const QString t = text.trimmed();
+    qint64 n = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        if (n > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+QString progressivo_5_cifre(const QString &text)
+{
+    return QStringLiteral("%1").arg(numero_iniziale(text), 5, 10, QLatin1Char('0'));
+}
+
+QString leggi_ini()
+{
+    return progressivo_5_cifre(data::settings::INIread(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                                       QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
+}
+
+bool scrivi_ini(const QString &progressivoUsato)
+{
+    return data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                    QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                    QString::number(numero_iniziale(progressivoUsato) + 1));
+}
+
+QString leggi_Num_fattura()
+{
+    return data::settings::INIread(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                   QStringLiteral("Prog_Fattura_elettronica"),
+                                   QStringLiteral("Numero_Fattura_elettronica"));
+}
+
+bool incrementa_Num_Fattura(const QString &numeroDocumento)
+{
+    return data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                    QStringLiteral("Prog_Fattura_elettronica"),
+                                    QStringLiteral("Numero_Fattura_elettronica"),
+                                    QString::number(numero_iniziale(numeroDocumento) + 1));
+}
+
+EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori)
+{
+    const QByteArray testo = fattura_xml(dati);
+    // The very bytes that go to disk are checked first: a refused document never reaches the
+    // chosen path, and a file of the same name already there stays as it was.
+    QList<xml::ErroreXml> problemi = xml::validaFatturaPA(testo);
+    EsitoScrittura esito = EsitoScrittura::Scritto;
+    if (!problemi.isEmpty()) {
+        esito = EsitoScrittura::NonValido;
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
+            problemi.append(xml::ErroreXml{QString(), file.errorString(), 0});
+            esito = EsitoScrittura::ErroreScrittura;
+        }
+    }
+    if (errori)
+        *errori = problemi;
+    return esito;
+}
+
+RisultatoCreazione crea_fattura_xml(QWidget *parent, FatturaDati &dati)
+{
+    RisultatoCreazione r;
+    if (dati.cessionarioPartitaIva.isEmpty() && dati.cessionarioCodiceFiscale.isEmpty()) {
+        ui::MessageBox::critical(parent, kTitoloCreazione,
+                                 QStringLiteral("Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida"));
+        r.esito = EsitoCreazione::ClienteSenzaIdentificativo;
+        return r;
+    }
+    if (dati.numeroDocumento.isEmpty()) {
+        ui::MessageBox::critical(parent, kTitoloCreazione, QStringLiteral("Attenzione!! Numero Documento Vuoto"));
+        r.esito = EsitoCreazione::NumeroDocumentoVuoto;
+        return r;
+    }
+
+    CursoreAttesa cursore;
+    // The counter wins over a progressive typed by hand.
+    dati.progressivoInvio = leggi_ini();
+    const QString cartella = QDir::home().filePath(QStringLiteral("Fatture Elettroniche"));
+    const QString iniziale = QDir(QFileInfo::exists(cartella) ? cartella : QDir::homePath())
+                                 .filePath(nome_file_proposto(dati));
+    r.percorso = ui::FileDialog::getSaveFileName(parent, QStringLiteral("Salva Fattura Elettronica"), iniziale,
+                                                 QStringLiteral("XML Files (*.xml);;All Files (*.*)"));
+    if (r.percorso.isEmpty()) {
+        r.esito = EsitoCreazione::Annullata;
+        return r;
+    }
+
+    const EsitoScrittura scritto = scrivi_file_fattura(r.percorso, dati, &r.errori);
+    if (scritto != EsitoScrittura::Scritto) {
+        cursore.ripristina();
+        if (scritto == EsitoScrittura::ErroreScrittura) {
+            r.esito = EsitoCreazione::ErroreScrittura;
+            ui::MessageBox::critical(parent, kTitoloCreazione,
+                                     QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE\n%1\n%2")
+                                         .arg(QDir::toNativeSeparators(r.percorso), r.errori.first().messaggio));
+        } else {
+            r.esito = EsitoCreazione::NonValida;
+            mostraRifiuto(parent, r.errori);
+        }
+        return r;
+    }
+
+    const bool numeroSalvato = incrementa_Num_Fattura(dati.numeroDocumento);
+    cursore.ripristina();
+    ui::MessageBox::information(parent, QStringLiteral("Fattura Elettronica"), QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+    const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
+    if (!numeroSalvato || !progressivoSalvato)
+        ui::MessageBox::warning(parent, kTitoloCreazione,
+                                QStringLiteral("ATTENZIONE!! IMPOSSIBILE AGGIORNARE I CONTATORI (prog_fat.ini, Config.ini) "
+                                               "NELLA CARTELLA DEL PROGRAMMA"));
+    r.esito = EsitoCreazione::Creata;
+    return r;
+}
+
+} // namespace invoicing

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "invoicing/fattura_dati.h"
+#include "invoicing/fattura_xml.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// The FatturaPA 1.2 writer (format FPR12, invoices between private parties): the XML text, the
+// proposed file name, the two counters beside the program and the creation run by "Crea fattura".
+namespace invoicing {
+
+// --- The document ---
+
+// The whole file as it is written: UTF-8 without byte-order mark, one element per line, CRLF line
+// ends. Pure: reads nothing but `dati`.
+QByteArray fattura_xml(const FatturaDati &dati);
+// Same text in the two steps of the format: the prolog and the root start tag, then everything from
+// FatturaElettronicaHeader to the root end tag. fattura_xml() is their concatenation.
+QByteArray crea_testata();
+QByteArray scrivi_fattura_xml(const FatturaDati &dati);
+
+// Character data escaped for XML (&, <, >, quotes; characters XML cannot carry are dropped).
+QString escapeXml(const QString &text);
+// "+01:00" or "+02:00": Italy's offset from UTC at that local date and hour.
+QString offsetItalia(const QDate &data, const QTime &ora);
+
+// --- File name and counters (INI files in the program folder) ---
+
+// Country box + transmitter code + "_" + progressive + ".xml" (IT01234567890_00007.xml).
+QString nome_file_proposto(const FatturaDati &dati);
+// The number a text starts with ("12/A" -> 12, "" or "A1" -> 0).
+qint64 numero_iniziale(const QString &text);
+// A progressive zero-filled on the left to 5 digits ("7" -> "00007"); longer values are kept whole.
+QString progressivo_5_cifre(const QString &text);
+
+// Config.ini [Prog_Invio] progressivo, zero-filled to 5 digits.
+QString leggi_ini();
+// Config.ini [Prog_Invio] progressivo = leading number of `progressivoUsato` + 1.
+bool scrivi_ini(const QString &progressivoUsato);
+// prog_fat.ini [Prog_Fattura_elettronica] Numero_Fattura_elettronica, as stored (empty when missing).
+QString leggi_Num_fattura();
+// prog_fat.ini: leading number of `numeroDocumento` + 1.
+bool incrementa_Num_Fattura(const QString &numeroDocumento);
+
+// --- Validation and writing ---
+
+enum class EsitoScrittura { Scritto, NonValido, ErroreScrittura };
+
+// Writes the file only when the document is valid against the FatturaPA 1.2 schema. On Scritto
+// `errori` is empty and the file exists; otherwise nothing is left at `path` by this call (a file
+// already there is kept untouched) and `errori` says why (a write failure has no element).
+EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori);
+
+// --- "Crea fattura" ---
+
+enum class EsitoCreazione {
+    Creata,                       // file written and valid; both counters advanced
+    ClienteSenzaIdentificativo,   // no customer VAT number nor fiscal code: focus the VAT number
+    NumeroDocumentoVuoto,         // no "Numero Documento": show "Dati Documento" and focus the number
+    Annullata,                    // save dialog cancelled: nothing written
+    NonValida,                    // the schema refused the content: message shown, no file, no counter moved
+    ErroreScrittura,              // the file could not be written: message shown, no counter moved
+};
+
+struct RisultatoCreazione
+{
+    EsitoCreazione esito = EsitoCreazione::Annullata;
+    QString percorso;                     // the chosen file (also when refused)
+    QList<xml::ErroreXml> errori;         // why it was refused
+};
+
+// The whole creation run by the editor's "Crea fattura": checks, re-reads the progressive from
+// Config.ini into dati.progressivoInvio, proposes the name through the save dialog, writes and
+// validates, shows the messages and advances the counters. The editor closes itself on Creata.
+RisultatoCreazione crea_fattura_xml(QWidget *parent, FatturaDati &dati);
+
+} // namespace invoicing
