@@ -1,0 +1,240 @@
+// The fleet and maintenance stores without windows: text rules of the grid cells and the entry
+// boxes, searches with awkward characters, the one-row rule of the extras.
+#include "tests/common/testenv.h"
+
+#include "data/database.h"
+#include "vehicles/fleet_store.h"
+#include "vehicles/maintenance_store.h"
+
+#include <QtTest>
+
+namespace fleet = vehicles::fleet;
+namespace mt = vehicles::maintenance;
+
+class TestFleetStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    qint64 addVehicle(const QString &marca, const QString &modello, const QString &targa, qint64 km = 0)
+    {
+        fleet::Vehicle v;
+        v.marca = marca;
+        v.modello = modello;
+        v.targa = targa;
+        v.km = km;
+        v.dataArrivo = QDate(2024, 3, 1);
+        return fleet::insert(v);
+    }
+    qint64 count(const QString &sql, const QVariantList &params = {})
+    {
+        return data::Database::shared().scalar(sql, params).toLongLong();
+    }
+
+private slots:
+    void parseKm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "12345" << true << qint64(12345);
+        QTest::newRow("grouped") << "12.345" << true << qint64(12345);
+        QTest::newRow("grouped millions") << "1.234.567" << true << qint64(1234567);
+        QTest::newRow("empty is zero") << "" << true << qint64(0);
+        QTest::newRow("blanks around") << " 42 " << true << qint64(42);
+        QTest::newRow("letters") << "12a45" << false << qint64(0);
+        QTest::newRow("only letters") << "abc" << false << qint64(0);
+        QTest::newRow("decimal comma") << "12,5" << false << qint64(0);
+        QTest::newRow("bad grouping") << "12.34" << false << qint64(0);
+        QTest::newRow("negative") << "-5" << false << qint64(0);
+    }
+    void parseKm()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        const auto v = fleet::parseKm(text);
+        QCOMPARE(v.has_value(), ok);
+        if (ok)
+            QCOMPARE(*v, value);
+    }
+
+    void formatKmRoundTrips()
+    {
+        QCOMPARE(fleet::formatKm(12345), QStringLiteral("12.345"));
+        QCOMPARE(fleet::formatKm(0), QStringLiteral("0"));
+        QCOMPARE(fleet::formatKm(999), QStringLiteral("999"));
+        for (qint64 km : {qint64(0), qint64(7), qint64(1000), qint64(12345), qint64(9999999999)})
+            QCOMPARE(*fleet::parseKm(fleet::formatKm(km)), km);
+    }
+
+    void parseArrivalDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("full") << "01/03/2024" << true << QDate(2024, 3, 1);
+        QTest::newRow("short parts") << "1/3/2024" << true << QDate(2024, 3, 1);
+        QTest::newRow("two-digit year") << "01/03/24" << true << QDate(2024, 3, 1);
+        QTest::newRow("two-digit old year") << "01/03/95" << true << QDate(1995, 3, 1);
+        QTest::newRow("leap day") << "29/02/2024" << true << QDate(2024, 2, 29);
+        QTest::newRow("empty is no date") << "" << true << QDate();
+        QTest::newRow("not leap") << "29/02/2023" << false << QDate();
+        QTest::newRow("day 31 of April") << "31/04/2024" << false << QDate();
+        QTest::newRow("letters") << "domani" << false << QDate();
+        QTest::newRow("dashes") << "01-03-2024" << false << QDate();
+    }
+    void parseArrivalDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QDate, date);
+        const auto d = fleet::parseArrivalDate(text);
+        QCOMPARE(d.has_value(), ok);
+        if (ok)
+            QCOMPARE(*d, date);
+    }
+
+    void rowCheckNamesTheBadColumn()
+    {
+        const QStringList good{QStringLiteral("Auto"), QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                               QStringLiteral("ab123cd"), QStringLiteral("1200"), QStringLiteral("12.345"),
+                               QStringLiteral("n"), QStringLiteral("telaio"), QStringLiteral("01/03/2024")};
+        const auto ok = fleet::vehicleFromRow(5, good);
+        QVERIFY(ok.vehicle);
+        QCOMPARE(ok.vehicle->id, 5);
+        QCOMPARE(ok.vehicle->km, 12345);
+        QCOMPARE(ok.vehicle->targa, QStringLiteral("AB123CD"));
+        QCOMPARE(ok.vehicle->dataArrivo, QDate(2024, 3, 1));
+
+        QStringList badKm = good;
+        badKm[5] = QStringLiteral("12km");
+        const auto r1 = fleet::vehicleFromRow(5, badKm);
+        QVERIFY(!r1.vehicle);
+        QCOMPARE(r1.badColumn, 6);
+        QVERIFY(r1.message.contains(QStringLiteral("KM")));
+
+        QStringList badCc = good;
+        badCc[4] = QStringLiteral("16000");
+        QCOMPARE(fleet::vehicleFromRow(5, badCc).badColumn, 5);
+
+        QStringList longPlate = good;
+        longPlate[3] = QString(13, QLatin1Char('A'));
+        QCOMPARE(fleet::vehicleFromRow(5, longPlate).badColumn, 4);
+    }
+
+    void searchIsLiteralAndBound()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addVehicle(QStringLiteral("D'Angelo"), QStringLiteral("Uno"), QStringLiteral("AA111AA"));
+        addVehicle(QStringLiteral("Fiat"), QStringLiteral("50%"), QStringLiteral("BB222BB"));
+        addVehicle(QStringLiteral("Fiat"), QStringLiteral("500"), QStringLiteral("CC333CC"));
+        addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("DD444DD"));
+
+        QCOMPARE(fleet::search(QStringLiteral("Marca"), QStringLiteral("d'a")).size(), 1);
+        // "%" is a character to find, not a wildcard.
+        const auto pct = fleet::search(QStringLiteral("Modello"), QStringLiteral("50%"));
+        QCOMPARE(pct.size(), 1);
+        QCOMPARE(pct.first().targa, QStringLiteral("BB222BB"));
+        QCOMPARE(fleet::search(QStringLiteral("Targa"), QStringLiteral("_")).size(), 0);
+        // The field comes from a fixed list: anything else finds nothing and runs nothing.
+        QCOMPARE(fleet::search(QStringLiteral("Marca = Marca OR 1"), QStringLiteral("x")).size(), 0);
+        const auto all = fleet::loadAll();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.first().marca, QStringLiteral("Alfa"));
+    }
+
+    void insertKeepsVehicleFreeAndUpdateKeepsFlag()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 500);
+        QVERIFY(id > 0);
+        auto v = fleet::find(id);
+        QVERIFY(v);
+        QVERIFY(!v->impegnato);
+        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT Data_Arrivo FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
+                                                 {id}).toString(),
+                 QStringLiteral("2024-03-01"));
+        data::Database::shared().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
+        v->km = 999;
+        fleet::update(*v);
+        v = fleet::find(id);
+        QCOMPARE(v->km, 999);
+        QVERIFY(v->impegnato);
+        fleet::unlock(id);
+        QVERIFY(!fleet::find(id)->impegnato);
+    }
+
+    void extrasKeepOneRowPerVehicle()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 a = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 b = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Uno"), QStringLiteral("EF456GH"));
+        QVERIFY(!fleet::loadExtras(a));
+        fleet::saveExtras(a, {QStringLiteral("0,20"), QStringLiteral("500"), QStringLiteral("10%"), QStringLiteral("1000")});
+        fleet::saveExtras(a, {QStringLiteral("0,25"), QStringLiteral("600"), QStringLiteral("15%"), QStringLiteral("900")});
+        fleet::saveExtras(b, {QStringLiteral("1"), QString(), QString(), QString()});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {b}), 1);
+        const auto e = fleet::loadExtras(a);
+        QVERIFY(e);
+        QCOMPARE(e->kmEccedenza, QStringLiteral("0,25"));
+        QCOMPARE(e->franchigiaCasco, QStringLiteral("15%"));
+
+        // A file that already holds two rows for a vehicle is brought back to one on the next save.
+        data::Database::shared().run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza) VALUES (?, '9')"), {a});
+        fleet::saveExtras(a, {QStringLiteral("0,30"), QString(), QString(), QString()});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}), 1);
+        QCOMPARE(fleet::loadExtras(a)->kmEccedenza, QStringLiteral("0,30"));
+    }
+
+    void deletingAVehicleLeavesItsContracts()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        data::Database::shared().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"), {id});
+        fleet::remove(id);
+        QVERIFY(!fleet::find(id));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {id}), 1);
+    }
+
+    void interventionTexts_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("problem"); // empty = accepted
+        QTest::newRow("good") << "tagliando" << "15/03/2024" << "1.234,50" << "";
+        QTest::newRow("plain cost") << "GOMME" << "15/03/2024" << "1234,5" << "";
+        QTest::newRow("empty date") << "GOMME" << "" << "10" << "MANCA LA DATA";
+        QTest::newRow("half date") << "GOMME" << "15/03/" << "10" << "DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("impossible date") << "GOMME" << "30/02/2024" << "10" << "DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("cost two commas") << "GOMME" << "15/03/2024" << "1,2,3" << "COSTO";
+        QTest::newRow("cost letters") << "GOMME" << "15/03/2024" << "dieci" << "COSTO";
+        QTest::newRow("type with blank") << "CAMBIO OLIO" << "15/03/2024" << "10" << "SOLO LETTERE";
+    }
+    void interventionTexts()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, date);
+        QFETCH(QString, cost);
+        QFETCH(QString, problem);
+        const auto c = mt::fromTexts(3, tipo, date, cost, QStringLiteral("x"));
+        if (problem.isEmpty()) {
+            QVERIFY2(c.intervention, qPrintable(c.message));
+            QCOMPARE(c.intervention->tipo, tipo.toUpper());
+            QCOMPARE(c.intervention->costo, data::Money::fromCents(123450));
+            QCOMPARE(c.intervention->data, QDate(2024, 3, 15));
+        } else {
+            QVERIFY(!c.intervention);
+            QVERIFY2(c.message.contains(problem), qPrintable(c.message));
+        }
+    }
+};
+
+QTEST_MAIN(TestFleetStore)
+#include "tst_fleet_store.moc"

@@ -1,0 +1,256 @@
+#include "vehicles/fleet_store.h"
+
+#include "data/database.h"
+#include "data/format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vehicles::fleet {
+
+namespace {
+
+const data::Database &db()
+{
+    return data::Database::shared();
+}
+
+const QString kColumns = QStringLiteral(
+    "Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato");
+
+QList<Vehicle> readAll(QSqlQuery &q)
+{
+    QList<Vehicle> out;
+    while (q.next()) {
+        Vehicle v;
+        v.id = q.value(0).toLongLong();
+        v.tipo = q.value(1).toString();
+        v.marca = q.value(2).toString();
+        v.modello = q.value(3).toString();
+        v.targa = q.value(4).toString();
+        v.cilindrata = q.value(5).toString();
+        v.km = q.value(6).toLongLong();
+        v.notes = q.value(7).toString();
+        v.altro = q.value(8).toString();
+        v.dataArrivo = data::fmt::dateFromDb(q.value(9));
+        v.impegnato = data::fmt::fromYesNo(q.value(10));
+        out << v;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<Vehicle> loadAll()
+{
+    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY Marca COLLATE NOCASE, Id_Veicolo")
+                          .arg(kColumns));
+    return readAll(q);
+}
+
+QList<Vehicle> search(const QString &field, const QString &text)
+{
+    // The field name comes from a fixed list, never from the typed text.
+    static const QStringList allowed{QStringLiteral("Marca"), QStringLiteral("Modello"), QStringLiteral("Targa")};
+    if (!allowed.contains(field))
+        return {};
+    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE %2 %3 ORDER BY %2 COLLATE NOCASE, Id_Veicolo")
+                          .arg(kColumns, field, QLatin1String(data::kLikeContains)),
+                      {data::escapeLike(text)});
+    return readAll(q);
+}
+
+qint64 insert(const Vehicle &v)
+{
+    qint64 id = 0;
+    db().transaction([&] {
+        db().run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                                "Km_Iniziali, Notes, Altro, Data_Arrivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {v.tipo, v.marca, v.modello, v.targa,
+                  v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
+                  v.altro, data::fmt::dateToDb(v.dataArrivo)});
+        id = db().lastInsertId();
+    });
+    return id;
+}
+
+void update(const Vehicle &v)
+{
+    db().transaction([&] {
+        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Tipo_Veicolo = ?, Marca = ?, Modello = ?, Targa = ?, "
+                                "Cilindrata = ?, Km_Iniziali = ?, Notes = ?, Altro = ?, Data_Arrivo = ? "
+                                "WHERE Id_Veicolo = ?"),
+                 {v.tipo, v.marca, v.modello, v.targa,
+                  v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
+                  v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
+    });
+}
+
+void remove(qint64 id)
+{
+    db().transaction([&] {
+        db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+void unlock(qint64 id)
+{
+    db().transaction([&] {
+        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0 WHERE Id_Veicolo = ?"),
+                 {QVariant::fromValue<qlonglong>(id)});
+    });
+}
+
+std::optional<Vehicle> find(qint64 id)
+{
+    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?").arg(kColumns),
+                      {QVariant::fromValue<qlonglong>(id)});
+    const auto all = readAll(q);
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.first();
+}
+
+QString formatKm(qint64 km)
+{
+    // "#,##0" the Italian way, whatever the environment's locale.
+    static const QLocale it(QLocale::Italian, QLocale::Italy);
+    return it.toString(km);
+}
+
+std::optional<qint64> parseKm(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    static const QRegularExpression plain(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(\\.\\d{3}){1,5}$"));
+    if (!plain.match(t).hasMatch() && !grouped.match(t).hasMatch())
+        return std::nullopt;
+    QString digits = t;
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QDate> parseArrivalDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString checkCell(int col, const QString &text)
+{
+    auto tooLong = [&](const QString &name, int max) -> QString {
+        if (text.size() > max)
+            return QStringLiteral("IL CAMPO %1 AMMETTE AL MASSIMO %2 CARATTERI.\nIL VALORE NON E' STATO SALVATO.")
+                .arg(name)
+                .arg(max);
+        return {};
+    };
+    switch (col) {
+    case 1:
+        return tooLong(QStringLiteral("TIPO VEICOLO"), kMaxTipo);
+    case 2:
+        return tooLong(QStringLiteral("MARCA"), kMaxMarca);
+    case 3:
+        return tooLong(QStringLiteral("MODELLO"), kMaxModello);
+    case 4:
+        return tooLong(QStringLiteral("TARGA"), kMaxTarga);
+    case 5: {
+        static const QRegularExpression digits(QStringLiteral("^\\d*$"));
+        if (!digits.match(text.trimmed()).hasMatch() || text.trimmed().size() > kMaxCilindrata)
+            return QStringLiteral("LA CILINDRATA DEVE ESSERE UN NUMERO DI AL MASSIMO 4 CIFRE.\n"
+                                  "IL VALORE NON E' STATO SALVATO.");
+        return {};
+    }
+    case 6:
+        if (!parseKm(text) || text.trimmed().remove(QLatin1Char('.')).size() > kMaxKm)
+            return QStringLiteral("I KM DEVONO ESSERE UN NUMERO INTERO (SOLO CIFRE, ES. 12345 O 12.345).\n"
+                                  "IL VALORE NON E' STATO SALVATO.");
+        return {};
+    case 7:
+        return tooLong(QStringLiteral("NOTE"), kMaxNotes);
+    case 8:
+        return tooLong(QStringLiteral("ALTRO"), kMaxAltro);
+    case 9:
+        if (!parseArrivalDate(text))
+            return QStringLiteral("LA DATA DI ARRIVO NON E' VALIDA: SCRIVERLA COME GG/MM/AAAA.\n"
+                                  "IL VALORE NON E' STATO SALVATO.");
+        return {};
+    default:
+        return {};
+    }
+}
+
+RowCheck vehicleFromRow(qint64 id, const QStringList &c)
+{
+    RowCheck out;
+    if (c.size() < 9) {
+        out.message = QStringLiteral("RIGA INCOMPLETA");
+        return out;
+    }
+    for (int col = 1; col <= 9; ++col) {
+        const QString msg = checkCell(col, c.at(col - 1));
+        if (!msg.isEmpty()) {
+            out.message = msg;
+            out.badColumn = col;
+            return out;
+        }
+    }
+    Vehicle v;
+    v.id = id;
+    v.tipo = c.at(0);
+    v.marca = c.at(1);
+    v.modello = c.at(2);
+    v.targa = c.at(3).toUpper();
+    v.cilindrata = c.at(4).trimmed();
+    v.km = *parseKm(c.at(5));
+    v.notes = c.at(6);
+    v.altro = c.at(7);
+    v.dataArrivo = *parseArrivalDate(c.at(8));
+    out.vehicle = v;
+    return out;
+}
+
+std::optional<Extras> loadExtras(qint64 vehicleId)
+{
+    auto q = db().run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
+                                     "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
+                      {QVariant::fromValue<qlonglong>(vehicleId)});
+    if (!q.next())
+        return std::nullopt;
+    return Extras{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+}
+
+void saveExtras(qint64 vehicleId, const Extras &e)
+{
+    // One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one,
+    // in a single transaction so a failure leaves the previous row in place.
+    db().transaction([&] {
+        const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
+        db().run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
+        db().run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
+                                "Franchigia_Casco, Franchigia_Furto) VALUES (?, ?, ?, ?, ?)"),
+                 {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto});
+    });
+}
+
+} // namespace vehicles::fleet

@@ -1,0 +1,112 @@
+#include "vehicles/veicoli_aux.h"
+
+#include "data/database.h"
+#include "ui/messagebox.h"
+#include "ui/routines.h"
+#include "vehicles/fleet_store.h"
+#include "vehicles/key_filter.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("Tarvio 1.1");
+}
+
+Veicoli_aux::Veicoli_aux(QWidget *parent, qint64 vehicleId) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Veicoli_aux"));
+    setWindowTitle(QStringLiteral("Dettagli Ausiliare Veicoli"));
+    setModal(true);
+
+    m_id = new QLineEdit(QString::number(vehicleId), this);
+    m_id->setObjectName(QStringLiteral("Label1"));
+    m_id->setVisible(false);
+
+    auto *grid = new QGridLayout;
+    const QString headings[4] = {QStringLiteral("KM Eccedenza"), QStringLiteral("Franchigia RCA"),
+                                 QStringLiteral("Franchigia  CASCO"), QStringLiteral("Franchigia Furto")};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(headings[i], this);
+        label->setObjectName(QStringLiteral("Label2(%1)").arg(i));
+        grid->addWidget(label, 0, i);
+        m_box[i] = new QLineEdit(this);
+        m_box[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+        grid->addWidget(m_box[i], 1, i);
+        ui::coloraFocus(m_box[i]);
+        ui::enterComeTab(m_box[i]);
+        // Amounts and percentages only; the full stop is taken as the decimal comma.
+        QLineEdit *box = m_box[i];
+        vehicles::KeyFilter::install(box, [box](QKeyEvent *e) {
+            const QChar c = vehicles::typedChar(e);
+            if (c.isNull() || !c.isPrint())
+                return false;
+            if (c == QLatin1Char('.')) {
+                box->insert(QStringLiteral(","));
+                return true;
+            }
+            return !(c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('%'));
+        });
+    }
+
+    auto *ok = new QPushButton(QStringLiteral("Conferma"), this);
+    ok->setObjectName(QStringLiteral("Command1(0)"));
+    auto *close = new QPushButton(QStringLiteral("Chiudi"), this);
+    close->setObjectName(QStringLiteral("Command1(1)"));
+    ok->setAutoDefault(false);
+    close->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &Veicoli_aux::conferma);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+}
+
+qint64 Veicoli_aux::vehicleId() const
+{
+    return m_id->text().trimmed().toLongLong();
+}
+
+void Veicoli_aux::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    analizza_dati();
+}
+
+void Veicoli_aux::analizza_dati()
+{
+    try {
+        const auto extras = vehicles::fleet::loadExtras(vehicleId());
+        if (!extras)
+            return;
+        m_box[0]->setText(extras->kmEccedenza);
+        m_box[1]->setText(extras->franchigiaRca);
+        m_box[2]->setText(extras->franchigiaCasco);
+        m_box[3]->setText(extras->franchigiaFurto);
+    } catch (const data::EngineError &) {
+        // A reader of defaults: with no row to read the boxes simply stay empty.
+    }
+}
+
+void Veicoli_aux::conferma()
+{
+    const vehicles::fleet::Extras e{m_box[0]->text().trimmed(), m_box[1]->text().trimmed(),
+                                    m_box[2]->text().trimmed(), m_box[3]->text().trimmed()};
+    try {
+        vehicles::fleet::saveExtras(vehicleId(), e);
+    } catch (const data::EngineError &err) {
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE SALVARE I DETTAGLI DEL VEICOLO:\n") + err.description());
+        return;
+    }
+    accept();
+}
