@@ -1,0 +1,281 @@
+#include "customers/customer_store.h"
+
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/format.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace customers {
+
+namespace {
+
+// Columns read for the grid, in this order.
+const char kSelect[] =
+    "SELECT Id_Cliente, Cliente, Via, Citta, Telefono, Cellulare, Posta_elettronica, Sesso, Data_Nascita, "
+    "Nato_a, Foto, Notes, Cod_Fisc, Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
+    "Scadenza_patente, Foto_2, Carta_Identita, Data_identita FROM Anagrafica_Cliente";
+
+Righe leggi(QSqlQuery &q)
+{
+    Righe r;
+    // SQLite cannot count ahead; gathering the rows first still lets the grid allocate once.
+    std::vector<QString> cells;
+    cells.reserve(4096 * NumColonne);
+    while (q.next()) {
+        const std::size_t base = cells.size();
+        cells.resize(base + NumColonne);
+        QString *row = cells.data() + base;
+        row[ColCliente] = q.value(1).toString().trimmed();
+        row[ColVia] = q.value(2).toString();
+        row[ColCitta] = q.value(3).toString();
+        row[ColTelefono] = q.value(4).toString();
+        row[ColCellulare] = q.value(5).toString();
+        row[ColEmail] = q.value(6).toString();
+        row[ColSesso] = q.value(7).toInt() == 0 ? QStringLiteral("M") : QStringLiteral("F");
+        row[ColDataNascita] = data_da_db(q.value(8));
+        row[ColNatoA] = q.value(9).toString();
+        row[ColFoto] = q.value(10).toString();
+        row[ColNote] = q.value(11).toString();
+        row[ColCodFisc] = q.value(12).toString();
+        row[ColId] = q.value(0).toString();
+        row[ColCartaCredito] = q.value(13).toString();
+        row[ColScadenzaCC] = data_da_db(q.value(14));
+        row[ColPatente] = q.value(15).toString();
+        row[ColCategoria] = q.value(16).toString();
+        row[ColRilasciataDa] = q.value(17).toString();
+        row[ColIl] = data_da_db(q.value(18));
+        row[ColScadenzaPatente] = data_da_db(q.value(19));
+        row[ColFoto2] = q.value(20).toString();
+        row[ColCartaIdentita] = q.value(21).toString();
+        row[ColDataIdentita] = data_da_db(q.value(22));
+        ++r.rows;
+    }
+    cells.shrink_to_fit();
+    r.celle = std::move(cells);
+    return r;
+}
+
+QVariantList valori(const Cliente &c, bool *datesOk)
+{
+    bool ok = true;
+    auto d = [&](const QString &t) {
+        bool one = true;
+        QVariant v = data_per_db(t, &one);
+        ok = ok && one;
+        return v;
+    };
+    QVariantList v{c.cliente, c.via,  c.citta, c.telefono, c.cellulare, c.natoA, d(c.dataNascita), c.email,
+                   c.codFisc, c.sesso == 0 ? 0 : 1, c.foto, c.foto2, c.note, c.cartaCredito, d(c.scadenzaCC),
+                   c.patente, c.categoria, c.rilasciataDa, d(c.il), d(c.scadenzaPatente), c.cartaIdentita,
+                   d(c.dataIdentita)};
+    if (datesOk)
+        *datesOk = ok;
+    return v;
+}
+
+} // namespace
+
+const QStringList &intestazioni()
+{
+    static const QStringList h{QString(),
+                               QStringLiteral("Cliente"),
+                               QStringLiteral("Via"),
+                               QStringLiteral("Città"),
+                               QStringLiteral("Telefono"),
+                               QStringLiteral("Cellulare"),
+                               QStringLiteral("E-Mail"),
+                               QString(),
+                               QStringLiteral("Sesso"),
+                               QStringLiteral("Nato/a il"),
+                               QStringLiteral("Luogo Nasc."),
+                               QStringLiteral("Foto"),
+                               QStringLiteral("Note"),
+                               QStringLiteral("Codice Fisc."),
+                               QStringLiteral("ID"),
+                               QStringLiteral("Carta di Credito"),
+                               QStringLiteral("Scadenza"),
+                               QStringLiteral("Patente N."),
+                               QStringLiteral("Cat."),
+                               QStringLiteral("Rilasciata da"),
+                               QStringLiteral("Il"),
+                               QStringLiteral("Scadenza P."),
+                               QStringLiteral("Seconda Scan"),
+                               QStringLiteral("Carta di Identità"),
+                               QStringLiteral("Scadenza")};
+    return h;
+}
+
+Righe carica_clienti(const data::Database &db)
+{
+    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY Cliente"));
+    return leggi(q);
+}
+
+Righe cerca_ana(const data::Database &db, const QString &testo)
+{
+    if (testo.isEmpty())
+        return carica_clienti(db);
+    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Cliente ")
+                             + QString::fromLatin1(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
+                         {data::escapeLike(testo)});
+    return leggi(q);
+}
+
+qint64 codice_univoco(const data::Database &db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT max(Id_Cliente) FROM Anagrafica_Cliente"));
+    return v.isNull() ? 1 : v.toLongLong() + 1;
+}
+
+QString codice_nuovo_testo(qint64 n)
+{
+    return QStringLiteral("000000") + QString::number(n);
+}
+
+QString codice_testo(qint64 id)
+{
+    return QString::number(id).rightJustified(7, QLatin1Char('0'));
+}
+
+qint64 nuovo_clie(const data::Database &db, const Cliente &c)
+{
+    bool ok = true;
+    const QVariantList v = valori(c, &ok);
+    if (!ok)
+        throw data::EngineError(data::ErrOther, QStringLiteral("DATA NON VALIDA"));
+    qint64 id = 0;
+    db.transaction([&] {
+        db.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
+                              "Data_Nascita, Posta_elettronica, Cod_Fisc, Sesso, Foto, Foto_2, Notes, "
+                              "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
+                              "Scadenza_patente, Carta_Identita, Data_identita, Adulto_Bambino) "
+                              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,-1)"),
+               v);
+        id = db.lastInsertId();
+    });
+    return id;
+}
+
+void modifica_ana(const data::Database &db, const Cliente &c)
+{
+    bool ok = true;
+    QVariantList v = valori(c, &ok);
+    if (!ok)
+        throw data::EngineError(data::ErrOther, QStringLiteral("DATA NON VALIDA"));
+    v.append(c.id);
+    db.transaction([&] {
+        db.run(QStringLiteral("UPDATE Anagrafica_Cliente SET Cliente = ?, Via = ?, Citta = ?, Telefono = ?, "
+                              "Cellulare = ?, Nato_a = ?, Data_Nascita = ?, Posta_elettronica = ?, Cod_Fisc = ?, "
+                              "Sesso = ?, Foto = ?, Foto_2 = ?, Notes = ?, Carta_credito = ?, Scadenza_CC = ?, "
+                              "Patente_N = ?, Categoria = ?, Rilasciata_da = ?, Il = ?, Scadenza_patente = ?, "
+                              "Carta_Identita = ?, Data_identita = ? WHERE Id_Cliente = ?"),
+               v);
+    });
+}
+
+void elimina_cliente(const data::Database &db, qint64 id)
+{
+    db.transaction([&] { db.run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Id_Cliente = ?"), {id}); });
+}
+
+Cliente da_riga(const QStringList &cells)
+{
+    auto at = [&](int i) { return i < cells.size() ? cells.at(i) : QString(); };
+    Cliente c;
+    c.id = at(ColId).toLongLong();
+    c.cliente = at(ColCliente);
+    c.via = at(ColVia);
+    c.citta = at(ColCitta);
+    c.telefono = at(ColTelefono);
+    c.cellulare = at(ColCellulare);
+    c.email = at(ColEmail);
+    c.sesso = at(ColSesso) == QLatin1String("M") ? 0 : 1;
+    c.dataNascita = at(ColDataNascita);
+    c.natoA = at(ColNatoA);
+    c.foto = at(ColFoto);
+    c.note = at(ColNote);
+    c.codFisc = at(ColCodFisc);
+    c.cartaCredito = at(ColCartaCredito);
+    c.scadenzaCC = at(ColScadenzaCC);
+    c.patente = at(ColPatente);
+    c.categoria = at(ColCategoria);
+    c.rilasciataDa = at(ColRilasciataDa);
+    c.il = at(ColIl);
+    c.scadenzaPatente = at(ColScadenzaPatente);
+    c.foto2 = at(ColFoto2);
+    c.cartaIdentita = at(ColCartaIdentita);
+    c.dataIdentita = at(ColDataIdentita);
+    return c;
+}
+
+int DifferenzaDate(const QDate &birth, const QDate &today)
+{
+    if (!birth.isValid() || !today.isValid())
+        return 0;
+    int years = today.year() - birth.year();
+    if (birth.month() > today.month())
+        --years;
+    else if (birth.month() == today.month() && birth.day() > today.day())
+        --years;
+    return years;
+}
+
+QString testo_eta(int anni)
+{
+    // A positive number takes a leading blank where a negative one has its sign.
+    return (anni < 0 ? QString::number(anni) : u' ' + QString::number(anni)) + QStringLiteral(" Anni ");
+}
+
+QString cartella_foto()
+{
+    return data::appstate::withSeparator(QDir(data::appstate::state().dataFolder).filePath(QStringLiteral("Fotos")));
+}
+
+QString foto_segnaposto()
+{
+    return cartella_foto() + QStringLiteral("Sconosciuto.bmp");
+}
+
+QString foto_fronte(const QString &codice)
+{
+    return cartella_foto() + codice + QStringLiteral(".bmp");
+}
+
+QString foto_retro(const QString &codice)
+{
+    return cartella_foto() + codice + QStringLiteral("A.bmp");
+}
+
+QString data_da_db(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QString s = v.toString();
+    if (s.isEmpty())
+        return {};
+    const QDate d = data::fmt::dateFromDb(v);
+    if (d.isValid() && s.size() == 10)
+        return data::fmt::formatDate(d);
+    return s;
+}
+
+QVariant data_per_db(const QString &typed, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    const QDate d = data::fmt::parseDate(t);
+    if (!d.isValid()) {
+        if (ok)
+            *ok = false;
+        return QVariant(t);
+    }
+    return data::fmt::dateToDb(d);
+}
+
+} // namespace customers
