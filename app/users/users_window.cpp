@@ -135,10 +135,8 @@ void UsersWindow::showEvent(QShowEvent *event)
 
 void UsersWindow::attiva()
 {
-    if (!m_rows.isEmpty()) {
-        vaiA(0);
-        return;
-    }
+    if (!m_rows.isEmpty())
+        return; // already on the first row since the load
     if (ui::MessageBox::question(this, kTitle,
                                  QStringLiteral("ARCHIVIO VUOTO CONFERMI L'IMMISSIONE DI NUOVI DATI? ") + QLatin1Char('\r'),
                                  ui::MessageBox::Information)

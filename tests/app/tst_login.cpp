@@ -1,0 +1,217 @@
+#include "app/users/login_dialog.h"
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/passwords.h"
+#include "tests/common/testenv.h"
+#include "ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using app::users::LoginDialog;
+
+namespace {
+// Rows written as "name|password|h" (h = stored as a hash, otherwise clear text as older releases did).
+void insertRows(const QStringList &rows)
+{
+    for (const QString &r : rows) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        const QString stored = p.value(2) == QLatin1String("h") ? data::passwords::hash(p.value(1)) : p.value(1);
+        data::Database::shared().run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+                                     {p.value(0), stored});
+    }
+}
+
+QString storedPassword(const QString &name)
+{
+    return data::Database::shared()
+        .scalar(QStringLiteral("SELECT password FROM password WHERE nome_utente = ?"), {name})
+        .toString();
+}
+
+bool tryLogin(LoginDialog &dlg, const QString &name, const QString &password)
+{
+    dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(name);
+    dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
+    dlg.setResult(QDialog::Rejected);
+    dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    return dlg.result() == QDialog::Accepted;
+}
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void login_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("user"); // empty = refused
+        QTest::addColumn<bool>("admin");
+
+        const QStringList std = {QStringLiteral("administrator|segreta|h"), QStringLiteral("mario|rossi|h")};
+        QTest::newRow("exact") << std << "administrator" << "segreta" << "ADMINISTRATOR" << true;
+        QTest::newRow("names and passwords trimmed") << std << "  administrator " << " segreta  " << "ADMINISTRATOR"
+                                                      << true;
+        QTest::newRow("name is case-sensitive") << std << "Administrator" << "segreta" << "" << false;
+        QTest::newRow("password is case-sensitive") << std << "administrator" << "Segreta" << "" << false;
+        QTest::newRow("wrong password") << std << "mario" << "segreta" << "" << false;
+        QTest::newRow("ordinary user") << std << "mario" << "rossi" << "MARIO" << false;
+        QTest::newRow("empty name does nothing") << std << "   " << "" << "" << false;
+        QTest::newRow("capitalised administrator row")
+            << QStringList{QStringLiteral("Administrator|x1|h")} << "Administrator" << "x1" << "ADMINISTRATOR" << true;
+        QTest::newRow("empty password row") << QStringList{QStringLiteral("anna||")} << "anna" << "" << "ANNA" << false;
+        QTest::newRow("empty password row refuses a typed one")
+            << QStringList{QStringLiteral("anna||")} << "anna" << "x" << "" << false;
+        QTest::newRow("clear-text row") << QStringList{QStringLiteral("luca|chiaro|")} << "luca" << " chiaro" << "LUCA"
+                                        << false;
+        QTest::newRow("a hash typed as password is refused")
+            << QStringList{QStringLiteral("luca|chiaro|h")} << "luca" << storedLike() << "" << false;
+    }
+    void login()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, user);
+        QFETCH(bool, admin);
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        insertRows(rows);
+        LoginDialog dlg;
+        QVERIFY(!dlg.creatingAdministrator());
+        QCOMPARE(tryLogin(dlg, name, password), !user.isEmpty());
+        QCOMPARE(data::appstate::state().userName, user);
+        QCOMPARE(data::appstate::isAdministrator(), admin);
+        QVERIFY(ui::MessageBox::shown().isEmpty()); // a refusal has no message
+    }
+
+    void clearTextPasswordIsRehashed()
+    {
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        insertRows({QStringLiteral("luca|chiaro|"), QStringLiteral("anna||")});
+        {
+            LoginDialog dlg;
+            QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
+        }
+        const QString stored = storedPassword(QStringLiteral("luca"));
+        QVERIFY(data::passwords::isHash(stored));
+        QVERIFY(data::passwords::verify(stored, QStringLiteral("chiaro")));
+        {
+            LoginDialog dlg;
+            QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
+        }
+        QVERIFY(data::passwords::isHash(storedPassword(QStringLiteral("anna"))));
+        // Both log in again with the hashed rows, and the old text no longer sits in the table.
+        LoginDialog dlg;
+        QVERIFY(!tryLogin(dlg, QStringLiteral("luca"), stored));
+        QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
+        QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
+        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM password WHERE password = 'chiaro'")).toInt(), 0);
+    }
+
+    void emptyTableCreatesTheAdministrator()
+    {
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        LoginDialog dlg;
+        QVERIFY(dlg.creatingAdministrator());
+        auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"));
+        auto *pw = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        auto *pw2 = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword2"));
+        QVERIFY(pw2 && pw2->isVisibleTo(&dlg));
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(name->text(), QStringLiteral("administrator"));
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+
+        // Two different passwords: refused with a message, nothing written.
+        pw->setText(QStringLiteral("uno"));
+        pw2->setText(QStringLiteral("due"));
+        ok->click();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(ui::MessageBox::shownTexts().join(QString()).contains(QStringLiteral("NON COINCIDONO")));
+        // An empty password is refused too.
+        pw->clear();
+        pw2->clear();
+        ok->click();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM password")).toInt(), 0);
+
+        pw->setText(QStringLiteral("Nuova1"));
+        pw2->setText(QStringLiteral("Nuova1"));
+        ok->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(data::appstate::state().userName, QStringLiteral("ADMINISTRATOR"));
+        const QString stored = storedPassword(QStringLiteral("administrator"));
+        QVERIFY(data::passwords::isHash(stored));
+        QVERIFY(data::passwords::verify(stored, QStringLiteral("Nuova1")));
+
+        // The next start asks for the password as usual.
+        LoginDialog next;
+        QVERIFY(!next.creatingAdministrator());
+        QVERIFY(!tryLogin(next, QStringLiteral("administrator"), QStringLiteral("nuova1")));
+        QVERIFY(tryLogin(next, QStringLiteral("administrator"), QStringLiteral("Nuova1")));
+    }
+
+    void unreadableArchiveNeverOffersANewAdministrator()
+    {
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir empty;
+        data::Database::shared().close();
+        data::appstate::state().dataFolder = data::appstate::withSeparator(empty.path());
+        LoginDialog dlg;
+        QVERIFY(!dlg.creatingAdministrator());
+        QVERIFY(ui::MessageBox::shownTexts().join(QString()).contains(QStringLiteral("IMPOSSIBILE LEGGERE")));
+        QVERIFY(!tryLogin(dlg, QStringLiteral("administrator"), QString()));
+    }
+
+    void keyboardAndCheckBox()
+    {
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        insertRows({QStringLiteral("administrator|a|h")});
+        LoginDialog dlg;
+        QCOMPARE(dlg.objectName(), QStringLiteral("frmLogin"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Accesso"));
+        auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"));
+        auto *pw = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        auto *check = dlg.findChild<QCheckBox *>(QStringLiteral("Check1"));
+        QCOMPARE(pw->echoMode(), QLineEdit::Password);
+        QVERIFY(check->isChecked());
+        QVERIFY(dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(name->selectedText(), QStringLiteral("administrator"));
+        QCOMPARE(name->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
+
+        check->click();
+        QCOMPARE(name->text(), QStringLiteral("utente"));
+        QCOMPARE(check->text(), QStringLiteral("Utente gener."));
+        QTRY_VERIFY(pw->hasFocus());
+        QCOMPARE(name->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+        check->click();
+        QCOMPARE(name->text(), QStringLiteral("administrator"));
+        QCOMPARE(check->text(), QStringLiteral("Amministratore"));
+
+        name->setText(QStringLiteral("qualcuno"));
+        pw->setText(QStringLiteral("xyz"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_F1);
+        QCOMPARE(name->text(), QStringLiteral("administrator"));
+        QVERIFY(pw->text().isEmpty());
+        QTRY_VERIFY(pw->hasFocus());
+    }
+
+private:
+    static QString storedLike() { return QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$abc$def"); }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

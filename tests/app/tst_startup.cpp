@@ -1,0 +1,188 @@
+#include "app/shell/splash.h"
+#include "app/shell/startup.h"
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/settings_files.h"
+#include "tests/common/testenv.h"
+#include "tools/datafolder.h"
+#include "ui/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using app::shell::Avvio;
+using app::shell::percorso_No_Registri;
+
+namespace {
+QString percorso()
+{
+    QStringList v;
+    data::settings::readValues(data::appstate::programFile(QStringLiteral("percorso.txt")), v);
+    return v.value(0);
+}
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+// Start-up from scratch: no state left by the test environment.
+void freshStart()
+{
+    data::Database::shared().close();
+    data::appstate::state() = {};
+    ui::MessageBox::clearShown();
+}
+const QString kRefused = QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!\r AL TERMINE IL "
+                                        "PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO");
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensTheFolderNamedInPercorso()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        // nome.txt written by hand: a comma splits the business name (the settings files' own rule).
+        writeRaw(env.dataFile(QStringLiteral("nome.txt")), "\"Noleggi Sud\"\r\nRossi, Autonoleggio\r\n");
+        freshStart();
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(data::appstate::state().dataFolder, env.dataFolder());
+        QVERIFY(data::Database::shared().isOpen());
+        QCOMPARE(QFileInfo(data::Database::shared().path()).absoluteFilePath(),
+                 QFileInfo(env.dataFile(QStringLiteral("db_legale.mdb"))).absoluteFilePath());
+        QCOMPARE(data::appstate::state().windowTitle, QStringLiteral("Noleggi Sud"));
+        QCOMPARE(data::appstate::state().businessName, QStringLiteral("Rossi"));
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+
+        app::shell::Riepilogo splash;
+        splash.mostraDitta();
+        QCOMPARE(splash.objectName(), QStringLiteral("riepilogo"));
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Tarvio 1.1"));
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Rossi"));
+        auto *timer = splash.findChild<QTimer *>(QStringLiteral("Timer1"));
+        QCOMPARE(timer->interval(), 3000);
+        QVERIFY(timer->isSingleShot());
+        splash.show();
+        QVERIFY(timer->isActive());
+    }
+
+    void appPathMeansTheProgramFolder()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QString err;
+        QVERIFY2(tools::initDataFolder(env.programFolder(), {}, &err), qPrintable(err));
+        writeRaw(data::appstate::programFile(QStringLiteral("percorso.txt")), "\"App.Path\"\r\n");
+        freshStart();
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(data::appstate::state().dataFolder, env.programFolder());
+        QCOMPARE(percorso(), env.programFolder());
+        QCOMPARE(QFileInfo(data::Database::shared().path()).absolutePath() + QLatin1Char('/'), env.programFolder());
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+    }
+
+    void missingArchiveIsOffered_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("empty folder") << true;
+        QTest::newRow("folder missing") << false;
+    }
+    void missingArchiveIsOffered()
+    {
+        QFETCH(bool, folderExists);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir other;
+        const QString folder = data::appstate::withSeparator(folderExists ? other.path()
+                                                                         : other.path() + QStringLiteral("/a/b"));
+        if (folderExists) {
+            // Settings already in the folder are kept.
+            QVERIFY(data::settings::writeValues(other.filePath(QStringLiteral("nome.txt")),
+                                                {QStringLiteral("Mio titolo"), QStringLiteral("Ditta Esistente")}));
+        }
+        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")), {folder}));
+        freshStart();
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(ui::MessageBox::shown().size(), 1);
+        QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Question);
+        QVERIFY(ui::MessageBox::shown().first().text.contains(QDir::toNativeSeparators(folder)));
+        QVERIFY(QFile::exists(folder + QStringLiteral("db_legale.mdb")));
+        QVERIFY(data::Database::shared().isOpen());
+        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM password")).toInt(), 0);
+        QCOMPARE(percorso(), folder);
+        QCOMPARE(data::appstate::state().businessName,
+                 folderExists ? QStringLiteral("Ditta Esistente") : QStringLiteral("La Mia Ditta"));
+        // The next start goes straight through.
+        freshStart();
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+    }
+
+    void firstStartWithNothingDoesNotLoop()
+    {
+        // A fresh install: no percorso.txt, no archive beside the program.
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QVERIFY(QFile::remove(data::appstate::programFile(QStringLiteral("percorso.txt"))));
+        freshStart();
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(data::appstate::state().dataFolder, env.programFolder());
+        QVERIFY(QFile::exists(env.programFolder() + QStringLiteral("db_legale.mdb")));
+        QCOMPARE(percorso(), env.programFolder());
+    }
+
+    void refusedCreationResetsPercorso()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir other;
+        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")),
+                                            {other.path()}));
+        freshStart();
+        data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
+        ui::MessageBox::setNextAnswers({ui::MessageBox::No});
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+        const auto shown = ui::MessageBox::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).text, kRefused);
+        QCOMPARE(shown.at(1).icon, ui::MessageBox::Critical);
+        QCOMPARE(shown.at(1).title, QStringLiteral("Titolo Vecchio"));
+        QCOMPARE(percorso(), env.programFolder());
+        QVERIFY(!QFile::exists(other.filePath(QStringLiteral("db_legale.mdb"))));
+        QVERIFY(!data::Database::shared().isOpen());
+    }
+
+    void failedCreationIsToldAndLeavesNothingHalfMade()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir other;
+        // A folder that cannot be written.
+        QVERIFY(QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QFileInfo(other.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")),
+                                            {other.path()}));
+        freshStart();
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+        const QStringList texts = ui::MessageBox::shownTexts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY(texts.at(1).startsWith(QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:")));
+        QCOMPARE(texts.at(2), kRefused);
+        QCOMPARE(percorso(), env.programFolder());
+        QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
