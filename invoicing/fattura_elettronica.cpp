@@ -1,0 +1,918 @@
+#include "invoicing/fattura_elettronica.h"
+
+#include "data/appstate.h"
+#include "data/database.h"
+#include "data/format.h"
+#include "data/settings_files.h"
+#include "invoicing/fattura_editor_map.h"
+#include "invoicing/fattura_invio.h"
+#include "invoicing/fattura_reader.h"
+#include "invoicing/fattura_writer.h"
+#include "invoicing/lista_clienti_fattura.h"
+#include "invoicing/miei_dati_fat_elettronica.h"
+#include "ui/flexgrid.h"
+#include "ui/messagebox.h"
+#include "ui/pickers.h"
+#include "ui/routines.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+
+namespace invoicing {
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Fattura Elettronica");
+const QColor kGialloFocus(0xFF, 0xFF, 0xC0);
+const QColor kVerdeImporto(0xC0, 0xFF, 0xC0);
+
+// How typed keys are treated in a box of the editor.
+enum Regola : int {
+    Nessuna = 0,
+    Principale = 1,    // full stop -> comma, letters upper-cased
+    SoloCifre = 2,     // digits and Backspace
+    Importo = 4,       // digits, comma, full stop, Backspace (+ controlla_importo on change)
+    Formato = 8,       // digits, "/" and Backspace
+    Iban = 16,         // the IBAN rule
+    Maiuscolo = 32,    // letters upper-cased (customer fiscal code)
+};
+const char *const kRegola = "tarvio_regolaFattura";
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+void inserisci(QObject *box, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->insert(text);
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(box))
+        p->insertPlainText(text);
+}
+
+QString testoDi(QObject *box)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        return e->text();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(box))
+        return p->toPlainText();
+    return {};
+}
+
+void riempiLista(QComboBox *combo, const QStringList &voci)
+{
+    combo->clear();
+    combo->addItems(voci);
+    // The drop-down is as wide as the longest item, the current text is the tooltip.
+    int w = 0;
+    for (const QString &v : voci)
+        w = std::max(w, combo->fontMetrics().horizontalAdvance(v));
+    combo->view()->setMinimumWidth(w + 40);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &t) { combo->setToolTip(t); });
+}
+
+} // namespace
+
+FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
+{
+    costruisci();
+    impostaDefault();
+    collega();
+    regoleTastiera();
+    adjustSize();
+    setFixedSize(sizeHint());
+
+    // Opening: issuer row, the two counters, the rate menu.
+    leggi_ditta();
+    m_c.progressivo->setText(leggi_ini());
+    m_c.numeroDocumento->setText(leggi_Num_fattura());
+    cerca_Aliquote();
+}
+
+FatturaElettronica::~FatturaElettronica() = default;
+
+void FatturaElettronica::impostaDefault()
+{
+    auto *g = m_c.griglia;
+    g->setCols(6);
+    g->setRows(1);
+    for (int col = 0; col < 6; ++col)
+        g->grid()->setHeading(col, QString());
+    static const int widths[] = {150, 5200, 1000, 1200, 1200, 800};
+    for (int col = 0; col < 6; ++col)
+        g->setColWidthTwips(col, widths[col]);
+    g->grid()->setColumnAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    for (int col : {2, 3, 4, 5})
+        g->grid()->setColumnAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    riempiLista(m_c.regime, codici::regimiFiscali());
+    riempiLista(m_c.tipoDocumento, codici::tipiDocumento());
+    riempiLista(m_c.modalita, codici::modalitaPagamento());
+    riempiLista(m_c.condizioni, codici::condizioniPagamento());
+    riempiLista(m_c.esigibilita, codici::esigibilitaIva());
+    riempiLista(m_c.addebitoBollo, codici::addebitoBollo());
+    m_c.regime->setCurrentIndex(0);
+    m_c.tipoDocumento->setCurrentIndex(0);
+    m_c.modalita->setCurrentIndex(0);
+    m_c.condizioni->setCurrentIndex(1);
+    m_c.esigibilita->setCurrentIndex(0);
+    m_c.addebitoBollo->setCurrentIndex(0);
+    m_c.vettorePaese->addItem(QStringLiteral("IT"));
+    m_c.vettorePaese->setCurrentIndex(0);
+
+    m_c.paeseTrasmittente->setText(QStringLiteral("IT"));
+    m_c.formato->setText(QStringLiteral("FPR12"));
+    m_c.cedentePaese->setText(QStringLiteral("IT"));
+    m_c.cedenteNazione->setText(QStringLiteral("IT"));
+    m_c.cessionarioPaese->setText(QStringLiteral("IT"));
+    m_c.cessionarioNazione->setText(QStringLiteral("IT"));
+    m_c.divisa->setText(QStringLiteral("EUR"));
+    m_c.pec->setEnabled(false);
+    m_c.cedenteCodiceFiscale->setEnabled(false);
+    m_c.causale2->setEnabled(false);
+
+    const QString oggi = data::fmt::formatDateDash(QDate::currentDate());
+    m_c.dataDocumento->setText(oggi);
+    m_c.contrattoData->setText(oggi);
+    m_c.dataScadenza->setText(oggi);
+    m_c.dataConsegna->setText(oggi);
+    m_c.oraConsegna->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    m_c.causale->setPlainText(QStringLiteral("Conto Vendita"));
+    m_c.ordineRiferimentoLinea->setText(QStringLiteral("1"));
+    m_c.ordineId->setText(QStringLiteral("00000"));
+    m_c.ordineNumItem->setText(QStringLiteral("1"));
+    m_c.contrattoRiferimentoLinea->setText(QStringLiteral("1"));
+    m_c.contrattoId->setText(QStringLiteral("00000"));
+    m_c.contrattoNumItem->setText(QStringLiteral("1"));
+    abilitaOrdineContratto(false);
+    abilitaTrasporto(false);
+
+    m_c.bollo->setChecked(false);
+    m_c.bollo->hide();
+    m_c.addebitoBollo->hide();
+    m_c.importoBollo->hide();
+    mostraIban(false);
+    m_c.scorpora->hide();
+    m_c.aggiungi->hide();
+    m_c.invia->setEnabled(false);
+    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale})
+        s->setText(QStringLiteral("0"));
+    m_c.importo->setText(data::Money().toItalian(2));
+
+    m_c.schede->setCurrentIndex(0);
+    m_c.schedeRighe->setCurrentIndex(0);
+    impostaNumeroLinea(1);
+}
+
+void FatturaElettronica::collega()
+{
+    connect(m_c.chiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_c.crea, &QPushButton::clicked, this, &FatturaElettronica::crea_fattura);
+    connect(m_c.apri, &QPushButton::clicked, this, &FatturaElettronica::apri_fattura);
+    connect(m_c.invia, &QPushButton::clicked, this, &FatturaElettronica::invia_fattura);
+    connect(m_c.listaClienti, &QPushButton::clicked, this, &FatturaElettronica::apri_lista_clienti);
+    connect(m_c.mieiDati, &QPushButton::clicked, this, &FatturaElettronica::apri_miei_dati);
+    connect(m_c.salvaRiga, &QPushButton::clicked, this, &FatturaElettronica::incrementa_riga_prev);
+    connect(m_c.scorpora, &QPushButton::clicked, this, &FatturaElettronica::scorpora_iva);
+    connect(m_c.aggiungi, &QPushButton::clicked, this, &FatturaElettronica::aggiungi_iva);
+
+    static const int numeriPicker[4] = {21, 22, 23, 24};
+    for (int i = 0; i < 4; ++i) {
+        connect(m_c.pickerData[i], &QPushButton::clicked, this,
+                [this, i] { ui::pickers::apriDatePicker(this, numeriPicker[i]); });
+    }
+    connect(m_c.pickerOra, &QPushButton::clicked, this,
+            [this] { ui::pickers::apriOrologio(this, ui::pickers::kOraConsegnaFattura); });
+
+    // Switches.
+    connect(m_c.abilitaAltriIndirizzi, &QCheckBox::toggled, m_c.pec, &QWidget::setEnabled);
+    connect(m_c.attivaCodiceFiscale, &QCheckBox::toggled, m_c.cedenteCodiceFiscale, &QWidget::setEnabled);
+    connect(m_c.attivaCausale2, &QCheckBox::toggled, this, [this](bool on) {
+        m_c.causale2->setEnabled(on);
+        if (on)
+            m_c.causale2->setFocus();
+    });
+    connect(m_c.abilitaOrdineContratto, &QCheckBox::toggled, this, &FatturaElettronica::abilitaOrdineContratto);
+    connect(m_c.abilitaTrasporto, &QCheckBox::toggled, this, &FatturaElettronica::abilitaTrasporto);
+    connect(m_c.abilitaModifiche, &QCheckBox::toggled, this, &FatturaElettronica::impostaModificheGriglia);
+
+    // Lists.
+    connect(m_c.regime, &QComboBox::activated, this, [this](int) {
+        m_c.causale->setPlainText(regimeForfettario() ? codici::kCausaleForfettario : QString());
+    });
+    connect(m_c.modalita, &QComboBox::currentIndexChanged, this, [this](int) {
+        mostraIban(codici::codiceDaVoce(m_c.modalita->currentText()) == codici::kModalitaBonifico);
+    });
+    connect(m_c.addebitoBollo, &QComboBox::currentIndexChanged, this, [this](int) { sposta_in_totale(); });
+    connect(m_c.bollo, &QCheckBox::toggled, this, [this](bool) {
+        aggiornaBolloVisibile();
+        aggiornaImportoDaBollo();
+    });
+    connect(m_c.aliquote, &QComboBox::currentIndexChanged, this, &FatturaElettronica::selezionaAliquota);
+    for (auto *l : {m_c.imponibili, m_c.imposte})
+        connect(l, &QComboBox::currentIndexChanged, this, &FatturaElettronica::selezionaAliquota);
+
+    // Menus.
+    for (auto *a : m_c.voceAliquota)
+        connect(a, &QAction::triggered, this, [this, a] { m_c.aliquota->setText(a->text()); });
+    connect(m_c.modificaCampo, &QAction::triggered, this, [this] { apri_editor_cella(QLatin1Char(' ')); });
+    connect(m_c.eliminaArticolo, &QAction::triggered, this, &FatturaElettronica::elimina_articolo);
+
+    // Grid.
+    connect(m_c.griglia, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex idx = m_c.griglia->indexAt(pos);
+        if (idx.isValid())
+            m_c.griglia->setCurrentIndex(idx);
+        const int col = m_c.griglia->col();
+        if (m_c.griglia->rows() > 1 && col >= 1 && col <= 3)
+            m_c.menuGriglia->popup(m_c.griglia->viewport()->mapToGlobal(pos));
+    });
+    connect(m_c.griglia->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &, const QModelIndex &) { cellaCorrenteCambiata(); });
+    m_c.griglia->installEventFilter(this);
+    m_c.editorCella->installEventFilter(this);
+}
+
+void FatturaElettronica::regoleTastiera()
+{
+    // The main text fields: every text field of the three tabs but the customer's country box, the
+    // customer fiscal code and the delivery date and hour.
+    const QList<QWidget *> principali{
+        m_c.paeseTrasmittente, m_c.codiceTrasmittente, m_c.progressivo, m_c.formato, m_c.codiceDestinatario,
+        m_c.cedentePaese, m_c.cedentePartitaIva, m_c.cedenteCodiceFiscale, m_c.cedenteDenominazione,
+        m_c.cedenteIndirizzo, m_c.cedenteCap, m_c.cedenteComune, m_c.cedenteProvincia, m_c.cedenteNazione,
+        m_c.cessionarioPartitaIva, m_c.cessionarioDenominazione, m_c.cessionarioIndirizzo, m_c.cessionarioCap,
+        m_c.cessionarioComune, m_c.cessionarioProvincia, m_c.cessionarioNazione, m_c.divisa, m_c.dataDocumento,
+        m_c.numeroDocumento, m_c.causale, m_c.causale2, m_c.ordineRiferimentoLinea, m_c.ordineId,
+        m_c.ordineNumItem, m_c.contrattoRiferimentoLinea, m_c.contrattoId, m_c.contrattoData,
+        m_c.contrattoNumItem, m_c.cup, m_c.cig, m_c.vettorePartitaIva, m_c.vettoreDenominazione,
+        m_c.descrizione, m_c.quantita, m_c.valoreUnitario, m_c.valoreTotale, m_c.aliquota, m_c.dataScadenza,
+        m_c.iban};
+    for (QWidget *w : principali)
+        w->setProperty(kRegola, int(Principale));
+    auto aggiungi = [](QWidget *w, int r) { w->setProperty(kRegola, w->property(kRegola).toInt() | r); };
+    for (QWidget *w : {static_cast<QWidget *>(m_c.progressivo), static_cast<QWidget *>(m_c.cedenteCap),
+                       static_cast<QWidget *>(m_c.cessionarioCap), static_cast<QWidget *>(m_c.numeroDocumento),
+                       static_cast<QWidget *>(m_c.ordineRiferimentoLinea), static_cast<QWidget *>(m_c.ordineNumItem),
+                       static_cast<QWidget *>(m_c.contrattoRiferimentoLinea),
+                       static_cast<QWidget *>(m_c.contrattoNumItem), static_cast<QWidget *>(m_c.vettorePartitaIva)})
+        aggiungi(w, SoloCifre);
+    for (QLineEdit *e : {m_c.quantita, m_c.valoreUnitario, m_c.valoreTotale, m_c.aliquota}) {
+        aggiungi(e, Importo);
+        m_importoAccettato.insert(e, QString());
+        connect(e, &QLineEdit::textChanged, this, [this, e](const QString &) {
+            QString &last = m_importoAccettato[e];
+            if (ui::controlla_importo(e, last))
+                last = e->text();
+        });
+    }
+    aggiungi(m_c.formato, Formato);
+    aggiungi(m_c.iban, Iban);
+    m_c.cessionarioCodiceFiscale->setProperty(kRegola, int(Maiuscolo));
+
+    // Enter as Tab everywhere but in the customer's country box.
+    QList<QWidget *> tutti = findChildren<QWidget *>();
+    for (QWidget *w : tutti) {
+        if (w == m_c.cessionarioPaese || w == m_c.editorCella)
+            continue;
+        if (qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            ui::enterComeTab(w);
+        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLineEdit *>(w)) {
+            if (w != m_c.editorCella)
+                w->installEventFilter(this);
+            ui::coloraFocus(w, kGialloFocus);
+        }
+    }
+    // "Importo" rests on light green.
+    QPalette p = m_c.importo->palette();
+    p.setColor(QPalette::Base, kVerdeImporto);
+    m_c.importo->setPalette(p);
+    m_c.importo->installEventFilter(this);
+}
+
+bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
+{
+    // --- the in-cell editor ---
+    if (watched == m_c.editorCella) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                const int col = m_c.griglia->col();
+                const int next = col + 1 < m_c.griglia->cols() ? col + 1 : col - 1;
+                m_c.griglia->setFocus();
+                m_c.griglia->setCurrent(m_c.griglia->row(), next);
+                return true;
+            }
+            if (k->text() == QStringLiteral(".")) {
+                m_c.editorCella->insert(QStringLiteral(","));
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the box for anything but the grid keeps what was typed too.
+            QTimer::singleShot(0, this, [this] {
+                if (m_c.editorCella->isVisible() && !m_c.editorCella->hasFocus())
+                    chiudi_editor_cella();
+            });
+        }
+        return false;
+    }
+
+    // --- the grid: any typed key opens the in-cell editor ---
+    if (watched == m_c.griglia) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            const QString t = k->text();
+            if (!t.isEmpty() && m_c.griglia->rows() > 1 && (t.at(0) > QLatin1Char(' ') || t == QStringLiteral(" "))) {
+                apri_editor_cella(t.at(0));
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn && m_c.editorCella->isVisible()) {
+            chiudi_editor_cella();
+        }
+        return false;
+    }
+
+    // --- the text boxes ---
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_c.aliquota)
+            aliquotaConFocus();
+        else if (watched->property(kRegola).toInt() & Principale)
+            focusSuCampoPrincipale();
+        if (watched == m_c.importo) {
+            QPalette p = m_c.importo->palette();
+            p.setColor(QPalette::Base, kGialloFocus);
+            m_c.importo->setPalette(p);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_c.importo) {
+            QPalette p = m_c.importo->palette();
+            p.setColor(QPalette::Base, kVerdeImporto);
+            m_c.importo->setPalette(p);
+        } else if (watched == m_c.progressivo) {
+            const QString t = m_c.progressivo->text();
+            if (!t.isEmpty())
+                m_c.progressivo->setText(progressivo_5_cifre(t));
+        } else if (watched->property(kRegola).toInt() & Importo) {
+            campoImportoLasciato(static_cast<QLineEdit *>(watched));
+        } else if (watched == m_c.cessionarioNazione) {
+            // The customer's data end here: go on with the document.
+            QTimer::singleShot(0, this, [this] {
+                if (m_c.cessionarioNazione->hasFocus() || QApplication::focusWidget() == nullptr)
+                    return;
+                m_c.schede->setCurrentIndex(1);
+                m_c.tipoDocumento->setFocus();
+            });
+        } else if (watched == m_c.cig) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_c.cig->hasFocus() || QApplication::focusWidget() == nullptr)
+                    return;
+                m_c.schede->setCurrentIndex(2);
+                m_c.vettorePaese->setFocus();
+            });
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+
+    auto *k = static_cast<QKeyEvent *>(event);
+    const int regola = watched->property(kRegola).toInt();
+    // Enter in a multi-line box moves on, as in every other box of the window.
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<QPlainTextEdit *>(watched)) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+    const QString t = k->text();
+    if (t.isEmpty() || k->key() == Qt::Key_Backspace || t.at(0) < QLatin1Char(' '))
+        return false; // navigation and editing keys pass
+    const QChar ch = t.at(0);
+
+    if (regola & SoloCifre)
+        return !isDigit(ch);
+    if (regola & Formato)
+        return !(isDigit(ch) || ch == QLatin1Char('/'));
+    if (regola & Importo) {
+        if (!(isDigit(ch) || ch == QLatin1Char(',') || ch == QLatin1Char('.')))
+            return true;
+    }
+    if (regola & Iban) {
+        const QString sofar = testoDi(watched);
+        const int n = int(sofar.size());
+        if (n == 2 || n == 3 || (n >= 5 && n <= 26)) {
+            if (!isDigit(ch))
+                return true;
+        } else if (n == 0 || n == 1 || n == 4) {
+            bool isNumber = false;
+            sofar.toLongLong(&isNumber);
+            if (isNumber)
+                return true;
+        }
+    }
+    if (regola & (Principale | Maiuscolo)) {
+        QString out = t;
+        if (regola & Principale)
+            out.replace(QLatin1Char('.'), QLatin1Char(','));
+        out = out.toUpper();
+        if (out != t) {
+            inserisci(watched, out);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FatturaElettronica::focusSuCampoPrincipale()
+{
+    if (regimeForfettario())
+        m_c.aliquota->setText(QStringLiteral("0.00"));
+}
+
+void FatturaElettronica::aliquotaConFocus()
+{
+    if (m_c.bollo->isChecked()) {
+        m_c.aliquota->setText(QStringLiteral("0.00"));
+        return;
+    }
+    if (regimeForfettario()) {
+        m_c.aliquota->setText(QStringLiteral("0.00"));
+        return;
+    }
+    const QRect r = m_c.aliquota->rect();
+    m_c.menuAliquote->popup(m_c.aliquota->mapToGlobal(r.bottomLeft()));
+}
+
+bool FatturaElettronica::regimeForfettario() const
+{
+    return codici::codiceDaVoce(m_c.regime->currentText()) == codici::kRegimeForfettario;
+}
+
+void FatturaElettronica::campoImportoLasciato(QLineEdit *box)
+{
+    box->setText(formattaCampoImporto(box->text()));
+    if (box == m_c.valoreUnitario)
+        m_c.valoreTotale->setText(calcola_totale_parziale(m_c.quantita->text(), m_c.valoreUnitario->text()));
+}
+
+void FatturaElettronica::abilitaOrdineContratto(bool on)
+{
+    for (QWidget *w : {m_c.ordineRiferimentoLinea, m_c.ordineId, m_c.ordineNumItem, m_c.contrattoRiferimentoLinea,
+                       m_c.contrattoId, m_c.contrattoData, m_c.contrattoNumItem, m_c.cup, m_c.cig})
+        w->setEnabled(on);
+}
+
+void FatturaElettronica::abilitaTrasporto(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_c.vettorePaese, m_c.vettorePartitaIva, m_c.vettoreDenominazione,
+                                                       m_c.dataConsegna, m_c.oraConsegna, m_c.pickerData[2],
+                                                       m_c.pickerOra})
+        w->setEnabled(on);
+}
+
+void FatturaElettronica::mostraIban(bool on)
+{
+    m_c.iban->setVisible(on);
+    m_c.etichettaIban->setVisible(on);
+}
+
+void FatturaElettronica::impostaNumeroLinea(int n)
+{
+    m_c.numeroLinea->setText(QString::number(n));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void FatturaElettronica::leggi_ditta()
+{
+    try {
+        QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Ragione_Sociale_ditta"));
+        if (!q.next())
+            return;
+        const QSqlRecord rec = q.record();
+        const auto campo = [&](const char *name) { return q.value(rec.indexOf(QString::fromLatin1(name))).toString(); };
+        m_c.codiceTrasmittente->setText(campo("Partita_Iva"));
+        m_c.cedentePartitaIva->setText(campo("Partita_Iva"));
+        m_c.cedenteDenominazione->setPlainText(campo("Ragione_Sociale").replace(QLatin1Char('&'), QLatin1Char('e')));
+        m_c.cedenteIndirizzo->setText(campo("Indirizzo"));
+        m_c.cedenteComune->setText(campo("Citta"));
+        m_c.cedenteCap->setText(campo("Cap"));
+        m_c.cedenteProvincia->setText(campo("Provincia"));
+    } catch (const data::EngineError &) {
+        // Without the issuer row the fields stay as they are.
+    }
+}
+
+void FatturaElettronica::cerca_Aliquote()
+{
+    try {
+        QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Mastrino ORDER BY Iva ASC"));
+        const int col = q.record().indexOf(QStringLiteral("Iva"));
+        for (int i = 0; i < 3 && q.next(); ++i) {
+            const QVariant v = q.value(col);
+            const auto exact = data::Money::parseDot(v.toString());
+            const data::Money rate = exact ? *exact : data::Money::fromDouble(v.toDouble());
+            m_c.voceAliquota[i]->setText(rate.toItalian(2));
+        }
+    } catch (const data::EngineError &) {
+        // The menu keeps its captions.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines, recomputation, summary
+
+RigheGriglia FatturaElettronica::righe() const
+{
+    RigheGriglia out;
+    const auto *m = m_c.griglia->grid();
+    out.reserve(m->rowCount());
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << RigaGriglia{m->text(r, 1), m->text(r, 2), m->text(r, 3), m->text(r, 4), m->text(r, 5)};
+    return out;
+}
+
+void FatturaElettronica::impostaRighe(const RigheGriglia &righe)
+{
+    std::vector<QString> cells;
+    cells.reserve(size_t(righe.size()) * 6);
+    for (const auto &r : righe) {
+        cells.emplace_back();
+        cells.push_back(r.descrizione);
+        cells.push_back(r.quantita);
+        cells.push_back(r.valoreUnitario);
+        cells.push_back(r.valoreTotale);
+        cells.push_back(r.aliquota);
+    }
+    const bool was = m_inCatena;
+    m_inCatena = true; // the model reset moves the current cell; that is not the operator's move
+    m_c.griglia->grid()->fill(int(righe.size()), 6, std::move(cells));
+    m_inCatena = was;
+}
+
+void FatturaElettronica::incrementa_riga_prev()
+{
+    const auto riga = componi_riga(m_c.descrizione->toPlainText(), m_c.quantita->text(), m_c.valoreUnitario->text(),
+                                   m_c.valoreTotale->text(), m_c.aliquota->text());
+    if (!riga)
+        return;
+    auto tutte = righe();
+    tutte << *riga;
+    impostaRighe(tutte);
+    calcola_fattura();
+    m_c.descrizione->clear();
+    for (QLineEdit *e : {m_c.quantita, m_c.valoreUnitario, m_c.valoreTotale, m_c.aliquota}) {
+        e->clear();
+        m_importoAccettato[e].clear();
+    }
+    m_c.descrizione->setFocus();
+    ricalcola(2);
+}
+
+void FatturaElettronica::calcola_fattura()
+{
+    const auto s = invoicing::calcola_fattura(righe());
+    m_c.sommaQuantita->setText(s.quantita.toItalianPlain(2));
+    m_c.sommaUnitario->setText(s.valoreUnitario.toItalianPlain(2));
+    m_c.sommaTotale->setText(s.valoreTotale.toItalianPlain(2));
+}
+
+void FatturaElettronica::ricalcola(int dalPasso)
+{
+    if (m_inCatena)
+        return;
+    m_inCatena = true;
+    if (dalPasso <= 1)
+        calcola_fattura();
+    auto rs = righe();
+    if (dalPasso <= 2)
+        impostaNumeroLinea(int(rs.size()) + 1);
+    // Step 3: highest rate first; the grid is refilled only when the order changes, keeping the
+    // current cell where it was.
+    auto ordinate = rs;
+    ordina_per_aliquota(ordinate);
+    if (ordinate != rs) {
+        const int row = m_c.griglia->row();
+        const int col = m_c.griglia->col();
+        m_inCatena = false;
+        impostaRighe(ordinate);
+        m_inCatena = true;
+        if (row >= 1 && row < m_c.griglia->rows())
+            m_c.griglia->setCurrent(row, col);
+    }
+    // Steps 4-6.
+    const QStringList aliq = filtra_aliquote(ordinate);
+    {
+        const QSignalBlocker b1(m_c.aliquote);
+        m_c.aliquote->clear();
+        m_c.aliquote->addItems(aliq);
+        m_c.aliquote->setCurrentIndex(aliq.isEmpty() ? -1 : 0);
+    }
+    m_inCatena = false;
+    sposta_in_totale();
+}
+
+void FatturaElettronica::sposta_in_totale()
+{
+    QStringList aliq;
+    for (int i = 0; i < m_c.aliquote->count(); ++i)
+        aliq << m_c.aliquote->itemText(i);
+    const bool alCessionario = m_c.addebitoBollo->currentIndex() == 1;
+    m_riepilogo = invoicing::sposta_in_totale(righe(), aliq, alCessionario);
+
+    const int sel = std::max(0, m_c.aliquote->currentIndex());
+    for (auto *l : {m_c.imponibili, m_c.imposte, m_c.lordi}) {
+        const QSignalBlocker b(l);
+        l->clear();
+    }
+    for (const auto &v : m_riepilogo.voci) {
+        const QSignalBlocker b1(m_c.imponibili), b2(m_c.imposte), b3(m_c.lordi);
+        m_c.imponibili->addItem(v.imponibileTesto());
+        m_c.imposte->addItem(v.impostaTesto());
+        m_c.lordi->addItem(v.lordoTesto());
+    }
+    {
+        const QSignalBlocker b(m_c.bollo);
+        m_c.bollo->setChecked(m_riepilogo.bollo);
+    }
+    aggiornaBolloVisibile();
+    m_c.importo->setText(m_riepilogo.importoTesto());
+    selezionaAliquota(m_riepilogo.voci.isEmpty() ? -1 : std::min(sel, int(m_riepilogo.voci.size()) - 1));
+}
+
+void FatturaElettronica::aggiornaBolloVisibile()
+{
+    // The box itself appears with the stamp rule; the charge list and the amount follow the tick.
+    m_c.bollo->setVisible(m_c.bollo->isChecked() || m_riepilogo.bollo);
+    m_c.addebitoBollo->setVisible(m_c.bollo->isChecked());
+    m_c.importoBollo->setVisible(m_c.bollo->isChecked());
+}
+
+void FatturaElettronica::aggiornaImportoDaBollo()
+{
+    // Unticking the stamp by hand also takes it out of the amount due, so that "Importo" never
+    // charges a stamp the file does not carry.
+    const bool alCessionario = m_c.addebitoBollo->currentIndex() == 1;
+    m_riepilogo.importo = importoDovuto(m_riepilogo.totaleDocumento, m_c.bollo->isChecked(), alCessionario);
+    m_c.importo->setText(m_riepilogo.importoTesto());
+}
+
+void FatturaElettronica::selezionaAliquota(int index)
+{
+    for (auto *l : {m_c.aliquote, m_c.imponibili, m_c.imposte, m_c.lordi}) {
+        const QSignalBlocker b(l);
+        if (index < l->count())
+            l->setCurrentIndex(index);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid editing
+
+void FatturaElettronica::impostaModificheGriglia(bool on)
+{
+    m_c.scorpora->setVisible(on);
+    m_c.aggiungi->setVisible(on);
+    m_c.scorpora->setEnabled(true);
+    m_c.aggiungi->setEnabled(false);
+    m_c.griglia->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void FatturaElettronica::apri_editor_cella(QChar primo)
+{
+    auto *g = m_c.griglia;
+    if (g->rows() <= 1)
+        return;
+    if (m_c.editorCella->isVisible())
+        chiudi_editor_cella();
+    int row = g->row();
+    int col = g->col();
+    if (row < 1)
+        return;
+    if (col < 1)
+        col = 1;
+    m_editorRiga = row;
+    m_editorCol = col;
+    const QRect r = g->visualRect(g->grid()->index(row - 1, col));
+    m_c.editorCella->setGeometry(r);
+    if (primo > QLatin1Char(' ')) {
+        m_c.editorCella->setText(primo == QLatin1Char('.') ? QStringLiteral(",") : QString(primo));
+    } else {
+        m_c.editorCella->setText(g->textMatrix(row, col));
+    }
+    m_c.editorCella->show();
+    m_c.editorCella->setFocus();
+    m_c.editorCella->deselect();
+    m_c.editorCella->end(false);
+}
+
+void FatturaElettronica::chiudi_editor_cella()
+{
+    if (!m_c.editorCella->isVisible())
+        return;
+    m_c.editorCella->hide();
+    auto *g = m_c.griglia;
+    if (m_editorRiga >= 1 && m_editorRiga < g->rows() && m_editorCol >= 1 && m_editorCol < g->cols())
+        g->setTextMatrix(m_editorRiga, m_editorCol, valoreCellaModificata(m_editorCol, m_c.editorCella->text()));
+    m_editorRiga = m_editorCol = -1;
+    ricalcola(1);
+}
+
+void FatturaElettronica::cellaCorrenteCambiata()
+{
+    if (m_inCatena)
+        return;
+    if (m_c.editorCella->isVisible()) {
+        chiudi_editor_cella(); // runs the chain
+        return;
+    }
+    ricalcola(1);
+}
+
+void FatturaElettronica::elimina_articolo()
+{
+    if (m_c.griglia->rows() <= 1)
+        return;
+    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA CANCELLAZIONE DELLA RIGA? \r"),
+                                 ui::MessageBox::Information)
+        != ui::MessageBox::Yes)
+        return;
+    auto rs = righe();
+    const int row = m_c.griglia->row();
+    if (rs.size() < 2)
+        rs.clear();
+    else if (row >= 1 && row <= rs.size())
+        rs.removeAt(row - 1);
+    impostaRighe(rs);
+    ricalcola(1);
+}
+
+void FatturaElettronica::scorpora_iva()
+{
+    chiudi_editor_cella();
+    impostaRighe(invoicing::scorpora_iva(righe()));
+    m_c.scorpora->setEnabled(false);
+    m_c.aggiungi->setEnabled(true);
+    ricalcola(1);
+}
+
+void FatturaElettronica::aggiungi_iva()
+{
+    chiudi_editor_cella();
+    impostaRighe(invoicing::aggiungi_iva(righe()));
+    m_c.scorpora->setEnabled(true);
+    m_c.aggiungi->setEnabled(false);
+    ricalcola(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parties
+
+void FatturaElettronica::applica_cliente(const ClienteFattura &cl)
+{
+    const QString univoco = cl.codiceUnivoco.trimmed();
+    if (!univoco.isEmpty()) {
+        m_c.codiceDestinatario->setText(univoco.toUpper());
+        m_c.abilitaAltriIndirizzi->setChecked(false);
+        m_c.pec->setEditText(QString());
+    } else {
+        m_c.codiceDestinatario->setText(QStringLiteral("0000000"));
+        m_c.pec->setEditText(cl.email.toLower());
+        m_c.abilitaAltriIndirizzi->setChecked(true);
+    }
+    m_c.cessionarioPartitaIva->setText(cl.partitaIva.left(11));
+    m_c.cessionarioCodiceFiscale->setText(cl.codiceFiscale.toUpper());
+    QString nome = cl.cliente;
+    m_c.cessionarioDenominazione->setPlainText(nome.replace(QLatin1Char('&'), QStringLiteral(" and ")));
+    m_c.cessionarioIndirizzo->setText(cl.via);
+    m_c.cessionarioCap->setText(cl.cap);
+    m_c.cessionarioComune->setText(cl.citta);
+    m_c.cessionarioProvincia->setText(cl.provincia);
+    m_c.iban->setText(cl.iban.left(27));
+}
+
+void FatturaElettronica::apri_lista_clienti()
+{
+    ListaClientiFattura lista(this);
+    connect(&lista, &ListaClientiFattura::clienteConfermato, this,
+            [this](const ClienteFattura &cl) { applica_cliente(cl); });
+    lista.exec();
+}
+
+void FatturaElettronica::apri_miei_dati()
+{
+    MieiDatiFatElettronica dlg(this);
+    if (dlg.exec() == QDialog::Accepted)
+        leggi_ditta();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+void FatturaElettronica::crea_fattura()
+{
+    chiudi_editor_cella();
+    const QStringList cattive = celleNonValide(righe());
+    if (!cattive.isEmpty()) {
+        ui::MessageBox::critical(this, QStringLiteral("Creazione Fattura Elettronica"),
+                                 QStringLiteral("Attenzione!! Importi non validi nelle righe della fattura:\n")
+                                     + cattive.join(QLatin1Char('\n')));
+        m_c.schede->setCurrentIndex(2);
+        m_c.schedeRighe->setCurrentIndex(1);
+        return;
+    }
+    FatturaDati dati = daEditor(*this);
+    const RisultatoCreazione esito = crea_fattura_xml(this, dati);
+    // The progressive is read again from its counter at every creation.
+    m_c.progressivo->setText(dati.progressivoInvio);
+    switch (esito.esito) {
+    case EsitoCreazione::Creata:
+        accept();
+        break;
+    case EsitoCreazione::ClienteSenzaIdentificativo:
+        m_c.schede->setCurrentIndex(0);
+        m_c.cessionarioPartitaIva->setFocus();
+        break;
+    case EsitoCreazione::NumeroDocumentoVuoto:
+        m_c.schede->setCurrentIndex(1);
+        m_c.numeroDocumento->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void FatturaElettronica::apri_fattura()
+{
+    chiudi_editor_cella();
+    FatturaDati dati = daEditor(*this);
+    QString percorso;
+    EsitoLettura esito;
+    if (!apri_fattura_xml(this, dati, &percorso, &esito))
+        return; // cancelled, or the message about the unreadable file was shown: nothing changed
+    caricaLetta(dati, percorso, esito.lineeNelFile);
+}
+
+bool FatturaElettronica::apri_file(const QString &path)
+{
+    chiudi_editor_cella();
+    FatturaDati dati = daEditor(*this);
+    const EsitoLettura esito = leggi_file_xml(path, dati);
+    if (!esito.ok) {
+        ui::MessageBox::critical(this, kTitolo, esito.errore);
+        return false;
+    }
+    caricaLetta(dati, path, esito.lineeNelFile);
+    return true;
+}
+
+void FatturaElettronica::caricaLetta(const FatturaDati &dati, const QString &percorso, int lineeNelFile)
+{
+    m_percorsoAperto = percorso;
+    m_c.percorso->setText(percorso);
+    m_c.invia->setEnabled(true);
+    versoEditor(*this, dati);
+    impostaNumeroLinea(lineeNelFile + 1);
+    // The progressive now shows the file's; the next creation reads the counter again.
+    QPalette p = m_c.progressivo->palette();
+    p.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xCB));
+    m_c.progressivo->setPalette(p);
+}
+
+void FatturaElettronica::invia_fattura()
+{
+    if (m_percorsoAperto.isEmpty())
+        return;
+    const QString destinatario = data::settings::INIread(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                                         QStringLiteral("Destinatario"), QStringLiteral("a"));
+    const QString corpo = QStringLiteral("Fattura N. ") + m_c.numeroDocumento->text() + QStringLiteral(" Del ")
+                          + m_c.dataDocumento->text() + QStringLiteral(",") + QStringLiteral(" di ")
+                          + m_c.cedenteDenominazione->toPlainText();
+    invia_fattura_per_mail(this, m_percorsoAperto, QStringLiteral("Fattura Elettronica"), corpo, destinatario);
+}
+
+} // namespace invoicing

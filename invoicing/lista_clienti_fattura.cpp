@@ -1,0 +1,416 @@
+#include "invoicing/lista_clienti_fattura.h"
+
+#include "data/database.h"
+#include "data/format.h"
+#include "invoicing/nuovo_cliente_fattura.h"
+#include "ui/flexgrid.h"
+#include "ui/messagebox.h"
+#include "ui/routines.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace invoicing {
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Lista Clienti Fattura");
+constexpr int kColId = 10;
+
+// Lengths kept when a grid row is saved back (column -> characters).
+int lunghezzaColonna(int col)
+{
+    switch (col) {
+    case 1: return 100;
+    case 2: return 40;
+    case 3: return 30;
+    case 4: return 2;
+    case 5: return 5;
+    case 6: return 11;
+    case 7: return 16;
+    case 8: return 12;
+    case 9: return 70;
+    case 11: return 27;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+QStringList colonneCliente(const ClienteFattura &c)
+{
+    return {c.privacy ? QStringLiteral("*") : QString(),
+            c.cliente.trimmed().toUpper(),
+            c.via.toUpper(),
+            c.citta.toUpper(),
+            c.provincia.toUpper(),
+            c.cap,
+            c.partitaIva,
+            c.codiceFiscale,
+            c.codiceUnivoco,
+            c.email.toLower(),
+            QString::number(c.id),
+            c.iban};
+}
+
+ClienteFattura clienteDaColonne(const QStringList &cols)
+{
+    ClienteFattura c;
+    const auto at = [&](int i) { return i < cols.size() ? cols.at(i) : QString(); };
+    c.privacy = at(0) == QStringLiteral("*");
+    c.cliente = at(1);
+    c.via = at(2);
+    c.citta = at(3);
+    c.provincia = at(4);
+    c.cap = at(5);
+    c.partitaIva = at(6);
+    c.codiceFiscale = at(7);
+    c.codiceUnivoco = at(8);
+    c.email = at(9);
+    c.id = at(kColId).toLongLong();
+    c.iban = at(11);
+    return c;
+}
+
+ListaClientiFattura::ListaClientiFattura(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Lista_Clienti_fattura"));
+    setWindowTitle(kTitolo);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    resize(1000, 520);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Cerca Cliente"), this));
+    m_cerca = new QLineEdit(this);
+    m_cerca->setObjectName(QStringLiteral("Text1"));
+    top->addWidget(m_cerca);
+    m_conta = new QLabel(QStringLiteral("(0)"), this);
+    m_conta->setObjectName(QStringLiteral("Label1"));
+    top->addWidget(m_conta);
+    top->addStretch();
+    m_modifiche = new QCheckBox(QStringLiteral("Abilita Modifiche"), this);
+    m_modifiche->setObjectName(QStringLiteral("Check1"));
+    top->addWidget(m_modifiche);
+    outer->addLayout(top);
+
+    m_griglia = new ui::FlexGrid(this);
+    m_griglia->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_griglia->setToolTip(QStringLiteral("Tasto destro del mouse per le Opzioni"));
+    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_griglia->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    outer->addWidget(m_griglia);
+    m_editor = new QLineEdit(m_griglia->viewport());
+    m_editor->setObjectName(QStringLiteral("Text2"));
+    m_editor->hide();
+
+    auto *legenda = new QHBoxLayout;
+    auto *pic = new QLabel(this);
+    pic->setFixedSize(14, 14);
+    pic->setStyleSheet(QStringLiteral("background: green;"));
+    legenda->addWidget(pic);
+    legenda->addWidget(new QLabel(QStringLiteral("Ha dato il consenso per la privacy"), this));
+    legenda->addStretch();
+    m_nuovo = new QPushButton(QStringLiteral("Nuovo Cliente"), this);
+    m_nuovo->setObjectName(QStringLiteral("cmdNuovoCliente"));
+    m_conferma = new QPushButton(QStringLiteral("Conferma"), this);
+    m_conferma->setObjectName(QStringLiteral("cmdConferma"));
+    m_chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    m_chiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    for (auto *b : {m_nuovo, m_conferma, m_chiudi}) {
+        b->setAutoDefault(false);
+        legenda->addWidget(b);
+    }
+    outer->addLayout(legenda);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuOpzioni"));
+    m_cancella = m_menu->addAction(QStringLiteral("Cancella"));
+    m_cancella->setObjectName(QStringLiteral("mnuCancella"));
+    m_privacy = m_menu->addAction(QStringLiteral("Privacy Sì"));
+    m_privacy->setObjectName(QStringLiteral("mnuPrivacy"));
+
+    connect(m_cerca, &QLineEdit::textChanged, this, [this](const QString &t) { carica_clienti(t, true); });
+    connect(m_conferma, &QPushButton::clicked, this, &ListaClientiFattura::conferma);
+    connect(m_chiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nuovo, &QPushButton::clicked, this, &ListaClientiFattura::nuovo_cliente);
+    connect(m_cancella, &QAction::triggered, this, &ListaClientiFattura::cancella);
+    connect(m_privacy, &QAction::triggered, this, &ListaClientiFattura::cambia_privacy);
+    connect(m_modifiche, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            chiudi_editor_cella();
+        m_griglia->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    });
+    connect(m_griglia, &ui::FlexGrid::headingClicked, this, [this](int col) {
+        chiudi_editor_cella();
+        ui::ordina_griglia(col, m_griglia, false);
+    });
+    connect(m_griglia, &ui::FlexGrid::rowDoubleClicked, this, [this](int, int) {
+        if (m_modifiche->isChecked())
+            apri_editor_cella(QLatin1Char(' '));
+        else
+            conferma();
+    });
+    connect(m_griglia, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex idx = m_griglia->indexAt(pos);
+        if (idx.isValid())
+            m_griglia->setCurrentIndex(idx);
+        if (m_griglia->rows() <= 1)
+            return;
+        const bool consenso = m_griglia->textMatrix(m_griglia->row(), 0) == QStringLiteral("*");
+        m_privacy->setText(consenso ? QStringLiteral("Privacy No") : QStringLiteral("Privacy Sì"));
+        m_menu->popup(m_griglia->viewport()->mapToGlobal(pos));
+    });
+    connect(m_griglia->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &, const QModelIndex &) { chiudi_editor_cella(); });
+    m_griglia->installEventFilter(this);
+    m_editor->installEventFilter(this);
+
+    carica_clienti(QString(), false);
+    m_cerca->setFocus();
+}
+
+void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
+{
+    m_editor->hide();
+    std::vector<ClienteFattura> clienti;
+    try {
+        QSqlQuery q = cerca ? data::Database::shared().run(
+                                  QStringLiteral("SELECT * FROM clienti_fatturazione WHERE Cliente ")
+                                      + QLatin1String(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
+                                  {data::escapeLike(testo)})
+                            : data::Database::shared().run(
+                                  QStringLiteral("SELECT * FROM clienti_fatturazione ORDER BY Cliente"));
+        const QSqlRecord rec = q.record();
+        const int iId = rec.indexOf(QStringLiteral("ID_Cliente")), iCl = rec.indexOf(QStringLiteral("Cliente")),
+                  iVia = rec.indexOf(QStringLiteral("Via")), iCi = rec.indexOf(QStringLiteral("Citta")),
+                  iPr = rec.indexOf(QStringLiteral("Provincia")), iCap = rec.indexOf(QStringLiteral("Cap")),
+                  iPi = rec.indexOf(QStringLiteral("Partita_iva")), iCu = rec.indexOf(QStringLiteral("Codice_univoco")),
+                  iPriv = rec.indexOf(QStringLiteral("privacy")), iMail = rec.indexOf(QStringLiteral("e_mail")),
+                  iCf = rec.indexOf(QStringLiteral("Codice_Fiscale")), iIban = rec.indexOf(QStringLiteral("Iban"));
+        while (q.next()) {
+            ClienteFattura c;
+            c.id = q.value(iId).toLongLong();
+            c.cliente = q.value(iCl).toString();
+            c.via = q.value(iVia).toString();
+            c.citta = q.value(iCi).toString();
+            c.provincia = q.value(iPr).toString();
+            c.cap = q.value(iCap).toString();
+            c.partitaIva = q.value(iPi).toString();
+            c.codiceUnivoco = q.value(iCu).toString();
+            c.privacy = data::fmt::fromYesNo(q.value(iPriv));
+            c.email = q.value(iMail).toString();
+            c.codiceFiscale = q.value(iCf).toString();
+            c.iban = q.value(iIban).toString();
+            clienti.push_back(std::move(c));
+        }
+    } catch (const data::EngineError &) {
+        ui::MessageBox::information(this, QStringLiteral("SCADENZE"), QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
+        return;
+    }
+    m_conta->setText(QStringLiteral("(%1)").arg(clienti.size()));
+    std::vector<QString> cells;
+    cells.reserve(clienti.size() * 12);
+    for (const auto &c : clienti) {
+        for (QString &s : colonneCliente(c))
+            cells.push_back(std::move(s));
+    }
+    m_griglia->grid()->fill(int(clienti.size()), 12, std::move(cells));
+    const ui::GridModel::CellStyle consenso{QColor(0, 128, 0), Qt::white, true};
+    const ui::GridModel::CellStyle senza{Qt::black, Qt::white, false};
+    for (size_t i = 0; i < clienti.size(); ++i)
+        m_griglia->grid()->setCellStyle(int(i), 0, clienti[i].privacy ? consenso : senza);
+    popola_griglia();
+}
+
+void ListaClientiFattura::popola_griglia()
+{
+    auto *m = m_griglia->grid();
+    m->setHeadings({QString(), QStringLiteral("Cliente"), QStringLiteral("Via"), QStringLiteral("Città"),
+                    QStringLiteral("Prov."), QStringLiteral("Cap"), QStringLiteral("Partita Iva"),
+                    QStringLiteral("Codice Fiscale"), QStringLiteral("Cod. Univoco"), QStringLiteral("E-Mail"),
+                    QStringLiteral("ID"), QStringLiteral("Iban")});
+    static const int widths[12] = {250, 3200, 3000, 2400, 600, 800, 1500, 2200, 1400, 2600, 0, 2800};
+    for (int c = 0; c < 12; ++c)
+        m_griglia->setColWidthTwips(c, widths[c]);
+    m->setColumnAlignment(0, Qt::AlignCenter);
+    ui::grassetto_intestazione(m_griglia);
+}
+
+void ListaClientiFattura::ricarica()
+{
+    carica_clienti(m_cerca->text(), !m_cerca->text().isEmpty());
+}
+
+void ListaClientiFattura::conferma()
+{
+    chiudi_editor_cella();
+    const int row = m_griglia->row();
+    if (m_griglia->rows() <= 1 || row < 1)
+        return;
+    emit clienteConfermato(clienteDaColonne(m_griglia->grid()->rowTexts(row - 1)));
+    accept();
+}
+
+void ListaClientiFattura::cancella()
+{
+    const int row = m_griglia->row();
+    if (m_griglia->rows() <= 1 || row < 1)
+        return;
+    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA CANCELLAZIONE? \r"),
+                                 ui::MessageBox::Information)
+        != ui::MessageBox::Yes)
+        return;
+    const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
+    try {
+        auto &db = data::Database::shared();
+        db.transaction(
+            [&] { db.run(QStringLiteral("DELETE FROM clienti_fatturazione WHERE ID_Cliente = ?"), {id}); });
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        return;
+    }
+    ricarica();
+}
+
+void ListaClientiFattura::cambia_privacy()
+{
+    const int row = m_griglia->row();
+    if (m_griglia->rows() <= 1 || row < 1)
+        return;
+    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA MODIFICA? \r"), ui::MessageBox::Information)
+        != ui::MessageBox::Yes)
+        return;
+    const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
+    const bool consenso = m_griglia->textMatrix(row, 0) == QStringLiteral("*");
+    try {
+        auto &db = data::Database::shared();
+        db.transaction([&] {
+            db.run(QStringLiteral("UPDATE clienti_fatturazione SET privacy = ? WHERE ID_Cliente = ?"),
+                   {data::fmt::yesNo(!consenso), id});
+        });
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        return;
+    }
+    ricarica();
+}
+
+void ListaClientiFattura::nuovo_cliente()
+{
+    NuovoClienteFattura dlg(this);
+    connect(&dlg, &NuovoClienteFattura::clienteInserito, this, [this] { carica_clienti(QString(), false); });
+    dlg.exec();
+}
+
+void ListaClientiFattura::modific(int row)
+{
+    if (row < 1 || row >= m_griglia->rows())
+        return;
+    const auto t = [&](int col) { return m_griglia->textMatrix(row, col).left(lunghezzaColonna(col)); };
+    QString iban = t(11);
+    if (iban.isEmpty())
+        iban = QStringLiteral(".");
+    const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
+    try {
+        auto &db = data::Database::shared();
+        db.transaction([&] {
+            db.run(QStringLiteral("UPDATE clienti_fatturazione SET Cliente = ?, Via = ?, Citta = ?, Provincia = ?, "
+                                  "Cap = ?, Partita_iva = ?, Codice_univoco = ?, e_mail = ?, Codice_Fiscale = ?, "
+                                  "Iban = ? WHERE ID_Cliente = ?"),
+                   {t(1), t(2), t(3), t(4), t(5), t(6), t(8), t(9), t(7), iban, id});
+        });
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+    }
+}
+
+void ListaClientiFattura::apri_editor_cella(QChar primo)
+{
+    if (!m_modifiche->isChecked() || m_griglia->rows() <= 1)
+        return;
+    chiudi_editor_cella();
+    const int row = m_griglia->row();
+    const int col = m_griglia->col();
+    // The consent mark and the hidden key are not typed: the key says which record a row saves to.
+    if (row < 1 || col == 0 || col == kColId)
+        return;
+    m_editorRiga = row;
+    m_editorCol = col;
+    m_editor->setGeometry(m_griglia->visualRect(m_griglia->grid()->index(row - 1, col)));
+    m_editor->setText(primo > QLatin1Char(' ') ? QString(primo) : m_griglia->textMatrix(row, col));
+    m_editor->show();
+    m_editor->setFocus();
+    m_editor->deselect();
+    m_editor->end(false);
+}
+
+void ListaClientiFattura::chiudi_editor_cella()
+{
+    if (!m_editor || !m_editor->isVisible())
+        return;
+    m_editor->hide();
+    const int row = m_editorRiga;
+    if (row >= 1 && row < m_griglia->rows() && m_editorCol >= 1) {
+        m_griglia->setTextMatrix(row, m_editorCol, m_editor->text());
+        modific(row);
+    }
+    m_editorRiga = m_editorCol = -1;
+}
+
+bool ListaClientiFattura::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            const int col = m_griglia->col();
+            int next = col + 1 < m_griglia->cols() ? col + 1 : col - 1;
+            if (next == kColId)
+                next = col + 2 < m_griglia->cols() ? col + 2 : col - 1;
+            m_griglia->setFocus();
+            m_griglia->setCurrent(m_griglia->row(), next);
+            return true;
+        }
+        const QString t = k->text();
+        if ((m_editorCol == 5 || m_editorCol == 6) && !t.isEmpty() && t.at(0).isPrint()) {
+            const QChar c = t.at(0);
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')))
+                return true;
+        }
+        return false;
+    }
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_editor->isVisible() && !m_editor->hasFocus())
+                chiudi_editor_cella();
+        });
+        return false;
+    }
+    if (watched == m_griglia && event->type() == QEvent::KeyPress && m_modifiche->isChecked()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const QString t = k->text();
+        if (!t.isEmpty() && (t.at(0) > QLatin1Char(' ') || t == QStringLiteral(" "))) {
+            apri_editor_cella(t.at(0));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace invoicing

@@ -1,0 +1,106 @@
+#include "invoicing/nuovo_cliente_fattura.h"
+
+#include "data/database.h"
+#include "data/format.h"
+#include "invoicing/filtri_tasti.h"
+#include "ui/messagebox.h"
+#include "ui/routines.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace invoicing {
+
+NuovoClienteFattura::NuovoClienteFattura(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Nuovo_Cliente_Fattura"));
+    setWindowTitle(QStringLiteral("Nuovo Cliente"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    struct Def
+    {
+        const char *label;
+        int max;
+    };
+    static const Def defs[11] = {{"Cliente*", 100}, {"Via", 40},          {"Città", 30},         {"Prov", 2},
+                                 {"Cap", 5},        {"Telefono", 12},     {"Partita Iva*", 11},  {"Cod. Fiscale", 16},
+                                 {"Cod. univoco", 12}, {"E-Mail", 70},    {"Iban", 70}};
+    auto *outer = new QVBoxLayout(this);
+    auto *frame = new QGroupBox(QStringLiteral("[Anagrafica Cliente]"), this);
+    auto *grid = new QGridLayout(frame);
+    int row = 0;
+    for (int i = 0; i < 11; ++i) {
+        m_campi[i] = new QLineEdit(frame);
+        m_campi[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+        m_campi[i]->setMaxLength(defs[i].max);
+        grid->addWidget(new QLabel(QString::fromUtf8(defs[i].label), frame), row, 0);
+        grid->addWidget(m_campi[i], row++, 1);
+        ui::coloraFocus(m_campi[i]);
+        if (i == 8) {
+            m_privacy = new QCheckBox(QStringLiteral("Privacy"), frame);
+            m_privacy->setObjectName(QStringLiteral("Check1"));
+            grid->addWidget(new QLabel(QStringLiteral("Consenso"), frame), row, 0);
+            grid->addWidget(m_privacy, row++, 1);
+        }
+    }
+    for (int i : {4, 5, 6})
+        filtri::cifreESpazio(m_campi[i]);
+    outer->addWidget(frame);
+
+    auto *buttons = new QHBoxLayout;
+    auto *conferma = new QPushButton(QStringLiteral("Conferma"), this);
+    conferma->setObjectName(QStringLiteral("cmdConferma"));
+    auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    chiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    for (auto *b : {conferma, chiudi}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    outer->addLayout(buttons);
+    ui::enterComeTab(this);
+
+    connect(conferma, &QPushButton::clicked, this, [this] { nuovo_cliente_fattura(); });
+    connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool NuovoClienteFattura::nuovo_cliente_fattura()
+{
+    if (m_campi[0]->text().isEmpty()) {
+        ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
+                                 QStringLiteral("Attenzione!!! Riempire i campi obbligatori"));
+        m_campi[0]->setFocus();
+        return false;
+    }
+    QString univoco = m_campi[8]->text();
+    if (univoco.left(7) == QStringLiteral("0000000"))
+        univoco.clear();
+    const auto t = [this](int i) { return m_campi[i]->text(); };
+    try {
+        auto &db = data::Database::shared();
+        db.transaction([&] {
+            db.run(QStringLiteral("INSERT INTO Clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, "
+                                  "Partita_iva, Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {t(0), t(1), t(2), t(3), t(4), t(5), t(6), univoco, data::fmt::yesNo(m_privacy->isChecked()), t(9),
+                    t(7), t(10)});
+        });
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
+                                 QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        return false;
+    }
+    emit clienteInserito();
+    for (auto *c : m_campi)
+        c->clear();
+    m_privacy->setChecked(false);
+    m_campi[0]->setFocus();
+    return true;
+}
+
+} // namespace invoicing
