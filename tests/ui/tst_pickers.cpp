@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,7 @@ private slots:
     void confermaWrites();
     void chiudiLeavesBox();
     void unknownNumberWritesNothing();
+    void mdiChildReceives();
     void registeredHandler();
     void agreedReturnWithoutHandler();
     void openedModally();
@@ -275,6 +277,11 @@ void TestPickers::clickDay()
     QTest::mouseClick(grid, Qt::LeftButton, {}, p.cellRect(4, 2).center());
     QCOMPARE(p.selectedDay(), 15);
     QCOMPARE(child<QLineEdit>(&p, "Text2")->text(), QStringLiteral("15/02/2024"));
+    // The selected day is drawn highlighted, the others are not.
+    const QImage drawn = grid->grab().toImage();
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    QCOMPARE(drawn.pixelColor(p.cellRect(4, 2).topLeft() + QPoint(1, 1)), highlight);
+    QVERIFY(drawn.pixelColor(p.cellRect(3, 2).topLeft() + QPoint(1, 1)) != highlight);
     // The line between two cells and an empty cell do nothing.
     QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(p.cellRect(4, 2).right() + 2, p.cellRect(4, 2).center().y()));
     QCOMPARE(p.selectedDay(), 15);
@@ -355,6 +362,20 @@ void TestPickers::unknownNumberWritesNothing()
     QVERIFY(ui::pickers::timeTarget(2).window.isEmpty());
     QVERIFY(!ui::pickers::timeTarget(ui::pickers::kOraConsegnaFattura).window.isEmpty());
     QVERIFY(ui::pickers::dateTarget(ui::pickers::kOraConsegnaFattura).window.isEmpty());
+}
+
+void TestPickers::mdiChildReceives()
+{
+    // The customer registry lives inside the main window's MDI area.
+    QMdiArea area;
+    auto *registry = new QWidget;
+    registry->setObjectName(QStringLiteral("nuovo_cliente_ana"));
+    auto *box = new QLineEdit(registry);
+    box->setObjectName(QStringLiteral("Text1(11)"));
+    area.addSubWindow(registry);
+    area.show();
+    QVERIFY(ui::pickers::writeDate(10, QDate(2027, 1, 31)));
+    QCOMPARE(box->text(), QStringLiteral("31/01/2027"));
 }
 
 void TestPickers::registeredHandler()

@@ -60,6 +60,7 @@ private slots:
     void ridimensiona();
     void ridimensionaNested();
     void ridimensionaHiddenAndFirstPass();
+    void ridimensionaBadCode();
 };
 
 void TestRoutines::importo_data()
@@ -521,6 +522,26 @@ void TestRoutines::ridimensionaHiddenAndFirstPass()
     QTRY_COMPARE(w.size(), QSize(500, 300));
     ui::ridimensiona_controlli(&w); // the change made while hidden is caught up
     QCOMPARE(child->geometry(), QRect(110, 20, 100, 40));
+}
+
+void TestRoutines::ridimensionaBadCode()
+{
+    QWidget w;
+    w.resize(400, 300);
+    auto *bad = new QFrame(&w);
+    bad->setObjectName(QStringLiteral("Frame1"));
+    bad->setProperty(ui::kAnchorProperty, QStringLiteral("x"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ui::ridimensiona_controlli(&w);
+    w.resize(420, 300);
+    QTRY_COMPARE(w.size(), QSize(420, 300));
+    ui::ridimensiona_controlli(&w);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::NoIcon);
+    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("Frame1"))
+                 && MessageBox::shown().at(0).text.contains(QStringLiteral("\r\nSource: ")),
+             qPrintable(MessageBox::shown().at(0).text));
 }
 
 QTEST_MAIN(TestRoutines)
