@@ -1,6 +1,7 @@
 #include "ui/gridmodel.h"
 
 #include <QFont>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -311,7 +312,17 @@ SortKey makeKey(const QString &s)
 {
     QString t = s.trimmed();
     bool ok = false;
-    double v = t.toDouble(&ok);
+    double v = 0.0;
+    // "1.200" in an Italian grid is twelve hundred (kilometres, counts), not one point two.
+    static const QRegularExpression italianGrouped(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?$"));
+    if (italianGrouped.match(t).hasMatch()) {
+        QString it = t;
+        it.remove(QLatin1Char('.'));
+        it.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = it.toDouble(&ok);
+        return {ok, ok ? v : 0.0, t};
+    }
+    v = t.toDouble(&ok);
     if (!ok && !t.isEmpty()) {
         // Italian amounts "1.234,50"
         QString it = t;

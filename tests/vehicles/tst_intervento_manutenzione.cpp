@@ -1,0 +1,362 @@
+// The maintenance window driven as the operator drives it: the input rules of its boxes, saving
+// and refusing, the list with its count and total, the date filter over every vehicle from the
+// toolbar, deleting.
+#include "tests/common/testenv.h"
+
+#include "data/database.h"
+#include "data/format.h"
+#include "data/money.h"
+#include "ui/flexgrid.h"
+#include "ui/messagebox.h"
+#include "vehicles/intervento_manutenzione.h"
+#include "vehicles/maintenance_store.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace mt = vehicles::maintenance;
+using MB = ui::MessageBox;
+
+namespace {
+
+data::Database &db()
+{
+    return data::Database::shared();
+}
+
+void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64 cents, const QString &altro = {})
+{
+    mt::Intervention i;
+    i.vehicleId = vehicle;
+    i.tipo = tipo;
+    i.data = d;
+    i.costo = data::Money::fromCents(cents);
+    i.altro = altro;
+    mt::insert(i);
+}
+
+int interventions()
+{
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM interventi_manutenzione")).toInt();
+}
+
+} // namespace
+
+class TestInterventoManutenzione : public QObject
+{
+    Q_OBJECT
+
+private:
+    template <typename T> static T *child(QWidget *w, const char *name)
+    {
+        auto *c = w->findChild<T *>(QString::fromUtf8(name));
+        if (!c)
+            qWarning("missing control %s", name);
+        return c;
+    }
+    static ui::FlexGrid *grid(QWidget *w) { return child<ui::FlexGrid>(w, "MSFlexGrid1"); }
+    static QString count(QWidget *w) { return child<QLabel>(w, "Label5")->text(); }
+    static QString total(QWidget *w) { return child<QLabel>(w, "Label6")->text(); }
+    static void open(QWidget &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+
+private slots:
+    void init()
+    {
+        MB::clearShown();
+    }
+
+    void saveFromTheBoxes()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        intervento_manutenzione w(nullptr, 7, QStringLiteral("Fiat, Panda, AB123CD"));
+        open(w);
+        QAbstractItemModelTester tester(grid(&w)->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Fiat, Panda, AB123CD"));
+        QCOMPARE(w.vehicleIdBox()->text(), QStringLiteral("7"));
+        auto *date = child<QLineEdit>(&w, "Text2(1)");
+        QCOMPARE(date->text(), data::fmt::formatDate(QDate::currentDate()));
+        QCOMPARE(count(&w), QStringLiteral("0"));
+        QCOMPARE(total(&w), data::Money().toCurrency());
+
+        auto *type = child<QComboBox>(&w, "Combo1");
+        type->setFocus();
+        QTest::keyClicks(type, QStringLiteral("cambio olio2")); // upper-cased; blank and digit refused
+        QCOMPARE(type->currentText(), QStringLiteral("CAMBIOOLIO"));
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, QStringLiteral("05/0a3/2024"));  // the letter is refused
+        QCOMPARE(date->text(), QStringLiteral("05/03/2024"));
+        auto *cost = child<QLineEdit>(&w, "Text2(2)");
+        cost->setFocus();
+        QTest::keyClicks(cost, QStringLiteral("1234,5"));
+        auto *other = child<QLineEdit>(&w, "Text2(3)");
+        other->setFocus();                                      // leaving formats the cost
+        QCOMPARE(cost->text(), QStringLiteral("1.234,50"));
+        QTest::keyClicks(other, QStringLiteral("dall'elettrauto"));
+        QTest::mouseClick(child<QPushButton>(&w, "Command1(0)"), Qt::LeftButton);
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+
+        auto q = db().run(QStringLiteral("SELECT campo_relazione, Tipo_Intervento, Data_intervento, Costo, Altro "
+                                         "FROM interventi_manutenzione"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 7);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("CAMBIOOLIO"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(data::Money::fromDb(q.value(3)), data::Money::fromCents(123450));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("dall'elettrauto"));
+        QVERIFY(!q.next());
+
+        auto *g = grid(&w);
+        QCOMPARE(g->rows(), 2);
+        QCOMPARE(g->textMatrix(1, 1), QStringLiteral("CAMBIOOLIO"));
+        QCOMPARE(g->textMatrix(1, 2), QStringLiteral("05/03/2024"));
+        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("€ 1.234,50"));
+        QCOMPARE(g->textMatrix(1, 4), QStringLiteral("dall'elettrauto"));
+        QCOMPARE(g->textMatrix(0, 3), QStringLiteral("Spesa"));
+        QVERIFY(g->cellBold(0, 1));
+        QCOMPARE(count(&w), QStringLiteral("1"));
+        QCOMPARE(total(&w), QStringLiteral("€ 1.234,50"));
+        // The boxes are ready for the next one and the type is now in the list.
+        QVERIFY(type->currentText().isEmpty());
+        QVERIFY(cost->text().isEmpty());
+        QVERIFY(other->text().isEmpty());
+        QCOMPARE(date->text(), data::fmt::formatDate(QDate::currentDate()));
+        QCOMPARE(type->findText(QStringLiteral("CAMBIOOLIO")), 0);
+        QTRY_VERIFY(type->hasFocus());
+    }
+
+    void refusedWithAMessageKeepingTheBoxes_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty date") << "" << "10,00" << "MANCA LA DATA DELL'INTERVENTO";
+        QTest::newRow("incomplete date") << "05/03/20" << "10,00" << "LA DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("no such day") << "31/04/2024" << "10,00" << "LA DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("cost unreadable") << "05/03/2024" << "1,2,3" << "IL COSTO NON E' UN IMPORTO VALIDO";
+    }
+    void refusedWithAMessageKeepingTheBoxes()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, cost);
+        QFETCH(QString, message);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        intervento_manutenzione w(nullptr, 3);
+        child<QComboBox>(&w, "Combo1")->setEditText(QStringLiteral("GOMME"));
+        child<QLineEdit>(&w, "Text2(1)")->setText(date);
+        child<QLineEdit>(&w, "Text2(2)")->setText(cost);
+        child<QLineEdit>(&w, "Text2(3)")->setText(QStringLiteral("nota"));
+        w.Salva_interventi();
+        QCOMPARE(interventions(), 0);
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.startsWith(message), qPrintable(MB::shown().first().text));
+        QCOMPARE(MB::shown().first().title, QStringLiteral("Tarvio 1.1"));
+        QCOMPARE(child<QComboBox>(&w, "Combo1")->currentText(), QStringLiteral("GOMME"));
+        QCOMPARE(child<QLineEdit>(&w, "Text2(1)")->text(), date);
+        QCOMPARE(child<QLineEdit>(&w, "Text2(2)")->text(), cost);
+        QCOMPARE(child<QLineEdit>(&w, "Text2(3)")->text(), QStringLiteral("nota"));
+    }
+
+    void emptyTypeOrCostDoesNothing()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        intervento_manutenzione w(nullptr, 3);
+        child<QLineEdit>(&w, "Text2(2)")->setText(QStringLiteral("10"));
+        w.Salva_interventi();
+        child<QComboBox>(&w, "Combo1")->setEditText(QStringLiteral("GOMME"));
+        child<QLineEdit>(&w, "Text2(2)")->clear();
+        w.Salva_interventi();
+        QCOMPARE(interventions(), 0);
+        QVERIFY(MB::shown().isEmpty());
+    }
+
+    void typeCompletionAndBackspace()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addIntervention(1, QStringLiteral("TAGLIANDO"), QDate(2024, 1, 10), 10000);
+        addIntervention(2, QStringLiteral("GOMME"), QDate(2024, 1, 11), 5000);
+        addIntervention(2, QStringLiteral("GOMME"), QDate(2024, 1, 12), 5000);
+        db().run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Costo) VALUES (2, 0)"));
+        intervento_manutenzione w(nullptr, 1);
+        open(w);
+        auto *type = child<QComboBox>(&w, "Combo1");
+        // Distinct types, no Null, ascending.
+        QCOMPARE(type->count(), 2);
+        QCOMPARE(type->itemText(0), QStringLiteral("GOMME"));
+        QCOMPARE(type->itemText(1), QStringLiteral("TAGLIANDO"));
+
+        type->setFocus();
+        QTest::keyClicks(type, QStringLiteral("ta"));
+        QCOMPARE(type->currentText(), QStringLiteral("TAGLIANDO"));
+        QCOMPARE(type->lineEdit()->selectedText(), QStringLiteral("GLIANDO"));
+        // Backspace takes the last typed letter with the completed tail.
+        QTest::keyClick(type, Qt::Key_Backspace);
+        QCOMPARE(type->currentText(), QStringLiteral("TAGLIANDO"));
+        QCOMPARE(type->lineEdit()->selectedText(), QStringLiteral("AGLIANDO"));
+        QTest::keyClick(type, Qt::Key_Backspace);
+        QCOMPARE(type->currentText(), QString());
+        // A type that is in no list is typed as it is.
+        QTest::keyClicks(type, QStringLiteral("freni"));
+        QCOMPARE(type->currentText(), QStringLiteral("FRENI"));
+    }
+
+    void dateBoxTakesDigitsAndSlashesInPlace_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("well typed") << "12/03/2024" << "12/03/2024";
+        QTest::newRow("slash too early") << "1/2/03/2024" << "12/03/2024";
+        QTest::newRow("digit where slash goes") << "123/04/2024" << "12/04/2024";
+        QTest::newRow("letters") << "1a2/b03/2024" << "12/03/2024";
+        QTest::newRow("max ten") << "12/03/20245" << "12/03/2024";
+    }
+    void dateBoxTakesDigitsAndSlashesInPlace()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, result);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        intervento_manutenzione w(nullptr, 1);
+        auto *date = child<QLineEdit>(&w, "Text2(1)");
+        date->clear();
+        QTest::keyClicks(date, keys);
+        QCOMPARE(date->text(), result);
+    }
+
+    void costBoxGoesThroughTheMoneyCheck()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        intervento_manutenzione w(nullptr, 1);
+        open(w);
+        auto *cost = child<QLineEdit>(&w, "Text2(2)");
+        cost->setFocus();
+        QTest::keyClicks(cost, QStringLiteral("12a,-5x"));    // only digits and the comma
+        QCOMPARE(cost->text(), QStringLiteral("12,5"));
+        QTest::keyClicks(cost, QStringLiteral(",3"));         // a second comma is undone by the check
+        QCOMPARE(cost->text(), QStringLiteral("12,53"));
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(MB::shown().first().text, QStringLiteral("Attenzione NON sono decimali"));
+        child<QLineEdit>(&w, "Text2(3)")->setFocus();
+        QCOMPARE(cost->text(), QStringLiteral("12,53"));
+    }
+
+    void toolbarWindowFiltersEveryVehicle()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addIntervention(0, QStringLiteral("ASSICURAZIONE"), QDate(2022, 5, 1), 100000);
+        addIntervention(0, QStringLiteral("BOLLO"), QDate(2023, 2, 1), 20000);
+        addIntervention(5, QStringLiteral("GOMME"), QDate(2022, 12, 31), 45050);
+        addIntervention(5, QStringLiteral("GOMME"), QDate(2021, 12, 31), 1000);
+        addIntervention(6, QStringLiteral("FRENI"), QDate(2022, 1, 1), 30000);
+
+        intervento_manutenzione w(nullptr, 0);
+        open(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Manutenzione"));
+        auto *g = grid(&w);
+        // Without the filter, only what was recorded from the toolbar, newest first.
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(g->textMatrix(1, 1), QStringLiteral("BOLLO"));
+        QCOMPARE(count(&w), QStringLiteral("2"));
+        QCOMPARE(total(&w), QStringLiteral("€ 1.200,00"));
+
+        auto *filter = child<QCheckBox>(&w, "Check1");
+        auto *search = child<QPushButton>(&w, "Command2");
+        QVERIFY(!search->isVisible());
+        filter->setChecked(true);
+        QVERIFY(search->isVisible());
+        QCOMPARE(g->rows(), 3); // ticking alone changes nothing
+
+        // With an end of the period missing nothing happens.
+        child<QLineEdit>(&w, "Text1(0)")->setText(QStringLiteral("01/01/2022"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        QCOMPARE(g->rows(), 3);
+
+        child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("31/12/2022"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        // Every vehicle's 2022 interventions, ends included, whatever the intervention date box holds.
+        QCOMPARE(g->rows(), 4);
+        QCOMPARE(g->textMatrix(1, 2), QStringLiteral("31/12/2022"));
+        QCOMPARE(g->textMatrix(3, 2), QStringLiteral("01/01/2022"));
+        QCOMPARE(count(&w), QStringLiteral("3"));
+        QCOMPARE(total(&w), QStringLiteral("€ 1.750,50"));
+
+        // An unreadable filter date is reported and the list stays.
+        child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("31/13/2022"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(g->rows(), 4);
+
+        filter->setChecked(false);
+        QVERIFY(!search->isVisible());
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(count(&w), QStringLiteral("2"));
+    }
+
+    void vehicleWindowFiltersOnlyItsVehicle()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addIntervention(5, QStringLiteral("GOMME"), QDate(2022, 12, 31), 45050);
+        addIntervention(5, QStringLiteral("GOMME"), QDate(2021, 12, 31), 1000);
+        addIntervention(6, QStringLiteral("FRENI"), QDate(2022, 1, 1), 30000);
+        intervento_manutenzione w(nullptr, 5);
+        QCOMPARE(grid(&w)->rows(), 1); // listed on showing
+        open(w);
+        QCOMPARE(grid(&w)->rows(), 3);
+        child<QCheckBox>(&w, "Check1")->setChecked(true);
+        child<QLineEdit>(&w, "Text1(0)")->setText(QStringLiteral("01/01/2022"));
+        child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("31/12/2022"));
+        w.leggi_interventi();
+        QCOMPARE(grid(&w)->rows(), 2);
+        QCOMPARE(total(&w), QStringLiteral("€ 450,50"));
+    }
+
+    void deleteAsksAndLeavesAnEmptyList()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addIntervention(4, QStringLiteral("GOMME"), QDate(2024, 2, 2), 12345);
+        intervento_manutenzione w(nullptr, 4);
+        open(w);
+        auto *g = grid(&w);
+        g->setCurrent(1, 1);
+        MB::setNextAnswers({MB::No});
+        child<QAction>(&w, "mnuCancella")->trigger();
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(MB::shown().first().text, QStringLiteral("CONFERMI LA CANCELLAZIONE? \r"));
+        QCOMPARE(MB::shown().first().icon, MB::Information);
+        QCOMPARE(interventions(), 1);
+
+        MB::setNextAnswers({MB::Yes});
+        child<QAction>(&w, "mnuCancella")->trigger();
+        QCOMPARE(interventions(), 0);
+        QCOMPARE(g->rows(), 1);
+        QCOMPARE(g->textMatrix(0, 1), QStringLiteral("Tipo Intervento"));
+        QCOMPARE(count(&w), QStringLiteral("0"));
+        QCOMPARE(total(&w), QStringLiteral("€ 0,00"));
+
+        MB::clearShown();
+        child<QAction>(&w, "mnuCancella")->trigger();
+        QVERIFY(MB::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInterventoManutenzione)
+#include "tst_intervento_manutenzione.moc"
