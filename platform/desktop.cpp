@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -129,11 +130,32 @@ CopyResult copyFile(const QString &source, const QString &destination, QWidget *
     return CopyResult::Copied;
 }
 
+bool isProgram(const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+        return true;
+    static const char *const kRunnable[] = {
+        "application/x-executable",     "application/x-pie-executable", "application/x-sharedlib",
+        "application/x-shellscript",    "application/x-desktop",        "application/x-ms-dos-executable",
+        "application/x-msdownload",     "application/x-msi",            "application/x-ms-shortcut",
+        "application/x-bat",
+    };
+    const QMimeDatabase db;
+    const QList<QMimeType> types{db.mimeTypeForFile(path, QMimeDatabase::MatchContent),
+                                 db.mimeTypeForFile(path, QMimeDatabase::MatchExtension)};
+    for (const QMimeType &type : types)
+        for (const char *name : kRunnable)
+            if (type.inherits(QString::fromLatin1(name)))
+                return true;
+    return false;
+}
+
 bool openDocument(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isProgram(path))
         return false;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    // An absolute path can never be read as an option of the opener (a name starting with "-").
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
 QString setSystemDate(const QDate &date)

@@ -31,8 +31,12 @@ enum class CopyResult { Copied, Declined, Cancelled, Failed };
 CopyResult copyFile(const QString &source, const QString &destination, QWidget *parent,
                     const CopyOptions &options = {}, QString *error = nullptr);
 
-// Hands the file to the desktop ("xdg-open path"), without waiting. True when the opener started.
+// Hands the file to the desktop ("xdg-open /absolute/path"), without waiting. True when the opener
+// started. Programs, scripts and desktop launchers are refused (see isProgram).
 bool openDocument(const QString &path);
+// True for a file the desktop would run rather than show: executables, shared libraries, shell
+// scripts, desktop launchers, Windows programs. Judged by content and name.
+bool isProgram(const QString &path);
 
 // Sets the computer's date (keeping the time of day) or time of day (keeping the date) with
 // `timedatectl set-time`. Returns an empty text on success, else an Italian description of the

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -496,7 +497,13 @@ bool copia_file(const QString &source, const QString &destination, QWidget *pare
 
 bool apri_documento(QWidget *parent, const QString &path)
 {
-    Q_UNUSED(parent);
+    // A document is shown, never run: a program or launcher among the attachments stays closed.
+    if (!path.isEmpty() && platform::desktop::isProgram(path)) {
+        MessageBox::warning(parent, QStringLiteral("Tarvio 1.1"),
+                            QStringLiteral("IL FILE \"%1\" È UN PROGRAMMA: PER SICUREZZA NON VIENE APERTO.")
+                                .arg(QFileInfo(path).fileName()));
+        return false;
+    }
     return platform::desktop::openDocument(path);
 }
 

@@ -79,6 +79,9 @@ private slots:
     void copyErrors_data();
     void copyErrors();
     void openDocument();
+    void openRelativeName();
+    void programsAreNotOpened_data();
+    void programsAreNotOpened();
     void systemDate_data();
     void systemDate();
     void systemDateMissingTool();
@@ -206,6 +209,49 @@ void TestDesktop::openDocument()
     QVERIFY(ui::apri_documento(nullptr, path));
     QTRY_COMPARE(opener.arguments(), QStringList{path});
     QVERIFY(!platform::desktop::openDocument(QString()));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestDesktop::openRelativeName()
+{
+    // A name that starts with "-" must not read as an option of the opener.
+    FakeTool opener(QStringLiteral("xdg-open"), 0);
+    QVERIFY(platform::desktop::openDocument(QStringLiteral("-contratto.pdf")));
+    QTRY_COMPARE(opener.arguments(), QStringList{QDir::current().absoluteFilePath(QStringLiteral("-contratto.pdf"))});
+}
+
+void TestDesktop::programsAreNotOpened_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("desktop launcher") << "fattura.desktop" << QByteArray("[Desktop Entry]\nExec=rm -rf ~\n") << true;
+    QTest::newRow("shell script") << "contratto.sh" << QByteArray("#!/bin/sh\necho hi\n") << true;
+    QTest::newRow("script without extension") << "contratto" << QByteArray("#!/bin/sh\necho hi\n") << true;
+    QTest::newRow("ELF program named pdf") << "contratto.pdf" << QByteArray("\x7f" "ELF\x02\x01\x01", 7) << true;
+    QTest::newRow("Windows program") << "setup.exe" << QByteArray("MZ\x90\x00", 4) << true;
+    QTest::newRow("PDF") << "contratto.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
+    QTest::newRow("text") << "note.txt" << QByteArray("Note del contratto\n") << false;
+    QTest::newRow("image") << "documento.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
+}
+
+void TestDesktop::programsAreNotOpened()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, program);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, content));
+    QCOMPARE(platform::desktop::isProgram(path), program);
+    if (!program)
+        return;
+    FakeTool opener(QStringLiteral("xdg-open"), 0);
+    QVERIFY(!ui::apri_documento(nullptr, path));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::Warning);
+    QTest::qWait(50);
+    QVERIFY(opener.arguments().isEmpty());
 }
 
 void TestDesktop::systemDate_data()
