@@ -49,7 +49,9 @@ void completa_combo(QComboBox *combo);
 void centra_form(QWidget *window);
 
 // Anchored resizing: each child may carry an "anchor" dynamic property (int code 1..9) that says how
-// it follows the window's change of size. Call from the window's resize event.
+// it follows the window's change of size. Call from the window's resize event (and show event). The
+// first call only learns the window's size: make it once the controls are built, at the design size,
+// so that a size set before the window is shown is caught up by the first visible pass.
 void ridimensiona_controlli(QWidget *window);
 // The dynamic properties read and written by ridimensiona_controlli: the anchoring code on each
 // child, and the size the window had at the last pass (kept on the window).
