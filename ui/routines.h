@@ -33,6 +33,7 @@ extern bool data_valida;
 // false, focus back to `dateBox`. Returns data_valida.
 bool controlla_data(QLineEdit *dateBox, int month, int day, int year);
 // Convenience: splits a 10-character "dd/mm/yyyy" text and calls controlla_data (sets the flag first).
+// An empty box passes; any other text that is not 10 characters is rejected as a wrong date.
 bool controlla_data_testo(QLineEdit *dateBox);
 // Gregorian leap year.
 bool bisestile(int year);
