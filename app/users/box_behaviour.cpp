@@ -20,15 +20,17 @@ public:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
         auto *box = static_cast<QWidget *>(obj);
+        if (ev->type() != QEvent::FocusIn && ev->type() != QEvent::FocusOut)
+            return false;
+        // A box given colours of its own (to stand out) keeps them.
+        if (box->property("tarvioKeepPalette").toBool())
+            return false;
         if (ev->type() == QEvent::FocusIn && (!m_when || m_when())) {
             QPalette pal = box->palette();
             pal.setColor(QPalette::Base, m_colour);
             box->setPalette(pal);
-        } else if (ev->type() == QEvent::FocusOut || ev->type() == QEvent::FocusIn) {
-            // Back to the window's own colours (a box with a special colour keeps its own).
-            if (box->property("tarvioKeepPalette").toBool())
-                return false;
-            box->setPalette(QPalette());
+        } else {
+            box->setPalette(QPalette()); // the window's own colours
         }
         return false;
     }
@@ -68,6 +70,19 @@ public:
 void colourOnFocus(QWidget *box, const QColor &colour, std::function<bool()> when)
 {
     box->installEventFilter(new FocusColour(box, colour, std::move(when)));
+}
+
+void refreshFocusColour(QWidget *box, const QColor &colour, bool active)
+{
+    if (box->property("tarvioKeepPalette").toBool())
+        return;
+    if (active && box->hasFocus()) {
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, colour);
+        box->setPalette(pal);
+    } else {
+        box->setPalette(QPalette());
+    }
 }
 
 void enterAsTab(QWidget *box)

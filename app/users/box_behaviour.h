@@ -18,6 +18,8 @@ inline QColor focusYellow()
 // `box` gets `colour` as background while it has the focus (and `when()` is true, if given); on
 // leaving, the window background again.
 void colourOnFocus(QWidget *box, const QColor &colour, std::function<bool()> when = {});
+// Sets the colour of a box that already has the focus when its condition changes (or clears it).
+void refreshFocusColour(QWidget *box, const QColor &colour, bool active);
 // Enter (or the keypad's Enter) in `box` moves the focus on as Tab does.
 void enterAsTab(QWidget *box);
 

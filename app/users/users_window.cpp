@@ -201,6 +201,7 @@ void UsersWindow::nuovo()
     m_password->setPlaceholderText(QString());
     aggiornaNavigatore();
     m_name->setFocus();
+    refreshFocusColour(m_name, focusYellow(), true);
 }
 
 void UsersWindow::modifica()
@@ -213,6 +214,7 @@ void UsersWindow::modifica()
     m_password->setPlaceholderText(QStringLiteral("vuota = password invariata"));
     aggiornaNavigatore();
     m_name->setFocus();
+    refreshFocusColour(m_name, focusYellow(), true);
 }
 
 void UsersWindow::fineModifica()
@@ -220,6 +222,8 @@ void UsersWindow::fineModifica()
     m_adding = false;
     m_changing = false;
     blocca(true);
+    for (QLineEdit *box : {m_name, m_password})
+        refreshFocusColour(box, focusYellow(), false);
     if (m_name->property("tarvioKeepPalette").toBool()) {
         m_name->setProperty("tarvioKeepPalette", false);
         m_name->setPalette(QPalette());

@@ -39,7 +39,7 @@ class TestUsers : public QObject
     QLineEdit *pw = nullptr;
     QLabel *caption = nullptr;
 
-    void open()
+    void open(bool expectShown = true)
     {
         w = new UsersWindow;
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -48,7 +48,8 @@ class TestUsers : public QObject
         caption = w->findChild<QLabel *>(QStringLiteral("Data1Caption"));
         QVERIFY(name && pw && caption);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (expectShown)
+            QVERIFY(QTest::qWaitForWindowExposed(w));
     }
     void click(const QString &objectName) { w->findChild<QPushButton *>(objectName)->click(); }
 
@@ -213,7 +214,7 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         ui::MessageBox::setNextAnswers({yes ? ui::MessageBox::Yes : ui::MessageBox::No});
-        open();
+        open(yes);
         QTRY_COMPARE(ui::MessageBox::shown().size(), 1);
         const auto box = ui::MessageBox::shown().first();
         QCOMPARE(box.text, QStringLiteral("ARCHIVIO VUOTO CONFERMI L'IMMISSIONE DI NUOVI DATI? \r"));
