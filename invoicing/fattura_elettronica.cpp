@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +86,16 @@ void riempiLista(QComboBox *combo, const QStringList &voci)
         w = std::max(w, combo->fontMetrics().horizontalAdvance(v));
     combo->view()->setMinimumWidth(w + 40);
     QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &t) { combo->setToolTip(t); });
+    combo->setToolTip(combo->currentText());
+}
+
+// Focus that the operator moved (Tab, Enter, a click), as opposed to focus coming back when a popup
+// menu or another window closes.
+bool mossoDallOperatore(QEvent *event)
+{
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason
+        || r == Qt::OtherFocusReason || r == Qt::ShortcutFocusReason;
 }
 
 } // namespace
@@ -356,8 +367,11 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
 
     // --- the text boxes ---
     if (event->type() == QEvent::FocusIn) {
-        if (watched == m_c.aliquota)
-            aliquotaConFocus();
+        if (watched == m_c.aliquota) {
+            // Not again when the rate menu itself closes and gives the focus back.
+            if (mossoDallOperatore(event))
+                aliquotaConFocus();
+        }
         else if (watched->property(kRegola).toInt() & Principale)
             focusSuCampoPrincipale();
         if (watched == m_c.importo) {
@@ -378,18 +392,14 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
                 m_c.progressivo->setText(progressivo_5_cifre(t));
         } else if (watched->property(kRegola).toInt() & Importo) {
             campoImportoLasciato(static_cast<QLineEdit *>(watched));
-        } else if (watched == m_c.cessionarioNazione) {
+        } else if (watched == m_c.cessionarioNazione && mossoDallOperatore(event)) {
             // The customer's data end here: go on with the document.
             QTimer::singleShot(0, this, [this] {
-                if (m_c.cessionarioNazione->hasFocus() || QApplication::focusWidget() == nullptr)
-                    return;
                 m_c.schede->setCurrentIndex(1);
                 m_c.tipoDocumento->setFocus();
             });
-        } else if (watched == m_c.cig) {
+        } else if (watched == m_c.cig && mossoDallOperatore(event)) {
             QTimer::singleShot(0, this, [this] {
-                if (m_c.cig->hasFocus() || QApplication::focusWidget() == nullptr)
-                    return;
                 m_c.schede->setCurrentIndex(2);
                 m_c.vettorePaese->setFocus();
             });

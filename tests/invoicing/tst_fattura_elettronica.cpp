@@ -112,6 +112,9 @@ private slots:
     void createReopenRoundTrip();
     void unreadableFileLeavesEditor();
     void invalidCellBlocksCreation();
+    void creationChecks_data();
+    void creationChecks();
+    void leavingCustomerCountryGoesOn();
     void gridModel();
 
 private:
@@ -629,6 +632,61 @@ void TestFatturaElettronica::invalidCellBlocksCreation()
     QVERIFY(ui::MessageBox::shown().at(0).text.contains(QStringLiteral("riga 1: valore unitario")));
     QCOMPARE(ed.result(), int(QDialog::Rejected));
     ui::FileDialog::setNextAnswers({});
+}
+
+void TestFatturaElettronica::creationChecks_data()
+{
+    QTest::addColumn<QString>("piva");
+    QTest::addColumn<QString>("cf");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("cliente senza identificativo") << "" << "" << "3"
+                                                  << "Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida" << 0
+                                                  << "Text1(15)";
+    QTest::newRow("numero vuoto") << "" << "RSSMRA80A01H501U" << "" << "Attenzione!! Numero Documento Vuoto" << 1
+                                  << "Text1(24)";
+}
+
+void TestFatturaElettronica::creationChecks()
+{
+    QFETCH(QString, piva);
+    QFETCH(QString, cf);
+    QFETCH(QString, numero);
+    FatturaElettronica ed;
+    showActive(ed);
+    ed.c().schede->setCurrentIndex(2);
+    ed.c().cessionarioPartitaIva->setText(piva);
+    ed.c().cessionarioCodiceFiscale->setText(cf);
+    ed.c().numeroDocumento->setText(numero);
+    ed.crea_fattura();
+    QFETCH(QString, message);
+    QFETCH(int, tab);
+    QFETCH(QString, focus);
+    QCOMPARE(ui::MessageBox::shownTexts(), QStringList{message});
+    QCOMPARE(ed.c().schede->currentIndex(), tab);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    QCOMPARE(ed.result(), int(QDialog::Rejected));
+    QVERIFY(ed.isVisible());
+}
+
+void TestFatturaElettronica::leavingCustomerCountryGoesOn()
+{
+    FatturaElettronica ed;
+    showActive(ed);
+    ed.c().cessionarioNazione->setFocus();
+    QTRY_VERIFY(ed.c().cessionarioNazione->hasFocus());
+    QTest::keyClick(ed.c().cessionarioNazione, Qt::Key_Return); // Enter acts as Tab
+    QTRY_COMPARE(ed.c().schede->currentIndex(), 1);
+    QTRY_VERIFY(ed.c().tipoDocumento->hasFocus());
+
+    // Enter in the customer's country box does not move on.
+    ed.c().schede->setCurrentIndex(0);
+    ed.c().cessionarioPaese->setFocus();
+    QTRY_VERIFY(ed.c().cessionarioPaese->hasFocus());
+    QTest::keyClick(ed.c().cessionarioPaese, Qt::Key_Return);
+    QVERIFY(ed.c().cessionarioPaese->hasFocus());
 }
 
 void TestFatturaElettronica::gridModel()
