@@ -782,6 +782,11 @@ void nuovo_cliente_ana::scansiona()
         frmScanner dlg(this);
         dlg.exec();
     }
+    dopoScansione();
+}
+
+void nuovo_cliente_ana::dopoScansione()
+{
     if (scansione_acquisita) {
         const QString code = m_codice->text();
         if (secondaScansione())

@@ -54,6 +54,8 @@ public:
     // Opens the fiscal-code window / the scanning window modally.
     void calcola_codice_fiscale();
     void scansiona();
+    // After the scanning window: a confirmed scan gives its slot the file name of the customer code.
+    void dopoScansione();
     // Double click and right button on an image box.
     void apri_immagine(Slot slot);
     void stampa_immagine(Slot slot);
