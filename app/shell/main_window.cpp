@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace app::shell {
 
@@ -53,6 +53,69 @@ bool fileExistsAnyCase(const QString &folder, const QString &name)
     return !dir.entryList({name}, QDir::Files).isEmpty(); // name filters ignore case by default
 }
 
+// The row of command buttons. On a narrow screen (800 pixels) the twelve buttons do not fit in one
+// row: they wrap onto a second one instead of hiding behind an overflow arrow.
+class BarraComandi : public QWidget
+{
+public:
+    explicit BarraComandi(QWidget *parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void aggiungi(QPushButton *b)
+    {
+        b->setParent(this);
+        m_buttons.append(b);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return disponi(width, false); }
+    QSize sizeHint() const override
+    {
+        int w = kMargin;
+        for (QPushButton *b : m_buttons)
+            w += b->sizeHint().width() + kGap;
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : sizeHint().width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        disponi(width(), true);
+        const int h = heightForWidth(width());
+        if (h != height())
+            updateGeometry();
+    }
+
+private:
+    static constexpr int kMargin = 4;
+    static constexpr int kGap = 3;
+
+    // Lays the buttons out left to right, wrapping at `width`; returns the height needed.
+    int disponi(int width, bool apply) const
+    {
+        int x = kMargin;
+        int y = kMargin;
+        int rowHeight = 0;
+        for (QPushButton *b : m_buttons) {
+            const QSize hint = b->sizeHint().expandedTo(QSize(0, 34));
+            if (x > kMargin && x + hint.width() > width - kMargin) {
+                x = kMargin;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            if (apply)
+                b->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + kGap;
+            rowHeight = qMax(rowHeight, hint.height());
+        }
+        return y + rowHeight + kMargin;
+    }
+
+    QList<QPushButton *> m_buttons;
+};
+
 } // namespace
 
 MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
@@ -60,27 +123,28 @@ MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
 
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    setCentralWidget(m_mdi);
-    m_mdi->viewport()->installEventFilter(this);
-
-    auto *bar = new QToolBar(QStringLiteral("Comandi"), this);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new BarraComandi(central);
     bar->setObjectName(QStringLiteral("Toolbar1"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->toggleViewAction()->setEnabled(false);
-    addToolBar(Qt::TopToolBarArea, bar);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    m_mdi->viewport()->installEventFilter(this);
+    layout->addWidget(bar);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
     for (int i = 0; i < kButtons; ++i) {
         auto *b = new QPushButton(QString::fromUtf8(kCaptions[i]), bar);
         b->setObjectName(QStringLiteral("Command2(%1)").arg(i));
-        b->setMinimumHeight(34);
         b->setEnabled(false);
         connect(b, &QPushButton::clicked, this, [this, i] { premuto(i); });
         m_buttons[static_cast<size_t>(i)] = b;
     }
     for (int i : kScreenOrder)
-        bar->addWidget(m_buttons[static_cast<size_t>(i)]);
+        bar->aggiungi(m_buttons[static_cast<size_t>(i)]);
     m_openers[kExitButton] = [this] { close(); };
 
     auto *status = new QStatusBar(this);

@@ -63,13 +63,21 @@ private slots:
                                       "&Uscita Prog.", "Fatturazione"};
         for (int i = 0; i < 12; ++i)
             QCOMPARE(button(w, i)->text(), captions.at(i));
-        w.resize(1200, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Left to right on screen: 0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10.
+        // Left to right on screen (then on a second row when the screen is narrow):
+        // 0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10.
         const int order[12] = {0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10};
-        for (int k = 1; k < 12; ++k)
-            QVERIFY2(button(w, order[k - 1])->x() < button(w, order[k])->x(), qPrintable(QString::number(k)));
+        for (int width : {1200, 800}) {
+            w.resize(width, 600);
+            QTRY_COMPARE(w.width(), width);
+            for (int k = 1; k < 12; ++k) {
+                const QRect a = button(w, order[k - 1])->geometry();
+                const QRect b = button(w, order[k])->geometry();
+                QVERIFY2(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()), qPrintable(QString::number(k)));
+                QVERIFY(b.right() < w.width()); // every button is on screen
+            }
+        }
     }
 
     void statusBar()
