@@ -1,0 +1,439 @@
+// Scanning for real through SANE's "test" backend (package libsane1): a private SANE_CONFIG_DIR lists
+// only that backend, and its test.conf chooses the picture and the failures to simulate.
+#include "customers/frm_scanner.h"
+#include "customers/nuovo_cliente_ana.h"
+#include "data/database.h"
+#include "platform/scanner.h"
+#include "tests/common/testenv.h"
+#include "ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QtTest>
+
+using customers::frmScanner;
+using customers::nuovo_cliente_ana;
+using platform::Scanner;
+
+namespace {
+
+QTemporaryDir *g_saneDir = nullptr;
+
+// Writes the test backend's settings; they are read when SANE starts (one Scanner object).
+void configura(const QStringList &lines)
+{
+    QFile f(g_saneDir->filePath(QStringLiteral("test.conf")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QStringList all{QStringLiteral("number_of_devices 2"), QStringLiteral("resolution 50.0"),
+                    QStringLiteral("tl_x 0.0"), QStringLiteral("tl_y 0.0"), QStringLiteral("br_x 80.0"),
+                    QStringLiteral("br_y 100.0")};
+    all += lines;
+    f.write(all.join(u'\n').toUtf8() + '\n');
+}
+
+// Runs `work` on the modal dialog that the next exec() opens.
+void sulDialogo(std::function<void(QWidget *)> work)
+{
+    QTimer::singleShot(0, [work] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        work(w);
+    });
+}
+
+QPushButton *bottone(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+bool tuttiDelColore(const QImage &img, QRgb color)
+{
+    const QImage c = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if ((c.pixel(x, y) & 0xFFFFFF) != (color & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+bool haColori(const QImage &img)
+{
+    const QImage c = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const QRgb p = c.pixel(x, y);
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TstScanner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void acquisizione_data();
+    void acquisizione();
+    void codiciDiErrore_data();
+    void codiciDiErrore();
+    void fileTemporaneoNonScrivibile();
+    void selezioneSorgente();
+    void messaggi_data();
+    void messaggi();
+    void scansioneNelClienteESalvataggio_data();
+    void scansioneNelClienteESalvataggio();
+    void anteprimaAGrandezzaOriginale();
+    void confermaSenzaAcquisizione();
+    void senzaSupportoScanner();
+    void caricaDocumenti();
+    void copiaFile();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TstScanner::initTestCase()
+{
+    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1"))
+        && !QFile::exists(QStringLiteral("/usr/lib/sane/libsane-test.so.1")))
+        QFAIL("SANE's test backend is missing: install the package libsane1 (and sane-utils)");
+    g_saneDir = new QTemporaryDir;
+    QVERIFY(g_saneDir->isValid());
+    QFile dll(g_saneDir->filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    // Before the first sane_init: SANE reads its configuration only from here.
+    qputenv("SANE_CONFIG_DIR", g_saneDir->path().toUtf8());
+    configura({});
+}
+
+void TstScanner::cleanupTestCase()
+{
+    delete g_saneDir;
+    g_saneDir = nullptr;
+}
+
+void TstScanner::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
+    Scanner::setSource(QString());
+    Scanner::setForceUnavailable(false);
+    configura({QStringLiteral("mode Color"), QStringLiteral("test-picture \"Color pattern\"")});
+}
+
+void TstScanner::cleanup()
+{
+    Scanner::setForceUnavailable(false);
+    m_env.reset();
+}
+
+void TstScanner::acquisizione_data()
+{
+    QTest::addColumn<QStringList>("conf");
+    QTest::addColumn<QString>("atteso"); // "colori", "nero", "bianco"
+    QTest::addColumn<int>("larghezza");
+    QTest::newRow("colore 8 bit") << QStringList{"mode Color", "depth 8", "test-picture \"Color pattern\""}
+                                  << "colori" << 157;
+    QTest::newRow("grigio nero") << QStringList{"mode Gray", "depth 8", "test-picture \"Solid black\""} << "nero"
+                                 << 157;
+    QTest::newRow("grigio 16 bit bianco") << QStringList{"mode Gray", "depth 16", "test-picture \"Solid white\""}
+                                          << "bianco" << 157;
+    QTest::newRow("tratto 1 bit nero") << QStringList{"mode Gray", "depth 1", "test-picture \"Solid black\""}
+                                       << "nero" << 157;
+    QTest::newRow("tratto 1 bit bianco") << QStringList{"mode Gray", "depth 1", "test-picture \"Solid white\""}
+                                         << "bianco" << 157;
+    QTest::newRow("colore 16 bit") << QStringList{"mode Color", "depth 16", "test-picture \"Color pattern\""}
+                                   << "colori" << 157;
+    QTest::newRow("tre passate") << QStringList{"mode Color", "depth 8", "three-pass true",
+                                                "test-picture \"Color pattern\""}
+                                 << "colori" << 157;
+    // A hand scanner does not know the height in advance.
+    QTest::newRow("scanner a mano") << QStringList{"mode Gray", "depth 8", "hand-scanner true",
+                                                   "test-picture \"Solid white\""}
+                                    << "bianco" << -1;
+}
+
+void TstScanner::acquisizione()
+{
+    QFETCH(QStringList, conf);
+    QFETCH(QString, atteso);
+    QFETCH(int, larghezza);
+    configura(conf);
+    Scanner scanner;
+    QVERIFY(scanner.isAvailable());
+    const auto devices = scanner.devices();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.first().name, QStringLiteral("test:0"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    const int r = scanner.acquireToFilename(nullptr, file);
+    QVERIFY2(r == Scanner::Ok, qPrintable(scanner.lastError()));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(2), QByteArray("BM"));
+    f.close();
+    QImage img(file);
+    QVERIFY(!img.isNull());
+    if (larghezza > 0)
+        QVERIFY2(qAbs(img.width() - larghezza) <= 1, qPrintable(QString::number(img.width())));
+    QVERIFY(img.height() > 100);
+    // 50 dpi kept in the file, so the picture prints at its real size.
+    QVERIFY(qAbs(img.dotsPerMeterX() - 1969) <= 2);
+    if (atteso == QLatin1String("colori"))
+        QVERIFY(haColori(img));
+    else
+        QVERIFY(tuttiDelColore(img, atteso == QLatin1String("nero") ? qRgb(0, 0, 0) : qRgb(255, 255, 255)));
+}
+
+void TstScanner::codiciDiErrore_data()
+{
+    QTest::addColumn<QString>("stato");
+    QTest::addColumn<int>("risultato");
+    QTest::newRow("annullato") << "SANE_STATUS_CANCELLED" << int(Scanner::ScanFailed);
+    QTest::newRow("occupato") << "SANE_STATUS_DEVICE_BUSY" << int(Scanner::DeviceBusy);
+    QTest::newRow("inceppato") << "SANE_STATUS_JAMMED" << int(Scanner::ScanFailed);
+    QTest::newRow("senza fogli") << "SANE_STATUS_NO_DOCS" << int(Scanner::ScanFailed);
+    QTest::newRow("errore io") << "SANE_STATUS_IO_ERROR" << int(Scanner::ScanFailed);
+    QTest::newRow("memoria") << "SANE_STATUS_NO_MEM" << int(Scanner::UnknownError);
+    QTest::newRow("accesso") << "SANE_STATUS_ACCESS_DENIED" << int(Scanner::UnknownError);
+}
+
+void TstScanner::codiciDiErrore()
+{
+    QFETCH(QString, stato);
+    configura({QStringLiteral("read-status-code \"%1\"").arg(stato)});
+    Scanner scanner;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    QTEST(scanner.acquireToFilename(nullptr, file), "risultato");
+    QVERIFY(!QFile::exists(file));
+}
+
+void TstScanner::fileTemporaneoNonScrivibile()
+{
+    Scanner scanner;
+    QTemporaryDir dir;
+    QCOMPARE(scanner.acquireToFilename(nullptr, dir.filePath(QStringLiteral("manca/scan.bmp"))),
+             int(Scanner::TempFileAccess));
+}
+
+void TstScanner::selezioneSorgente()
+{
+    Scanner scanner;
+    QWidget parent;
+    sulDialogo([](QWidget *dlg) {
+        QCOMPARE(dlg->objectName(), QStringLiteral("SelezionaSorgente"));
+        auto *list = dlg->findChild<QListWidget *>(QStringLiteral("listaDispositivi"));
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(1);
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    QVERIFY(scanner.selectImageSource(&parent));
+    QCOMPARE(Scanner::source(), QStringLiteral("test:1"));
+    // Cancelling keeps the choice.
+    sulDialogo([](QWidget *dlg) { static_cast<QDialog *>(dlg)->reject(); });
+    QVERIFY(!scanner.selectImageSource(&parent));
+    QCOMPARE(Scanner::source(), QStringLiteral("test:1"));
+    // The chosen source is the one that scans: a device that is not there fails.
+    Scanner::setSource(QStringLiteral("test:9"));
+    QTemporaryDir dir;
+    QCOMPARE(scanner.acquireToFilename(nullptr, dir.filePath(QStringLiteral("x.bmp"))), int(Scanner::ScanFailed));
+}
+
+void TstScanner::messaggi_data()
+{
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("inizio");
+    QTest::newRow("-1") << -1 << "Scan failed.  (This may happen if the user canceled the scan dialog.)";
+    QTest::newRow("-2") << -2 << "Temporary file access error.";
+    QTest::newRow("-3") << -3 << "Unable to acquire DIB lock.";
+    QTest::newRow("-4") << -4 << "Scan successful, but temporary file save failed.";
+    QTest::newRow("-5") << -5 << "Unknown error occurred.";
+    QTest::newRow("-9") << -9 << "The scanner returned an error code that wasn't specified";
+}
+
+void TstScanner::messaggi()
+{
+    QFETCH(int, codice);
+    QFETCH(QString, inizio);
+    QVERIFY(frmScanner::messaggioErrore(codice).startsWith(inizio));
+    QVERIFY(!frmScanner::messaggioErrore(codice).contains(QLatin1String("http")));
+}
+
+void TstScanner::scansioneNelClienteESalvataggio_data()
+{
+    QTest::addColumn<bool>("retro");
+    QTest::newRow("fronte") << false;
+    QTest::newRow("seconda scansione") << true;
+}
+
+void TstScanner::scansioneNelClienteESalvataggio()
+{
+    QFETCH(bool, retro);
+    nuovo_cliente_ana cliente; // empty registry: a new entry at once
+    QVERIFY(cliente.inserimento());
+    const QString code = cliente.findChild<QLineEdit *>(QStringLiteral("txtCodiceCliente"))->text();
+    cliente.findChild<QLineEdit *>(QStringLiteral("Text1(0)"))->setText(QStringLiteral("Rossi Mario"));
+    cliente.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(retro);
+
+    QSize acquired;
+    sulDialogo([&acquired](QWidget *dlg) {
+        QCOMPARE(dlg->objectName(), QStringLiteral("frmScanner"));
+        auto *ok = dlg->findChild<QLabel *>(QStringLiteral("lblSuccesso"));
+        QVERIFY(ok->isHidden());
+        bottone(dlg, "cmdScanImage")->click();
+        QVERIFY(!ok->isHidden());
+        const QImage full = static_cast<frmScanner *>(dlg)->picBuffer();
+        acquired = full.size();
+        // The preview shows the whole scan shrunk into its box.
+        auto *preview = dlg->findChild<QLabel *>(QStringLiteral("picScan"));
+        QCOMPARE(preview->pixmap().size(), QSize(320, 400));
+        QVERIFY(!QFile::exists(frmScanner::fileTemporaneo()));
+        bottone(dlg, "Command1(0)")->click();
+    });
+    cliente.scansiona();
+    QVERIFY(ui::MessageBox::shown().isEmpty());
+    QVERIFY(acquired.width() > 100);
+    const auto slot = retro ? nuovo_cliente_ana::Retro : nuovo_cliente_ana::Fronte;
+    QVERIFY(cliente.haScansione(slot));
+    QVERIFY(!cliente.haScansione(retro ? nuovo_cliente_ana::Fronte : nuovo_cliente_ana::Retro));
+    const QString expected = m_env->dataFolder() + QStringLiteral("Fotos/") + code
+        + (retro ? QStringLiteral("A.bmp") : QStringLiteral(".bmp"));
+    QCOMPARE(cliente.percorsoSlot(slot), expected);
+
+    cliente.findChild<QPushButton *>(QStringLiteral("Command5(2)"))->click();
+    QSqlQuery q = data::Database::shared().run(
+        QStringLiteral("SELECT Foto, Foto_2 FROM Anagrafica_Cliente WHERE Cliente = 'Rossi Mario'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(retro ? 1 : 0).toString(), expected);
+    // The file holds the full-resolution scan, not the preview.
+    const QImage saved(expected);
+    QCOMPARE(saved.size(), acquired);
+    QVERIFY(haColori(saved));
+}
+
+void TstScanner::anteprimaAGrandezzaOriginale()
+{
+    nuovo_cliente_ana cliente;
+    frmScanner dlg(&cliente);
+    dlg.findChild<QRadioButton *>(QStringLiteral("Option1(1)"))->setChecked(true);
+    dlg.cmdScanImage_Click();
+    auto *preview = dlg.findChild<QLabel *>(QStringLiteral("picScan"));
+    QVERIFY(!dlg.picBuffer().isNull());
+    QCOMPARE(preview->pixmap().size(), dlg.picBuffer().size());
+    QCOMPARE(preview->size(), dlg.picBuffer().size());
+}
+
+void TstScanner::confermaSenzaAcquisizione()
+{
+    nuovo_cliente_ana cliente;
+    frmScanner dlg(&cliente);
+    dlg.conferma_scansione();
+    QVERIFY(!cliente.scansione_acquisita);
+    cliente.dopoScansione();
+    QVERIFY(cliente.percorsoSlot(nuovo_cliente_ana::Fronte).isEmpty());
+    QVERIFY(!cliente.haScansione(nuovo_cliente_ana::Fronte));
+}
+
+void TstScanner::senzaSupportoScanner()
+{
+    Scanner::setForceUnavailable(true);
+    nuovo_cliente_ana cliente;
+    frmScanner dlg(&cliente);
+    QVERIFY(!dlg.scannerDisponibile());
+    QCOMPARE(ui::MessageBox::shown().size(), 1);
+    QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
+    QVERIFY(ui::MessageBox::shown().first().text.contains(QLatin1String("SANE")));
+    bottone(&dlg, "cmdSelectScanner")->click();
+    bottone(&dlg, "cmdScanImage")->click();
+    QCOMPARE(ui::MessageBox::shown().size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(ui::MessageBox::shown().at(i).title, QStringLiteral("Scanner Interface Error"));
+        QCOMPARE(ui::MessageBox::shown().at(i).text, frmScanner::messaggioLibreriaMancante());
+    }
+    QVERIFY(!frmScanner::messaggioLibreriaMancante().contains(QLatin1String("http")));
+    QVERIFY(dlg.findChild<QLabel *>(QStringLiteral("lblSuccesso"))->isHidden());
+}
+
+void TstScanner::caricaDocumenti()
+{
+    nuovo_cliente_ana cliente;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("retro.jpg"));
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(file));
+
+    frmScanner dlg(&cliente);
+    ui::FileDialog::setNextAnswers({QString()});
+    bottone(&dlg, "Command2(1)")->click(); // cancelled: nothing changes
+    QVERIFY(cliente.percorsoSlot(nuovo_cliente_ana::Retro).isEmpty());
+    ui::FileDialog::setNextAnswers({file});
+    bottone(&dlg, "Command2(1)")->click();
+    QCOMPARE(cliente.percorsoSlot(nuovo_cliente_ana::Retro), file);
+    QVERIFY(!dlg.findChild<QLabel *>(QStringLiteral("imgRetro"))->pixmap().isNull());
+    QVERIFY(!cliente.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull());
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblRetro"))->text(), file);
+    // "Chiudi" of this tab clears the customer's image boxes.
+    bottone(&dlg, "Command3(0)")->click();
+    QVERIFY(cliente.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull());
+}
+
+void TstScanner::copiaFile()
+{
+    nuovo_cliente_ana cliente;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("fronte.jpg"));
+    const QString b = dir.filePath(QStringLiteral("retro.jpg"));
+    for (const QString &p : {a, b}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(p.toUtf8());
+    }
+    frmScanner dlg(&cliente);
+    ui::FileDialog::setNextAnswers({a, b});
+    bottone(&dlg, "Command5(0)")->click();
+    bottone(&dlg, "Command5(1)")->click();
+    QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("Text1(0)"))->text(), a);
+    QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("Text1(1)"))->text(), b);
+    bottone(&dlg, "Command4")->click();
+    const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
+    QFile copied(fotos + QStringLiteral("fronte.jpg"));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), a.toUtf8());
+    QVERIFY(QFile::exists(fotos + QStringLiteral("retro.jpg")));
+
+    // Copying again asks before replacing; No keeps the file there.
+    {
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("nuovo");
+    }
+    ui::MessageBox::clearShown();
+    ui::MessageBox::setNextAnswers({ui::MessageBox::No, ui::MessageBox::No});
+    bottone(&dlg, "Command4")->click();
+    QCOMPARE(ui::MessageBox::shown().size(), 2);
+    QFile again(fotos + QStringLiteral("fronte.jpg"));
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), a.toUtf8());
+}
+
+QTEST_MAIN(TstScanner)
+#include "tst_scanner.moc"
