@@ -1,13 +1,18 @@
+#include "app/shell/main_window.h"
 #include "app/shell/splash.h"
 #include "app/shell/startup.h"
 #include "data/appstate.h"
 #include "data/database.h"
+#include "data/passwords.h"
 #include "data/settings_files.h"
 #include "tests/common/testenv.h"
 #include "tools/datafolder.h"
 #include "ui/messagebox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -91,17 +96,20 @@ private slots:
     void missingArchiveIsOffered_data()
     {
         QTest::addColumn<bool>("folderExists");
-        QTest::newRow("empty folder") << true;
-        QTest::newRow("folder missing") << false;
+        QTest::addColumn<QString>("sub");
+        QTest::newRow("empty folder") << true << "";
+        QTest::newRow("folder missing") << false << "/a/b";
+        // percorso.txt keeps a comma inside the path (values are written quoted).
+        QTest::newRow("folder with a comma") << false << "/Dati, 2026";
     }
     void missingArchiveIsOffered()
     {
         QFETCH(bool, folderExists);
+        QFETCH(QString, sub);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         QTemporaryDir other;
-        const QString folder = data::appstate::withSeparator(folderExists ? other.path()
-                                                                         : other.path() + QStringLiteral("/a/b"));
+        const QString folder = data::appstate::withSeparator(other.path() + sub);
         if (folderExists) {
             // Settings already in the folder are kept.
             QVERIFY(data::settings::writeValues(other.filePath(QStringLiteral("nome.txt")),
@@ -124,6 +132,7 @@ private slots:
         freshStart();
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
         QVERIFY(ui::MessageBox::shown().isEmpty());
+        QCOMPARE(data::appstate::state().dataFolder, folder);
     }
 
     void firstStartWithNothingDoesNotLoop()
@@ -159,6 +168,62 @@ private slots:
         QCOMPARE(percorso(), env.programFolder());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("db_legale.mdb"))));
         QVERIFY(!data::Database::shared().isOpen());
+    }
+
+    // The whole run: splash, login after the splash time, main window, exit (or "Annulla").
+    void wholeRun_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::newRow("login and exit") << true;
+        QTest::newRow("Annulla ends the program") << false;
+    }
+    void wholeRun()
+    {
+        QFETCH(bool, login);
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        data::Database::shared().run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+                                     {QStringLiteral("mario"), data::passwords::hash(QStringLiteral("m1"))});
+        freshStart();
+        QStringList seen;
+        QTimer driver;
+        driver.setInterval(50);
+        connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || seen.contains(w->objectName()))
+                    continue;
+                if (w->objectName() == QLatin1String("frmLogin")) {
+                    seen << w->objectName();
+                    if (!login) {
+                        w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                        return;
+                    }
+                    w->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(QStringLiteral("mario"));
+                    w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("m1"));
+                    w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+                } else if (w->objectName() == QLatin1String("MDIForm1")) {
+                    seen << w->objectName();
+                    QVERIFY(w->isMaximized());
+                    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command2(5)"))->isEnabled());
+                    ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+                    w->findChild<QPushButton *>(QStringLiteral("Command2(10)"))->click();
+                } else if (w->objectName() == QLatin1String("riepilogo")) {
+                    seen << w->objectName();
+                }
+            }
+        });
+        driver.start();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(app::shell::run(*qApp), 0);
+        QVERIFY(clock.elapsed() >= 2900); // the splash stays its three seconds
+        QStringList expected = {QStringLiteral("riepilogo"), QStringLiteral("frmLogin")};
+        if (login)
+            expected << QStringLiteral("MDIForm1");
+        QCOMPARE(seen, expected);
+        QCOMPARE(data::appstate::state().userName, login ? QStringLiteral("MARIO") : QString());
+        QVERIFY(ui::MessageBox::shownTexts().contains(QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? \r"))
+                == login);
     }
 
     void failedCreationIsToldAndLeavesNothingHalfMade()
