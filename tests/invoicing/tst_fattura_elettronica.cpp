@@ -4,12 +4,15 @@
 #include "invoicing/fattura_editor_map.h"
 #include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_reader.h"
+#include "invoicing/fattura_xml.h"
+#include "invoicing/lista_clienti_fattura.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 
 #include "resources/tarvio_resources.h"
 #include "tests/common/testenv.h"
+#include "tests/invoicing/fattura_campione.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace invoicing;
 
@@ -115,6 +119,7 @@ private slots:
     void creationChecks_data();
     void creationChecks();
     void leavingCustomerCountryGoesOn();
+    void operatorFlow();
     void gridModel();
 
 private:
@@ -687,6 +692,84 @@ void TestFatturaElettronica::leavingCustomerCountryGoesOn()
     QTRY_VERIFY(ed.c().cessionarioPaese->hasFocus());
     QTest::keyClick(ed.c().cessionarioPaese, Qt::Key_Return);
     QVERIFY(ed.c().cessionarioPaese->hasFocus());
+}
+
+// An operator composes an invoice with several rates, picks the customer from the list, creates a
+// file that xmllint accepts and reopens it.
+void TestFatturaElettronica::operatorFlow()
+{
+    data::Database::shared().run(
+        QStringLiteral("INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Partita_iva, "
+                       "Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        {QStringLiteral("D'Amico & Figli"), QStringLiteral("Via dell'Orso 1"), QStringLiteral("L'Aquila"),
+         QStringLiteral("AQ"), QStringLiteral("67100"), QStringLiteral("09876543210"), QString(), -1,
+         QStringLiteral("Amico@PEC.it"), QString(), QString()});
+    data::Database::shared().run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
+                                                "Citta = ?, Cap = ?, Provincia = ?"),
+                                 {QStringLiteral("01234567890"), QStringLiteral("Via Roma 1"), QStringLiteral("Milano"),
+                                  QStringLiteral("20100"), QStringLiteral("MI")});
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("fattura.xml"));
+    {
+        FatturaElettronica ed;
+        showActive(ed);
+        // The customer, through the picture button and the list.
+        bool listed = false;
+        QTimer::singleShot(0, this, [&listed] {
+            auto *lista = qobject_cast<ListaClientiFattura *>(QApplication::activeModalWidget());
+            QVERIFY(lista);
+            QCOMPARE(lista->griglia()->rows(), 2);
+            lista->griglia()->setCurrent(1, 1);
+            lista->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
+            listed = true;
+        });
+        ed.c().listaClienti->click();
+        QVERIFY(listed);
+        QCOMPARE(ed.c().cessionarioDenominazione->toPlainText(), QStringLiteral("D'AMICO  and  FIGLI"));
+        QCOMPARE(ed.c().codiceDestinatario->text(), QStringLiteral("0000000"));
+        QCOMPARE(ed.c().pec->currentText(), QStringLiteral("amico@pec.it"));
+
+        ed.c().numeroDocumento->setText(QStringLiteral("21"));
+        ed.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &ed);
+        ed.c().schede->setCurrentIndex(2);
+        salvaRiga(ed, QStringLiteral("Noleggio, 3 giorni"), QStringLiteral("3"), QStringLiteral("45,5"), QStringLiteral("22"));
+        salvaRiga(ed, QStringLiteral("Trasporto <urgente> & C"), QStringLiteral("1"), QStringLiteral("30"),
+                  QStringLiteral("10"));
+        salvaRiga(ed, QStringLiteral("Km extra"), QStringLiteral("120"), QStringLiteral("0,15"), QStringLiteral("22"));
+        salvaRiga(ed, QStringLiteral("Spese esenti"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("0"));
+        QCOMPARE(comboItems(ed.c().aliquote), (QStringList{"22.00", "10.00", "0.00"}));
+        // 136,50 + 18,00 = 154,50 at 22% (33,99); 30,00 at 10% (3,00); 4,00 at 0%
+        QCOMPARE(comboItems(ed.c().imponibili), (QStringList{"154,50", "30,00", "4,00"}));
+        QCOMPARE(comboItems(ed.c().imposte), (QStringList{"33,99", "3,00", "0,00"}));
+        QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
+        ed.c().addebitoBollo->setCurrentIndex(1);
+        QCOMPARE(ed.c().importo->text(), QStringLiteral("227,49"));
+
+        ui::FileDialog::setNextAnswers({path});
+        ed.c().crea->click();
+        QVERIFY2(QFile::exists(path), qPrintable(ui::MessageBox::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(ui::MessageBox::shownTexts().last(), QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        QCOMPARE(ed.result(), int(QDialog::Accepted));
+    }
+    bool found = false;
+    const QString lint = campione::xmllint(xml::fileSchema(), path, &found);
+    QVERIFY2(found, qPrintable(lint));
+    QVERIFY2(lint.isEmpty(), qPrintable(lint));
+
+    FatturaElettronica ed;
+    ui::FileDialog::setNextAnswers({path});
+    ed.c().apri->click();
+    QVERIFY(ed.c().invia->isEnabled());
+    QCOMPARE(ed.c().cessionarioDenominazione->toPlainText(), QStringLiteral("D'AMICO  AND  FIGLI"));
+    QCOMPARE(ed.c().pec->currentText(), QStringLiteral("amico@pec.it"));
+    QCOMPARE(ed.c().griglia->rows(), 5);
+    QCOMPARE(gridRow(ed, 3), (QStringList{"TRASPORTO <URGENTE> & C", "1,00", "30,00", "30,00", "10.00"}));
+    QCOMPARE(comboItems(ed.c().imposte), (QStringList{"33,99", "3,00", "0,00"}));
+    // the stamp was charged to the customer in the file's amount; the editor recomputes from its own
+    // charge list (the file does not say who bears the stamp)
+    QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
+    QVERIFY(ed.c().bollo->isChecked());
 }
 
 void TestFatturaElettronica::gridModel()
