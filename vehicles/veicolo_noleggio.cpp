@@ -197,6 +197,12 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     connect(m_grid, &ui::FlexGrid::headingClicked, this, [this](int col) {
         closeEditor(true);
         ui::ordina_griglia(col, m_grid, false);
+        // The details button stays beside the vehicle it was put beside, wherever the sort moved it.
+        if (m_details->isVisible()) {
+            for (int r = 1; r < m_grid->rows(); ++r)
+                if (m_grid->textMatrix(r, ColId).toLongLong() == m_detailsId)
+                    moveCommand4(r);
+        }
     });
     connect(m_grid, &ui::FlexGrid::rowDoubleClicked, this, [this](int row, int col) {
         if (m_edit->isChecked()) {

@@ -498,8 +498,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("AA111AA"));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"));
+        addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("AA111AA"), 5000);
+        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"), 100);
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
@@ -511,6 +511,11 @@ private slots:
         QVERIFY(details->isVisible());
         QCOMPARE(details->x(), 0);
         QCOMPARE(details->y(), cell.top());
+        QCOMPARE(row, 2);
+        // Sorting moves the vehicle to the top; the button goes with it.
+        Q_EMIT g->headingClicked(Veicolo_noleggio::ColKm);
+        QCOMPARE(rowOf(g, id), 1);
+        QCOMPARE(details->y(), g->visualRect(g->grid()->index(0, 0)).top());
 
         QString seenId;
         QTimer::singleShot(0, this, [&] {
