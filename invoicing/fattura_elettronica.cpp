@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QToolBar>
 
 namespace invoicing {
 
@@ -108,6 +110,12 @@ FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
     regoleTastiera();
     adjustSize();
     setFixedSize(sizeHint());
+    // Just below the main window's toolbar.
+    if (auto *mw = parent ? qobject_cast<QMainWindow *>(parent->window()) : nullptr) {
+        const auto *tb = mw->findChild<QToolBar *>();
+        const int y = tb && tb->isVisible() ? tb->mapTo(mw, QPoint(0, tb->height())).y() : 0;
+        move(mw->mapToGlobal(QPoint(0, y)));
+    }
 
     // Opening: issuer row, the two counters, the rate menu.
     leggi_ditta();

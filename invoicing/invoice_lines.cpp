@@ -3,6 +3,7 @@
 #include "invoicing/exact_math.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace invoicing {
 
@@ -88,15 +89,28 @@ SommeColonne calcola_fattura(const RigheGriglia &righe)
 
 void ordina_per_aliquota(RigheGriglia &righe)
 {
-    std::stable_sort(righe.begin(), righe.end(), [](const RigaGriglia &a, const RigaGriglia &b) {
-        const auto ra = aliquotaDaTesto(a.aliquota);
-        const auto rb = aliquotaDaTesto(b.aliquota);
-        if (ra && rb)
-            return *ra > *rb;
-        if (ra != rb)
-            return ra.has_value(); // numbers before anything else
-        return a.aliquota.compare(b.aliquota, Qt::CaseInsensitive) < 0;
+    // Each rate is read once, not at every comparison.
+    struct Chiave
+    {
+        std::optional<Money> aliquota;
+        qsizetype indice;
+    };
+    std::vector<Chiave> chiavi;
+    chiavi.reserve(size_t(righe.size()));
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        chiavi.push_back({aliquotaDaTesto(righe.at(i).aliquota), i});
+    std::stable_sort(chiavi.begin(), chiavi.end(), [&righe](const Chiave &a, const Chiave &b) {
+        if (a.aliquota && b.aliquota)
+            return *a.aliquota > *b.aliquota;
+        if (a.aliquota.has_value() != b.aliquota.has_value())
+            return a.aliquota.has_value(); // numbers before anything else
+        return righe.at(a.indice).aliquota.compare(righe.at(b.indice).aliquota, Qt::CaseInsensitive) < 0;
     });
+    RigheGriglia ordinate;
+    ordinate.reserve(righe.size());
+    for (const auto &k : chiavi)
+        ordinate << righe.at(k.indice);
+    righe = std::move(ordinate);
 }
 
 QStringList filtra_aliquote(const RigheGriglia &righe)
