@@ -98,8 +98,8 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     save->setObjectName(QStringLiteral("Command1(1)"));
     auto *close = new QPushButton(QStringLiteral("&Chiudi"), this);
     close->setObjectName(QStringLiteral("Command1(2)"));
-    entry->addWidget(save, 3, 5);
-    entry->addWidget(close, 1, 6);
+    entry->addWidget(save, 1, 6);
+    entry->addWidget(close, 3, 6);
 
     // --- search, edit switch, count ---
     m_field = new QComboBox(this);
