@@ -239,6 +239,15 @@ void UsersWindow::salva()
     // A new user needs both boxes; a changed one may keep its password (empty box).
     if (name.isEmpty() || (m_adding && password.trimmed().isEmpty()))
         return;
+    if (m_changing && !restaUnAmministratore(name)) {
+        // Nobody would have the administrator's rights any more, and no one could give them back.
+        ui::MessageBox::warning(this, kTitle,
+                                QStringLiteral("L'UTENTE \"%1\" E' L'UNICO AMMINISTRATORE E NON PUO' CAMBIARE NOME.")
+                                    .arg(m_rows.at(m_pos).name));
+        m_name->setText(m_rows.at(m_pos).name);
+        m_name->setFocus();
+        return;
+    }
     const auto &db = data::Database::shared();
     try {
         if (m_adding) {
@@ -274,6 +283,17 @@ void UsersWindow::salva()
     if (m_pos < 0 && !m_rows.isEmpty())
         m_pos = 0;
     mostraRiga();
+}
+
+bool UsersWindow::restaUnAmministratore(const QString &newName) const
+{
+    auto isAdmin = [](const QString &n) { return n.trimmed().toLower() == administratorName(); };
+    if (isAdmin(newName))
+        return true;
+    for (int i = 0; i < rowCount(); ++i)
+        if (i != m_pos && isAdmin(m_rows.at(i).name))
+            return true;
+    return false;
 }
 
 void UsersWindow::chiudi()

@@ -43,6 +43,8 @@ private:
     void blocca(bool locked);
     void aggiornaNavigatore();
     void fineModifica();
+    // True when, with the current row renamed to `newName`, some user is still the administrator.
+    bool restaUnAmministratore(const QString &newName) const;
 
     QLineEdit *m_name = nullptr;
     QLineEdit *m_password = nullptr;

@@ -202,6 +202,27 @@ private slots:
         QVERIFY(data::passwords::verify(stored(QStringLiteral("administrator")), QStringLiteral("a")));
     }
 
+    void theOnlyAdministratorKeepsItsName()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addRow(QStringLiteral("administrator"), QStringLiteral("a"));
+        open();
+        click(QStringLiteral("Command1(2)"));
+        name->setText(QStringLiteral("capo"));
+        click(QStringLiteral("Command1(1)"));
+        QVERIFY(ui::MessageBox::shownTexts().last().contains(QStringLiteral("UNICO AMMINISTRATORE")));
+        QCOMPARE(name->text(), QStringLiteral("administrator"));
+        QCOMPARE(rows(), 1);
+        QVERIFY(!stored(QStringLiteral("administrator")).isEmpty());
+        // Its password may still change, and a change of capitals keeps the rights.
+        name->setText(QStringLiteral("Administrator"));
+        pw->setText(QStringLiteral("b"));
+        click(QStringLiteral("Command1(1)"));
+        QVERIFY(!w->changing());
+        QVERIFY(data::passwords::verify(stored(QStringLiteral("Administrator")), QStringLiteral("b")));
+    }
+
     void emptyTable_data()
     {
         QTest::addColumn<bool>("yes");
