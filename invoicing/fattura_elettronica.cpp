@@ -1,13 +1,11 @@
 #include "invoicing/fattura_elettronica.h"
 
-#include "data/appstate.h"
 #include "data/database.h"
 #include "data/format.h"
-#include "data/settings_files.h"
 #include "invoicing/fattura_editor_map.h"
-#include "invoicing/fattura_invio.h"
 #include "invoicing/fattura_reader.h"
 #include "invoicing/fattura_writer.h"
+#include "invoicing/invia_mail.h"
 #include "invoicing/lista_clienti_fattura.h"
 #include "invoicing/miei_dati_fat_elettronica.h"
 #include "ui/flexgrid.h"
@@ -925,12 +923,11 @@ void FatturaElettronica::invia_fattura()
 {
     if (m_percorsoAperto.isEmpty())
         return;
-    const QString destinatario = data::settings::INIread(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                                         QStringLiteral("Destinatario"), QStringLiteral("a"));
-    const QString corpo = QStringLiteral("Fattura N. ") + m_c.numeroDocumento->text() + QStringLiteral(" Del ")
-                          + m_c.dataDocumento->text() + QStringLiteral(",") + QStringLiteral(" di ")
-                          + m_c.cedenteDenominazione->toPlainText();
-    invia_fattura_per_mail(this, m_percorsoAperto, QStringLiteral("Fattura Elettronica"), corpo, destinatario);
+    // The e-mail window reads the default recipient from Config_posta.ini and prepares the subject,
+    // the body and the attachment; it stays open (and keeps its lists) until its "Chiudi".
+    invia_mail *finestra = prepara_invio_fattura(this, m_percorsoAperto, m_c.numeroDocumento->text(),
+                                                 m_c.dataDocumento->text(), m_c.cedenteDenominazione->toPlainText());
+    finestra->exec();
 }
 
 } // namespace invoicing

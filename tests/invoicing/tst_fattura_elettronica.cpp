@@ -770,6 +770,44 @@ void TestFatturaElettronica::operatorFlow()
     // charge list (the file does not say who bears the stamp)
     QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
     QVERIFY(ed.c().bollo->isChecked());
+
+    // "Invia Fattura" hands the file to the mail client through the e-mail window; a recording
+    // xdg-email stands in for the desktop's.
+    QTemporaryDir bin;
+    const QString record = bin.filePath(QStringLiteral("args.bin"));
+    {
+        QFile script(bin.filePath(QStringLiteral("xdg-email")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + QFile::encodeName(record) + "'\nexit 0\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                     QStringLiteral("Destinatario"), QStringLiteral("a"),
+                                     QStringLiteral("amministrazione@cliente.it")));
+    QString body;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *mail = QApplication::activeModalWidget();
+        QVERIFY(mail && mail->objectName() == QStringLiteral("invia_mail"));
+        body = mail->findChild<QPlainTextEdit *>(QStringLiteral("txtCorpo"))->toPlainText();
+        mail->findChild<QPushButton *>(QStringLiteral("cmdInviaEmail"))->click();
+        mail->findChild<QPushButton *>(QStringLiteral("cmdChiudi"))->click();
+    });
+    ed.c().invia->click();
+    qputenv("PATH", oldPath);
+    QCOMPARE(body, QStringLiteral("Fattura N. 21 Del ") + oggi() + QStringLiteral(", di LA MIA DITTA"));
+    QFile rec(record);
+    QVERIFY2(rec.open(QIODevice::ReadOnly), "xdg-email was not called");
+    QStringList args;
+    const QList<QByteArray> parts = rec.readAll().split('\0');
+    for (int i = 0; i + 1 < parts.size(); ++i)
+        args << QString::fromUtf8(parts.at(i));
+    QVERIFY2(args.contains(QStringLiteral("--attach")) && args.at(args.indexOf(QStringLiteral("--attach")) + 1) == path,
+             qPrintable(args.join(QLatin1Char(' '))));
+    QCOMPARE(args.last(), QStringLiteral("amministrazione@cliente.it"));
+    QVERIFY(args.contains(QStringLiteral("Fattura Elettronica")));
 }
 
 void TestFatturaElettronica::gridModel()
