@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -558,7 +559,12 @@ bool Veicolo_noleggio::eventFilter(QObject *watched, QEvent *event)
             closeEditor(true);
         return false;
     }
-    if (watched == m_grid && event->type() == QEvent::KeyPress && m_edit->isChecked() && !m_editing) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress && m_editing) {
+        // Keys typed quickly after the one that opened the editor belong to the editor.
+        QCoreApplication::sendEvent(m_editor, event);
+        return true;
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress && m_edit->isChecked()) {
         auto *e = static_cast<QKeyEvent *>(event);
         const QChar c = vehicles::typedChar(e);
         if (c.isNull() || m_grid->rows() <= 1)

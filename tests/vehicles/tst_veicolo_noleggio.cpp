@@ -425,6 +425,36 @@ private slots:
         QCOMPARE(column(id, QStringLiteral("Data_Arrivo")).toString(), QStringLiteral("2024-03-01"));
     }
 
+    void refusedCellLosesNothingTypedElsewhere()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
+        Veicolo_noleggio w;
+        open(w);
+        auto *g = grid(&w);
+        child<QCheckBox>(&w, "Check1")->setChecked(true);
+        g->setFocus();
+        g->setCurrent(1, Veicolo_noleggio::ColNotes);
+        QTest::keyClicks(g, QStringLiteral("gomme nuove"));
+        QTest::keyClick(w.cellEditor(), Qt::Key_Left);   // saves the note, moves to the kilometres
+        QCOMPARE(w.cellEditor()->selectedText(), QStringLiteral("12.345"));
+        QTest::keyClicks(w.cellEditor(), QStringLiteral("dodicimila"));
+        QTest::keyClick(w.cellEditor(), Qt::Key_Left);   // refused: the editor still moves on
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(MB::shown().first().icon, MB::Warning);
+        QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("gomme nuove"));
+        QCOMPARE(column(id, QStringLiteral("Km_Iniziali")).toLongLong(), 12345);
+        QCOMPARE(g->textMatrix(1, Veicolo_noleggio::ColNotes), QStringLiteral("gomme nuove"));
+        QCOMPARE(g->textMatrix(1, Veicolo_noleggio::ColKm), QStringLiteral("12.345"));
+        // The operator can type the number again and it is taken.
+        g->setCurrent(1, Veicolo_noleggio::ColKm);
+        w.apri_editor_cella(QStringLiteral("12400"), false);
+        QTest::keyClick(w.cellEditor(), Qt::Key_Return);
+        QCOMPARE(column(id, QStringLiteral("Km_Iniziali")).toLongLong(), 12400);
+        QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("gomme nuove"));
+    }
+
     void deleteAsksFirst()
     {
         TestEnv env;
