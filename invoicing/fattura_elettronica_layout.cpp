@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,19 @@ QPlainTextEdit *multiLinea(QWidget *parent, const QString &name, int altezzaRigh
     e->setTabChangesFocus(true);
     e->setFixedHeight(e->fontMetrics().lineSpacing() * altezzaRighe + 12);
     return e;
+}
+
+// A multi-line box has no length limit of its own: what goes beyond `max` characters is cut off.
+void limitaLunghezza(QPlainTextEdit *box, int max)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, max] {
+        const QString t = box->toPlainText();
+        if (t.size() <= max)
+            return;
+        const QSignalBlocker block(box);
+        box->setPlainText(t.left(max));
+        box->moveCursor(QTextCursor::End);
+    });
 }
 
 QComboBox *lista(QWidget *parent, const QString &name, bool editable = false)
@@ -253,6 +267,8 @@ void FatturaElettronica::costruisciDocumento(QWidget *page)
     m_c.numeroDocumento = box(gGen, QStringLiteral("Text1(24)"), 10);
     m_c.causale = multiLinea(gGen, QStringLiteral("Text1(25)"), 3);
     m_c.causale2 = multiLinea(gGen, QStringLiteral("Text1(26)"), 3);
+    limitaLunghezza(m_c.causale, 200);
+    limitaLunghezza(m_c.causale2, 200);
     m_c.attivaCausale2 = nominato(new QCheckBox(QStringLiteral("Attiva 2° Causale"), gGen), QStringLiteral("Check1(2)"));
     int r = 0;
     l->addWidget(etichetta(gGen, QStringLiteral("Tipologia Documento")), r, 0);
@@ -360,7 +376,7 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     auto *li = new QGridLayout(ins);
     m_c.numeroLinea = nominato(new QLabel(QStringLiteral("1"), ins), QStringLiteral("lblNumeroLinea"));
     m_c.descrizione = multiLinea(ins, QStringLiteral("Text1(38)"), 3);
-    m_c.descrizione->setProperty("maxLength", 1000);
+    limitaLunghezza(m_c.descrizione, 1000);
     m_c.quantita = box(ins, QStringLiteral("Text1(39)"));
     m_c.valoreUnitario = box(ins, QStringLiteral("Text1(40)"));
     m_c.valoreTotale = box(ins, QStringLiteral("Text1(41)"));

@@ -194,6 +194,15 @@ void TestFatturaElettronica::defaultsAndCounters()
     QVERIFY(w(&ed, QStringLiteral("Text1(44)"))->isHidden());
     QVERIFY(!w<QPushButton>(&ed, QStringLiteral("cmdInviaFattura"))->isEnabled());
     QCOMPARE(w(&ed, QStringLiteral("Text1(43)"))->text(), QStringLiteral("0,00"));
+
+    // Field limits, multi-line boxes included.
+    ed.c().causale->setPlainText(QString(250, QLatin1Char('a')));
+    QCOMPARE(ed.c().causale->toPlainText().size(), 200);
+    ed.c().descrizione->setPlainText(QString(1200, QLatin1Char('b')));
+    QCOMPARE(ed.c().descrizione->toPlainText().size(), 1000);
+    QCOMPARE(ed.c().numeroDocumento->maxLength(), 10);
+    QCOMPARE(ed.c().iban->maxLength(), 27);
+    QCOMPARE(ed.c().cessionarioCodiceFiscale->maxLength(), 16);
 }
 
 void TestFatturaElettronica::issuerFromTable()
