@@ -38,8 +38,8 @@ ChangeResult changeSize(const QSize &size, QString *error)
     }
     const QString program = programOverride().isEmpty() ? QStringLiteral("xrandr") : programOverride();
     QProcess proc;
-    proc.start(program, {QStringLiteral("--size"),
-                         QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    proc.start(program,
+               {QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
     if (!proc.waitForStarted(5000)) {
         if (error)
             *error = proc.errorString();

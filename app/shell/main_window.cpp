@@ -35,8 +35,9 @@ const QString kTitle = QStringLiteral("Tarvio 1.1");
 constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10};
 
 const char *const kCaptions[MDIForm1::kButtons] = {
-    "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche", "Contratto", "Manutenzione", "Utenti",
-    "&Opzioni",            "Memo",           "&Noleggia", "&Scadenze", "&Uscita Prog.", "Fatturazione",
+    "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche",     "Contratto",
+    "Manutenzione",        "Utenti",         "&Opzioni",      "Memo",
+    "&Noleggia",           "&Scadenze",      "&Uscita Prog.", "Fatturazione",
 };
 
 bool adminOnly(int index)
@@ -77,7 +78,10 @@ public:
             w += b->sizeHint().width() + kGap;
         return {w, heightForWidth(w)};
     }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : sizeHint().width())}; }
+    QSize minimumSizeHint() const override
+    {
+        return {0, heightForWidth(width() > 0 ? width() : sizeHint().width())};
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -265,12 +269,12 @@ void MDIForm1::inizializza()
     bool checks = true;
     const QSize screen = platform::display::screenSize();
     if (screen == QSize(640, 480)) {
-        if (ui::MessageBox::question(this, kTitle,
-                                     QStringLiteral("ATTENZIONE!! Questo programma richiede una risoluzione grafica "
-                                                    "di 800 x 600")
-                                         + QLatin1Char('\r') + QStringLiteral("Vuoi che cambio per te la risoluzione?"),
-                                     ui::MessageBox::Information)
-            == ui::MessageBox::Yes)
+        if (ui::MessageBox::question(
+                this, kTitle,
+                QStringLiteral("ATTENZIONE!! Questo programma richiede una risoluzione grafica "
+                               "di 800 x 600") +
+                    QLatin1Char('\r') + QStringLiteral("Vuoi che cambio per te la risoluzione?"),
+                ui::MessageBox::Information) == ui::MessageBox::Yes)
             cambia_risoluzione(this, 800, 600);
         else
             checks = false;
@@ -278,7 +282,8 @@ void MDIForm1::inizializza()
 
     if (checks) {
         QStringList values;
-        const bool nomeLetto = data::settings::readValues(data::appstate::dataFile(QStringLiteral("nome.txt")), values);
+        const bool nomeLetto =
+            data::settings::readValues(data::appstate::dataFile(QStringLiteral("nome.txt")), values);
         if (nomeLetto) {
             if (!values.isEmpty())
                 st.windowTitle = values.value(0);
@@ -289,7 +294,8 @@ void MDIForm1::inizializza()
             if (!fileExistsAnyCase(st.dataFolder, QStringLiteral("db_legale.mdb"))) {
                 ui::MessageBox::information(
                     this, QStringLiteral("CONTROLLO"),
-                    QStringLiteral("ARCHIVIO NON TROVATO SU QUESTO PERCORSO, CONTROLLARE PERCORSO E FONTE DATI "));
+                    QStringLiteral(
+                        "ARCHIVIO NON TROVATO SU QUESTO PERCORSO, CONTROLLARE PERCORSO E FONTE DATI "));
                 if (m_optionsOpener)
                     m_optionsOpener(OptionsRequest{0, false, false});
             }
@@ -304,8 +310,9 @@ void MDIForm1::inizializza()
 
         // A missing or unreadable opzioni.ini leaves the reminder balloon off.
         QStringList lines;
-        st.balloon = data::settings::readLines(data::appstate::dataFile(QStringLiteral("opzioni.ini")), lines)
-                     && !lines.isEmpty() && data::settings::textToYesNo(lines.first());
+        st.balloon =
+            data::settings::readLines(data::appstate::dataFile(QStringLiteral("opzioni.ini")), lines) &&
+            !lines.isEmpty() && data::settings::textToYesNo(lines.first());
         // The hidden tray window with the reminder poll is started by its own module once it exists.
     }
     aggiornaPulsanti();
@@ -373,10 +380,9 @@ bool MDIForm1::eventFilter(QObject *obj, QEvent *event)
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
-    if (ui::MessageBox::question(this, kTitle,
-                                 QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? ") + QLatin1Char('\r'),
-                                 ui::MessageBox::Information)
-        != ui::MessageBox::Yes) {
+    if (ui::MessageBox::question(
+            this, kTitle, QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? ") + QLatin1Char('\r'),
+            ui::MessageBox::Information) != ui::MessageBox::Yes) {
         event->ignore();
         return;
     }

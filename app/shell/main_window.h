@@ -26,7 +26,7 @@ public:
     // What the options window is asked to show.
     struct OptionsRequest
     {
-        int tab = 0;                    // 1 = "Impostazioni" (the data folder)
+        int tab = 0; // 1 = "Impostazioni" (the data folder)
         bool modal = true;
         bool dataFolderMissing = false; // path label "Percorso fonte dati Rilevato:", program folder proposed
     };

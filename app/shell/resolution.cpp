@@ -17,11 +17,11 @@ bool cambia_risoluzione(QWidget *mainWindow, int width, int height)
             mainWindow->showMaximized();
         return true;
     case platform::display::ChangeResult::RestartNeeded:
-        if (ui::MessageBox::question(mainWindow, QStringLiteral("Resoluzione Schermo"),
-                                     QStringLiteral("Devi riavviare il computer per applicare i cambiamenti!")
-                                         + QStringLiteral("\r\n\r\n") + QStringLiteral("Vuoi farlo ora?"),
-                                     ui::MessageBox::NoIcon)
-            == ui::MessageBox::Yes)
+        if (ui::MessageBox::question(
+                mainWindow, QStringLiteral("Resoluzione Schermo"),
+                QStringLiteral("Devi riavviare il computer per applicare i cambiamenti!") +
+                    QStringLiteral("\r\n\r\n") + QStringLiteral("Vuoi farlo ora?"),
+                ui::MessageBox::NoIcon) == ui::MessageBox::Yes)
             QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("reboot")});
         return false;
     case platform::display::ChangeResult::Failed:

@@ -45,8 +45,8 @@ void leggiNome()
 // files the folder already holds: only what is missing is added.
 bool creaArchivio(const QString &folder, QString *error)
 {
-    const QStringList keep = {QStringLiteral("nome.txt"), QStringLiteral("opzioni.ini"), QStringLiteral("Config.ini"),
-                              QStringLiteral("Agenda_Appuntamenti.mdb"),
+    const QStringList keep = {QStringLiteral("nome.txt"), QStringLiteral("opzioni.ini"),
+                              QStringLiteral("Config.ini"), QStringLiteral("Agenda_Appuntamenti.mdb"),
                               QStringLiteral("Agenda_Appuntamenti_giorno.mdb")};
     QDir dir(folder);
     QStringList kept;
@@ -91,8 +91,9 @@ Avvio archivioMancante(QWidget *parent)
             ? QStringLiteral("NELLA CARTELLA DATI\r%1\rNON C'E' L'ARCHIVIO (db_legale.mdb).\r\r"
                              "VUOI CREARE QUI UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
                   .arg(shown)
-            : QStringLiteral("LA CARTELLA DATI\r%1\rNON ESISTE (DISCO NON COLLEGATO O CARTELLA SPOSTATA?).\r\r"
-                             "VUOI CREARLA CON UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
+            : QStringLiteral(
+                  "LA CARTELLA DATI\r%1\rNON ESISTE (DISCO NON COLLEGATO O CARTELLA SPOSTATA?).\r\r"
+                  "VUOI CREARLA CON UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
                   .arg(shown);
     if (ui::MessageBox::question(parent, title, question) == ui::MessageBox::Yes) {
         QString error;
@@ -108,10 +109,10 @@ Avvio archivioMancante(QWidget *parent)
         }
         ui::MessageBox::critical(parent, title, QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:\r") + error);
     }
-    ui::MessageBox::critical(parent, title,
-                             QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!")
-                                 + QLatin1Char('\r')
-                                 + QStringLiteral(" AL TERMINE IL PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO"));
+    ui::MessageBox::critical(
+        parent, title,
+        QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!") + QLatin1Char('\r') +
+            QStringLiteral(" AL TERMINE IL PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO"));
     data::settings::writeValues(percorsoFile(), {data::appstate::programFolder()});
     return Avvio::Esci;
 }
@@ -122,8 +123,8 @@ Avvio percorso_No_Registri(QWidget *parent)
 {
     auto &st = data::appstate::state();
     QStringList values;
-    if (data::settings::readValues(percorsoFile(), values) && !values.isEmpty()
-        && !values.first().trimmed().isEmpty()) {
+    if (data::settings::readValues(percorsoFile(), values) && !values.isEmpty() &&
+        !values.first().trimmed().isEmpty()) {
         const QString value = values.first().trimmed();
         if (value == QLatin1String("App.Path")) {
             st.dataFolder = data::appstate::programFolder();

@@ -53,7 +53,8 @@ public:
                 if (QWidget *next = w->nextInFocusChain()) {
                     // Skip controls that cannot take the focus by the keyboard.
                     QWidget *n = next;
-                    while (n && n != w && (!(n->focusPolicy() & Qt::TabFocus) || !n->isEnabled() || !n->isVisible()))
+                    while (n && n != w &&
+                           (!(n->focusPolicy() & Qt::TabFocus) || !n->isEnabled() || !n->isVisible()))
                         n = n->nextInFocusChain();
                     if (n)
                         n->setFocus(Qt::TabFocusReason);

@@ -123,7 +123,8 @@ void LoginDialog::passord_parte()
         // Without the users nobody can be let in, and the first-administrator path must not be
         // offered on an archive that merely could not be read.
         ui::MessageBox::critical(this, kTitle,
-                                 QStringLiteral("IMPOSSIBILE LEGGERE GLI UTENTI DALL'ARCHIVIO:\r") + e.description());
+                                 QStringLiteral("IMPOSSIBILE LEGGERE GLI UTENTI DALL'ARCHIVIO:\r") +
+                                     e.description());
     }
     setCreateMode(m_loaded && m_users.isEmpty());
     m_name->setText(administratorName());
@@ -159,8 +160,8 @@ void LoginDialog::showEvent(QShowEvent *event)
 
 bool LoginDialog::eventFilter(QObject *obj, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
-        && (obj == m_name || obj == m_password)) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
+        (obj == m_name || obj == m_password)) {
         m_name->setText(administratorName());
         m_password->clear();
         m_password->setFocus();
@@ -191,9 +192,10 @@ void LoginDialog::cmdOK_Click()
     } catch (const data::EngineError &e) {
         // The user matched but the old clear-text password could not be replaced by its hash: let
         // the operator in and say so, the next login will try again.
-        ui::MessageBox::warning(this, kTitle,
-                                QStringLiteral("ATTENZIONE: LA PASSWORD NON E' STATA CIFRATA NELL'ARCHIVIO:\r")
-                                    + e.description());
+        ui::MessageBox::warning(
+            this, kTitle,
+            QStringLiteral("ATTENZIONE: LA PASSWORD NON E' STATA CIFRATA NELL'ARCHIVIO:\r") +
+                e.description());
         match = m_name->text().trimmed();
     }
     if (!match) {
@@ -220,7 +222,8 @@ void LoginDialog::creaAmministratore()
         return;
     }
     if (pw != m_password2->text().trimmed()) {
-        ui::MessageBox::warning(this, kTitle, QStringLiteral("LE DUE PASSWORD NON COINCIDONO: SCRIVILE DI NUOVO."));
+        ui::MessageBox::warning(this, kTitle,
+                                QStringLiteral("LE DUE PASSWORD NON COINCIDONO: SCRIVILE DI NUOVO."));
         m_password->clear();
         m_password2->clear();
         m_password->setFocus();
@@ -229,8 +232,8 @@ void LoginDialog::creaAmministratore()
     try {
         addUser(data::Database::shared(), administratorName(), pw);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle,
-                                 QStringLiteral("IMPOSSIBILE REGISTRARE L'AMMINISTRATORE:\r") + e.description());
+        ui::MessageBox::critical(
+            this, kTitle, QStringLiteral("IMPOSSIBILE REGISTRARE L'AMMINISTRATORE:\r") + e.description());
         // Someone may have created it meanwhile: load the users again and fall back to the login.
         passord_parte();
         return;

@@ -10,7 +10,8 @@ QString hashOrThrow(const QString &password)
 {
     const QString h = data::passwords::hash(password.trimmed());
     if (h.isEmpty())
-        throw data::EngineError(data::ErrOther, QStringLiteral("Impossibile cifrare la password (memoria insufficiente)."));
+        throw data::EngineError(data::ErrOther,
+                                QStringLiteral("Impossibile cifrare la password (memoria insufficiente)."));
     return h;
 }
 } // namespace
@@ -29,8 +30,8 @@ int countUsers(const data::Database &db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM password")).toInt();
 }
 
-std::optional<QString> checkLogin(const data::Database &db, const QList<UserRow> &users, const QString &typedName,
-                                  const QString &typedPassword)
+std::optional<QString> checkLogin(const data::Database &db, const QList<UserRow> &users,
+                                  const QString &typedName, const QString &typedPassword)
 {
     const QString name = typedName.trimmed();
     if (name.isEmpty())
@@ -61,7 +62,8 @@ void addUser(const data::Database &db, const QString &name, const QString &passw
            {name, hashOrThrow(password)});
 }
 
-void changeUser(const data::Database &db, qint64 rowId, const QString &name, const std::optional<QString> &newPassword)
+void changeUser(const data::Database &db, qint64 rowId, const QString &name,
+                const std::optional<QString> &newPassword)
 {
     if (newPassword)
         db.run(QStringLiteral("UPDATE password SET nome_utente = ?, password = ? WHERE rowid = ?"),

@@ -16,9 +16,9 @@ namespace app::users {
 
 struct UserRow
 {
-    qint64 rowId = 0;        // the engine's row id (the table has no key column of its own)
-    QString name;            // nome_utente, as stored
-    QString storedPassword;  // password column: a hash, or clear text in an older database
+    qint64 rowId = 0;       // the engine's row id (the table has no key column of its own)
+    QString name;           // nome_utente, as stored
+    QString storedPassword; // password column: a hash, or clear text in an older database
 };
 
 // Every row, in table order. Throws data::EngineError.
@@ -28,8 +28,8 @@ int countUsers(const data::Database &db);
 // The login check. Names and passwords are compared trimmed; the name is case-sensitive. Returns the
 // matched row's name (as stored) or nothing. A matching row that still holds a clear-text password
 // is re-hashed in the table. Throws data::EngineError only when the re-hash cannot be written.
-std::optional<QString> checkLogin(const data::Database &db, const QList<UserRow> &users, const QString &typedName,
-                                  const QString &typedPassword);
+std::optional<QString> checkLogin(const data::Database &db, const QList<UserRow> &users,
+                                  const QString &typedName, const QString &typedPassword);
 
 // Adds a user with the hash of the trimmed password. Throws data::EngineError (3022 when the name
 // exists).

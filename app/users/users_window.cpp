@@ -117,7 +117,8 @@ void UsersWindow::carica()
         openSharedDatabase();
         m_rows = loadUsers(data::Database::shared());
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE LEGGERE GLI UTENTI:\r") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE LEGGERE GLI UTENTI:\r") + e.description());
     }
     m_pos = m_rows.isEmpty() ? -1 : qBound(0, m_pos, rowCount() - 1);
     mostraRiga();
@@ -138,9 +139,9 @@ void UsersWindow::attiva()
     if (!m_rows.isEmpty())
         return; // already on the first row since the load
     if (ui::MessageBox::question(this, kTitle,
-                                 QStringLiteral("ARCHIVIO VUOTO CONFERMI L'IMMISSIONE DI NUOVI DATI? ") + QLatin1Char('\r'),
-                                 ui::MessageBox::Information)
-        != ui::MessageBox::Yes) {
+                                 QStringLiteral("ARCHIVIO VUOTO CONFERMI L'IMMISSIONE DI NUOVI DATI? ") +
+                                     QLatin1Char('\r'),
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes) {
         reject();
         return;
     }
@@ -177,8 +178,8 @@ void UsersWindow::aggiornaNavigatore()
     if (m_rows.isEmpty())
         m_navCaption->setText(QStringLiteral("ANAGRAFICA"));
     else
-        m_navCaption->setText(QStringLiteral("ANAGRAFICA") + QString::number(m_pos + 1) + QStringLiteral(" di ")
-                              + QString::number(rowCount()));
+        m_navCaption->setText(QStringLiteral("ANAGRAFICA") + QString::number(m_pos + 1) +
+                              QStringLiteral(" di ") + QString::number(rowCount()));
     const bool browsing = !m_adding && !m_changing;
     m_nav->setEnabled(browsing);
     m_cmd[0]->setEnabled(browsing);
@@ -241,9 +242,10 @@ void UsersWindow::salva()
         return;
     if (m_changing && !restaUnAmministratore(name)) {
         // Nobody would have the administrator's rights any more, and no one could give them back.
-        ui::MessageBox::warning(this, kTitle,
-                                QStringLiteral("L'UTENTE \"%1\" E' L'UNICO AMMINISTRATORE E NON PUO' CAMBIARE NOME.")
-                                    .arg(m_rows.at(m_pos).name));
+        ui::MessageBox::warning(
+            this, kTitle,
+            QStringLiteral("L'UTENTE \"%1\" E' L'UNICO AMMINISTRATORE E NON PUO' CAMBIARE NOME.")
+                .arg(m_rows.at(m_pos).name));
         m_name->setText(m_rows.at(m_pos).name);
         m_name->setFocus();
         return;
@@ -259,10 +261,11 @@ void UsersWindow::salva()
         }
     } catch (const data::EngineError &e) {
         if (e.number() == data::ErrDuplicateKey)
-            ui::MessageBox::warning(this, kTitle,
-                                    QStringLiteral("IL NOME UTENTE \"%1\" ESISTE GIA'.\rSCEGLI UN NOME DIVERSO E "
-                                                   "PREMI DI NUOVO SALVA.")
-                                        .arg(name));
+            ui::MessageBox::warning(
+                this, kTitle,
+                QStringLiteral("IL NOME UTENTE \"%1\" ESISTE GIA'.\rSCEGLI UN NOME DIVERSO E "
+                               "PREMI DI NUOVO SALVA.")
+                    .arg(name));
         else
             ui::MessageBox::critical(this, kTitle,
                                      QStringLiteral("L'UTENTE NON E' STATO SALVATO:\r") + e.description());

@@ -19,9 +19,11 @@ void insertRows(const QStringList &rows)
 {
     for (const QString &r : rows) {
         const QStringList p = r.split(QLatin1Char('|'));
-        const QString stored = p.value(2) == QLatin1String("h") ? data::passwords::hash(p.value(1)) : p.value(1);
-        data::Database::shared().run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
-                                     {p.value(0), stored});
+        const QString stored =
+            p.value(2) == QLatin1String("h") ? data::passwords::hash(p.value(1)) : p.value(1);
+        data::Database::shared().run(
+            QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+            {p.value(0), stored});
     }
 }
 
@@ -55,21 +57,41 @@ private slots:
         QTest::addColumn<bool>("admin");
 
         const QStringList std = {QStringLiteral("administrator|segreta|h"), QStringLiteral("mario|rossi|h")};
-        QTest::newRow("exact") << std << "administrator" << "segreta" << "ADMINISTRATOR" << true;
-        QTest::newRow("names and passwords trimmed") << std << "  administrator " << " segreta  " << "ADMINISTRATOR"
-                                                      << true;
-        QTest::newRow("name is case-sensitive") << std << "Administrator" << "segreta" << "" << false;
-        QTest::newRow("password is case-sensitive") << std << "administrator" << "Segreta" << "" << false;
-        QTest::newRow("wrong password") << std << "mario" << "segreta" << "" << false;
-        QTest::newRow("ordinary user") << std << "mario" << "rossi" << "MARIO" << false;
-        QTest::newRow("empty name does nothing") << std << "   " << "" << "" << false;
+        QTest::newRow("exact") << std << "administrator"
+                               << "segreta"
+                               << "ADMINISTRATOR" << true;
+        QTest::newRow("names and passwords trimmed") << std << "  administrator "
+                                                     << " segreta  "
+                                                     << "ADMINISTRATOR" << true;
+        QTest::newRow("name is case-sensitive") << std << "Administrator"
+                                                << "segreta"
+                                                << "" << false;
+        QTest::newRow("password is case-sensitive") << std << "administrator"
+                                                    << "Segreta"
+                                                    << "" << false;
+        QTest::newRow("wrong password") << std << "mario"
+                                        << "segreta"
+                                        << "" << false;
+        QTest::newRow("ordinary user") << std << "mario"
+                                       << "rossi"
+                                       << "MARIO" << false;
+        QTest::newRow("empty name does nothing") << std << "   "
+                                                 << ""
+                                                 << "" << false;
         QTest::newRow("capitalised administrator row")
-            << QStringList{QStringLiteral("Administrator|x1|h")} << "Administrator" << "x1" << "ADMINISTRATOR" << true;
-        QTest::newRow("empty password row") << QStringList{QStringLiteral("anna||")} << "anna" << "" << "ANNA" << false;
+            << QStringList{QStringLiteral("Administrator|x1|h")} << "Administrator"
+            << "x1"
+            << "ADMINISTRATOR" << true;
+        QTest::newRow("empty password row") << QStringList{QStringLiteral("anna||")} << "anna"
+                                            << ""
+                                            << "ANNA" << false;
         QTest::newRow("empty password row refuses a typed one")
-            << QStringList{QStringLiteral("anna||")} << "anna" << "x" << "" << false;
-        QTest::newRow("clear-text row") << QStringList{QStringLiteral("luca|chiaro|")} << "luca" << " chiaro" << "LUCA"
-                                        << false;
+            << QStringList{QStringLiteral("anna||")} << "anna"
+            << "x"
+            << "" << false;
+        QTest::newRow("clear-text row") << QStringList{QStringLiteral("luca|chiaro|")} << "luca"
+                                        << " chiaro"
+                                        << "LUCA" << false;
         QTest::newRow("a hash typed as password is refused")
             << QStringList{QStringLiteral("luca|chiaro|h")} << "luca" << storedLike() << "" << false;
     }
@@ -113,7 +135,10 @@ private slots:
         QVERIFY(!tryLogin(dlg, QStringLiteral("luca"), stored));
         QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
         QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
-        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM password WHERE password = 'chiaro'")).toInt(), 0);
+        QCOMPARE(data::Database::shared()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM password WHERE password = 'chiaro'"))
+                     .toInt(),
+                 0);
     }
 
     void emptyTableCreatesTheAdministrator()

@@ -58,9 +58,10 @@ private slots:
         MDIForm1 w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("StatusBar1")));
-        const QStringList captions = {"&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche", "Contratto",
-                                      "Manutenzione", "Utenti", "&Opzioni", "Memo", "&Noleggia", "&Scadenze",
-                                      "&Uscita Prog.", "Fatturazione"};
+        const QStringList captions = {
+            "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche",     "Contratto",
+            "Manutenzione",        "Utenti",         "&Opzioni",      "Memo",
+            "&Noleggia",           "&Scadenze",      "&Uscita Prog.", "Fatturazione"};
         for (int i = 0; i < 12; ++i)
             QCOMPARE(button(w, i)->text(), captions.at(i));
         w.show();
@@ -93,7 +94,8 @@ private slots:
         w.inizializza();
         QCOMPARE(data::appstate::state().windowTitle, QStringLiteral("Titolo"));
         QCOMPARE(panel(w, 4), QStringLiteral(" ") + name31 + QStringLiteral("..... "));
-        QCOMPARE(panel(w, 1), QStringLiteral(" ") + env.dataFolder().left(30).toUpper() + QStringLiteral(" "));
+        QCOMPARE(panel(w, 1),
+                 QStringLiteral(" ") + env.dataFolder().left(30).toUpper() + QStringLiteral(" "));
         QCOMPARE(panel(w, 2), QStringLiteral("Ufficio"));
         QCOMPARE(panel(w, 5), QStringLiteral(" ADMINISTRATOR "));
         QCOMPARE(panel(w, 6), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -143,7 +145,9 @@ private slots:
         const auto box = ui::MessageBox::shown().first();
         QCOMPARE(asked.size(), 1);
         if (folderExists) {
-            QCOMPARE(box.text, QStringLiteral("ARCHIVIO NON TROVATO SU QUESTO PERCORSO, CONTROLLARE PERCORSO E FONTE DATI "));
+            QCOMPARE(box.text,
+                     QStringLiteral(
+                         "ARCHIVIO NON TROVATO SU QUESTO PERCORSO, CONTROLLARE PERCORSO E FONTE DATI "));
             QCOMPARE(box.title, QStringLiteral("CONTROLLO"));
             QCOMPARE(box.icon, ui::MessageBox::Information);
             QVERIFY(!asked.first().modal);
@@ -239,8 +243,9 @@ private slots:
         w.inizializza();
         const auto shown = ui::MessageBox::shown();
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.first().text, QStringLiteral("ATTENZIONE!! Questo programma richiede una risoluzione grafica di "
-                                                    "800 x 600\rVuoi che cambio per te la risoluzione?"));
+        QCOMPARE(shown.first().text,
+                 QStringLiteral("ATTENZIONE!! Questo programma richiede una risoluzione grafica di "
+                                "800 x 600\rVuoi che cambio per te la risoluzione?"));
         QCOMPARE(shown.first().icon, ui::MessageBox::Information);
         if (answer == ui::MessageBox::No) {
             QCOMPARE(shown.size(), 1);
@@ -248,7 +253,8 @@ private slots:
         } else {
             QCOMPARE(panel(w, 5), QStringLiteral(" UTENTE "));
             const bool refused = tool == QLatin1String("false");
-            QCOMPARE(ui::MessageBox::shownTexts().contains(QStringLiteral("Risolozione non supportata")), refused);
+            QCOMPARE(ui::MessageBox::shownTexts().contains(QStringLiteral("Risolozione non supportata")),
+                     refused);
         }
         // Whatever the answer, an ordinary user never gets the administrator's buttons.
         for (int i = 0; i < 12; ++i)

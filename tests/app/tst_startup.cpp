@@ -11,10 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -42,8 +42,9 @@ void freshStart()
     data::appstate::state() = {};
     ui::MessageBox::clearShown();
 }
-const QString kRefused = QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!\r AL TERMINE IL "
-                                        "PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO");
+const QString kRefused =
+    QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!\r AL TERMINE IL "
+                   "PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO");
 } // namespace
 
 class TestStartup : public QObject
@@ -89,7 +90,8 @@ private slots:
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
         QCOMPARE(data::appstate::state().dataFolder, env.programFolder());
         QCOMPARE(percorso(), env.programFolder());
-        QCOMPARE(QFileInfo(data::Database::shared().path()).absolutePath() + QLatin1Char('/'), env.programFolder());
+        QCOMPARE(QFileInfo(data::Database::shared().path()).absolutePath() + QLatin1Char('/'),
+                 env.programFolder());
         QVERIFY(ui::MessageBox::shown().isEmpty());
     }
 
@@ -112,10 +114,12 @@ private slots:
         const QString folder = data::appstate::withSeparator(other.path() + sub);
         if (folderExists) {
             // Settings already in the folder are kept.
-            QVERIFY(data::settings::writeValues(other.filePath(QStringLiteral("nome.txt")),
-                                                {QStringLiteral("Mio titolo"), QStringLiteral("Ditta Esistente")}));
+            QVERIFY(data::settings::writeValues(
+                other.filePath(QStringLiteral("nome.txt")),
+                {QStringLiteral("Mio titolo"), QStringLiteral("Ditta Esistente")}));
         }
-        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")), {folder}));
+        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")),
+                                            {folder}));
         freshStart();
         ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
@@ -182,8 +186,9 @@ private slots:
         QFETCH(bool, login);
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        data::Database::shared().run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
-                                     {QStringLiteral("mario"), data::passwords::hash(QStringLiteral("m1"))});
+        data::Database::shared().run(
+            QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+            {QStringLiteral("mario"), data::passwords::hash(QStringLiteral("m1"))});
         freshStart();
         QStringList seen;
         QTimer driver;
@@ -198,7 +203,8 @@ private slots:
                         w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
                         return;
                     }
-                    w->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(QStringLiteral("mario"));
+                    w->findChild<QLineEdit *>(QStringLiteral("txtUserName"))
+                        ->setText(QStringLiteral("mario"));
                     w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("m1"));
                     w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
                 } else if (w->objectName() == QLatin1String("MDIForm1")) {
@@ -222,8 +228,8 @@ private slots:
             expected << QStringLiteral("MDIForm1");
         QCOMPARE(seen, expected);
         QCOMPARE(data::appstate::state().userName, login ? QStringLiteral("MARIO") : QString());
-        QVERIFY(ui::MessageBox::shownTexts().contains(QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? \r"))
-                == login);
+        QVERIFY(ui::MessageBox::shownTexts().contains(
+                    QStringLiteral("CONFERMI L'USCITA DEFINITIVA DAL PROGRAMMA? \r")) == login);
     }
 
     void failedCreationIsToldAndLeavesNothingHalfMade()
@@ -245,7 +251,8 @@ private slots:
         QVERIFY(texts.at(1).startsWith(QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:")));
         QCOMPARE(texts.at(2), kRefused);
         QCOMPARE(percorso(), env.programFolder());
-        QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(other.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 };
 

@@ -155,7 +155,8 @@ private slots:
         pw->setText(QStringLiteral("altra"));
         click(QStringLiteral("Command1(1)"));
         QCOMPARE(ui::MessageBox::shown().size(), 1);
-        QVERIFY(ui::MessageBox::shown().first().text.contains(QStringLiteral("IL NOME UTENTE \"mario\" ESISTE GIA'")));
+        QVERIFY(ui::MessageBox::shown().first().text.contains(
+            QStringLiteral("IL NOME UTENTE \"mario\" ESISTE GIA'")));
         QCOMPARE(rows(), 2);
         QCOMPARE(stored(QStringLiteral("mario")), before);
         // What was typed is still there to be corrected.

@@ -19,7 +19,7 @@ bool running(qint64 pid)
     return close > 0 && s.size() > close + 2 && s.at(close + 2) != 'Z';
 }
 // The children of `pid` as the kernel lists them.
-QList<qint64> children(qint64 pid)
+QList<qint64> childrenOf(qint64 pid)
 {
     QList<qint64> out;
     QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
@@ -44,7 +44,8 @@ private slots:
         platform::processes::add(&mine);
 
         qint64 detached = 0;
-        QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("61")}, QString(), &detached));
+        QVERIFY(
+            QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("61")}, QString(), &detached));
         platform::processes::add(detached);
 
         // Same program, not started by the code that registers: must survive.
@@ -73,8 +74,8 @@ private slots:
         QVERIFY(leader.waitForStarted());
         leader.write("62\n");
         leader.closeWriteChannel();
-        QTRY_VERIFY(!children(leader.processId()).isEmpty());
-        const qint64 helper = children(leader.processId()).first();
+        QTRY_VERIFY(!childrenOf(leader.processId()).isEmpty());
+        const qint64 helper = childrenOf(leader.processId()).first();
         QVERIFY(running(helper));
         platform::processes::add(&leader);
         platform::processes::terminateStarted();
