@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace customers::cf {
 
@@ -57,11 +58,20 @@ QString accentiComeApostrofi(const QString &text)
 Comune leggiComune(const data::Database &db, const QString &name)
 {
     Comune c;
-    QSqlQuery q = db.run(QStringLiteral("SELECT citta, provincia, codice_catastale FROM citta "
-                                        "WHERE upper(trim(citta)) = ? "
-                                        "ORDER BY CASE WHEN attivo = 1 THEN 0 ELSE 1 END, rowid LIMIT 1"),
+    // The shipped table holds trimmed upper-case names, which the index finds at once; a table
+    // filled by hand may not, so it is searched the slow way before giving up.
+    const QString order = QStringLiteral(" ORDER BY CASE WHEN attivo = 1 THEN 0 ELSE 1 END, rowid LIMIT 1");
+    QSqlQuery q = db.run(QStringLiteral("SELECT citta, provincia, codice_catastale FROM citta WHERE citta = ?") + order,
                          {name});
-    if (q.next()) {
+    if (!q.next()) {
+        q = db.run(QStringLiteral("SELECT citta, provincia, codice_catastale FROM citta "
+                                  "WHERE upper(trim(citta)) = ?")
+                       + order,
+                   {name});
+        if (!q.next())
+            return c;
+    }
+    {
         c.nome = q.value(0).toString().trimmed();
         c.provincia = q.value(1).toString().trimmed();
         c.codice = q.value(2).toString().trimmed().toUpper();

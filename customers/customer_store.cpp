@@ -254,12 +254,30 @@ QString data_da_db(const QVariant &v)
     if (v.isNull())
         return {};
     const QString s = v.toString();
-    if (s.isEmpty())
+    if (s.size() != 10)
+        return s;
+    // "yyyy-MM-dd" turned round by hand: the registry shows five dates per customer, and a whole
+    // registry goes through here on every load.
+    const QChar *c = s.constData();
+    auto digits = [c](int from, int n) {
+        int value = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (c[i] < u'0' || c[i] > u'9')
+                return -1;
+            value = value * 10 + (c[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (c[4] != u'-' || c[7] != u'-' || y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return s;
+    if (QDate(y, m, d) == data::fmt::zeroDate())
         return {};
-    const QDate d = data::fmt::dateFromDb(v);
-    if (d.isValid() && s.size() == 10)
-        return data::fmt::formatDate(d);
-    return s;
+    QString out(10, Qt::Uninitialized);
+    QChar *o = out.data();
+    o[0] = c[8]; o[1] = c[9]; o[2] = u'/'; o[3] = c[5]; o[4] = c[6]; o[5] = u'/';
+    o[6] = c[0]; o[7] = c[1]; o[8] = c[2]; o[9] = c[3];
+    return out;
 }
 
 QVariant data_per_db(const QString &typed, bool *ok)
