@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace invoicing;
 
@@ -70,7 +71,9 @@ private slots:
     void newCustomerMandatoryName();
     void newCustomerSaved_data();
     void newCustomerSaved();
+    void sortAndDoubleClick();
     void issuerDataSaved();
+    void issuerRowMissing();
     void issuerCapitalisation_data();
     void issuerCapitalisation();
 
@@ -277,15 +280,30 @@ void TestInvoiceParties::newCustomerSaved()
 {
     QFETCH(QString, univoco);
     ListaClientiFattura lista;
-    NuovoClienteFattura dlg(&lista);
-    connect(&dlg, &NuovoClienteFattura::clienteInserito, &lista, [&lista] { lista.carica_clienti(QString(), false); });
-    QCOMPARE(dlg.objectName(), QStringLiteral("Nuovo_Cliente_Fattura"));
+    lista.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("zzz")); // a filter that hides all
+    QCOMPARE(lista.griglia()->rows(), 1);
     const QStringList values{"D'Amico & C. S'nc", "Via dell'Orso 1", "L'Aquila", "AQ", "67100", "0862 123",
                              "01234567890", "DMCGNN80A01A345Z", univoco, "d'amico@pec.it", "IT60X0542811101000000123456"};
-    for (int i = 0; i < 11; ++i)
-        dlg.campo(i)->setText(values.at(i));
-    dlg.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
-    QVERIFY(dlg.nuovo_cliente_fattura());
+    bool done = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dlg = qobject_cast<NuovoClienteFattura *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QCOMPARE(dlg->objectName(), QStringLiteral("Nuovo_Cliente_Fattura"));
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Nuovo Cliente"));
+        for (int i = 0; i < 11; ++i)
+            dlg->campo(i)->setText(values.at(i));
+        dlg->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
+        // ready for the next customer
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(dlg->campo(i)->text().isEmpty());
+        QVERIFY(!dlg->findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked());
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdChiudi"))->click();
+        done = true;
+    });
+    lista.findChild<QPushButton *>(QStringLiteral("cmdNuovoCliente"))->click();
+    QVERIFY(done);
+
     QSqlQuery q = data::Database::shared().run(
         QStringLiteral("SELECT Cliente, Via, Citta, Provincia, Cap, Telefono, Partita_iva, Codice_Fiscale, Codice_univoco, "
                        "e_mail, Iban, privacy FROM clienti_fatturazione"));
@@ -301,12 +319,29 @@ void TestInvoiceParties::newCustomerSaved()
     QCOMPARE(q.value(10).toString(), values.at(10));
     QCOMPARE(q.value(11).toInt(), -1);
     QVERIFY(!q.next());
-    // ready for the next customer; the list shows the new one
-    for (int i = 0; i < 11; ++i)
-        QVERIFY(dlg.campo(i)->text().isEmpty());
-    QVERIFY(!dlg.findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked());
+    // the list is reloaded without its filter and shows the new customer
     QCOMPARE(lista.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("(1)"));
     QCOMPARE(lista.griglia()->textMatrix(1, 1), QStringLiteral("D'AMICO & C. S'NC"));
+    QCOMPARE(lista.griglia()->textMatrix(1, 0), QStringLiteral("*"));
+}
+
+void TestInvoiceParties::sortAndDoubleClick()
+{
+    addCustomer(QStringLiteral("Alfa"), QString(), QString());
+    addCustomer(QStringLiteral("Beta"), QString(), QString());
+    data::Database::shared().run(QStringLiteral("UPDATE clienti_fatturazione SET Citta = 'Zagarolo' WHERE Cliente = 'Alfa'"));
+    FatturaElettronica ed;
+    ListaClientiFattura lista(&ed);
+    connect(&lista, &ListaClientiFattura::clienteConfermato, &ed, [&ed](const ClienteFattura &c) { ed.applica_cliente(c); });
+    auto *g = lista.griglia();
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("ALFA"));
+    emit g->headingClicked(3); // by town
+    QCOMPARE(g->textMatrix(1, 1), QStringLiteral("BETA"));
+    QCOMPARE(g->textMatrix(2, 3), QStringLiteral("ZAGAROLO"));
+    g->setCurrent(2, 2);
+    emit g->rowDoubleClicked(2, 2); // without "Abilita Modifiche": acts as "Conferma"
+    QCOMPARE(lista.result(), int(QDialog::Accepted));
+    QCOMPARE(ed.c().cessionarioComune->text(), QStringLiteral("ZAGAROLO"));
 }
 
 void TestInvoiceParties::issuerDataSaved()
@@ -315,35 +350,58 @@ void TestInvoiceParties::issuerDataSaved()
                                  {QStringLiteral("Vecchio Nome"), QStringLiteral("11111111111")});
     FatturaElettronica ed;
     QCOMPARE(ed.c().cedenteDenominazione->toPlainText(), QStringLiteral("Vecchio Nome"));
-    MieiDatiFatElettronica dlg(&ed);
-    QCOMPARE(dlg.objectName(), QStringLiteral("Miei_dati_fat_elettronica"));
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Dati Cedente Fatt. Elettronica"));
-    QCOMPARE(dlg.campo(0)->text(), QStringLiteral("Vecchio Nome"));
-    QCOMPARE(dlg.campo(5)->text(), QStringLiteral("IT"));
     const QStringList values{"Autonoleggio D'Amico & Figli", "Via dell'Orso 1", "L'Aquila", "67100", "AQ", "IT",
                              "01234567890"};
-    for (int i = 0; i < 7; ++i)
-        dlg.campo(i)->setText(values.at(i));
-
-    auto *salva = dlg.findChild<QPushButton *>(QStringLiteral("cmdSalva"));
-    ui::MessageBox::setNextAnswers({ui::MessageBox::No});
-    salva->click();
-    QCOMPARE(ui::MessageBox::shown().last().text, QStringLiteral("CONFERMI IL SALVATAGGIO"));
-    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT Ragione_Sociale FROM Ragione_Sociale_ditta")).toString(),
-             QStringLiteral("Vecchio Nome"));
-
-    ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
-    salva->click();
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    bool done = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dlg = qobject_cast<MieiDatiFatElettronica *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QCOMPARE(dlg->objectName(), QStringLiteral("Miei_dati_fat_elettronica"));
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Dati Cedente Fatt. Elettronica"));
+        QCOMPARE(dlg->campo(0)->text(), QStringLiteral("Vecchio Nome"));
+        QCOMPARE(dlg->campo(5)->text(), QStringLiteral("IT"));
+        for (int i = 0; i < 7; ++i)
+            dlg->campo(i)->setText(values.at(i));
+        auto *salva = dlg->findChild<QPushButton *>(QStringLiteral("cmdSalva"));
+        ui::MessageBox::setNextAnswers({ui::MessageBox::No});
+        salva->click();
+        QCOMPARE(ui::MessageBox::shown().last().text, QStringLiteral("CONFERMI IL SALVATAGGIO"));
+        QCOMPARE(ui::MessageBox::shown().last().icon, ui::MessageBox::Critical);
+        QCOMPARE(data::Database::shared()
+                     .scalar(QStringLiteral("SELECT Ragione_Sociale FROM Ragione_Sociale_ditta"))
+                     .toString(),
+                 QStringLiteral("Vecchio Nome"));
+        QVERIFY(dlg->isVisible());
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+        salva->click();
+        done = true;
+    });
+    ed.c().mieiDati->click();
+    QVERIFY(done);
     QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Ragione_Sociale_ditta"));
     QVERIFY(q.next());
     for (int i = 0; i < 7; ++i)
         QCOMPARE(q.value(i).toString(), values.at(i));
     QVERIFY(!q.next()); // still one row
-    ed.leggi_ditta();   // what the editor does after an accepted save
+    // the editor reloaded its issuer fields
     QCOMPARE(ed.c().cedenteDenominazione->toPlainText(), QStringLiteral("Autonoleggio D'Amico e Figli"));
     QCOMPARE(ed.c().cedentePartitaIva->text(), QStringLiteral("01234567890"));
     QCOMPARE(ed.c().codiceTrasmittente->text(), QStringLiteral("01234567890"));
+    QCOMPARE(ed.c().cedenteComune->text(), QStringLiteral("L'Aquila"));
+}
+
+void TestInvoiceParties::issuerRowMissing()
+{
+    data::Database::shared().run(QStringLiteral("DELETE FROM Ragione_Sociale_ditta"));
+    MieiDatiFatElettronica dlg;
+    QCOMPARE(dlg.campo(0)->text(), QString());
+    dlg.campo(0)->setText(QStringLiteral("Nuova Ditta"));
+    QVERIFY(dlg.salva());
+    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(), 1);
+    QVERIFY(dlg.salva()); // a second save updates the row it made
+    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(), 1);
+    FatturaElettronica ed;
+    QCOMPARE(ed.c().cedenteDenominazione->toPlainText(), QStringLiteral("Nuova Ditta"));
 }
 
 void TestInvoiceParties::issuerCapitalisation_data()
