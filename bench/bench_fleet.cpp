@@ -23,9 +23,10 @@ void fillDatabase(int vehicles, int interventions)
     auto &db = data::Database::shared();
     db.transaction([&] {
         for (int i = 0; i < vehicles; ++i)
-            db.run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                                  "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato) VALUES "
-                                  "('Auto', ?, ?, ?, '1200', ?, 'nota', 'telaio', '2024-03-01', ?)"),
+            db.run(QStringLiteral(
+                       "INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                       "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato) VALUES "
+                       "('Auto', ?, ?, ?, '1200', ?, 'nota', 'telaio', '2024-03-01', ?)"),
                    {QStringLiteral("Marca%1").arg(i % 97), QStringLiteral("Modello%1").arg(i),
                     QStringLiteral("AB%1CD").arg(i, 5, 10, QLatin1Char('0')), i * 37, i % 5 == 0 ? -1 : 0});
         for (int i = 0; i < interventions; ++i)

@@ -17,8 +17,8 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-const QString kColumns = QStringLiteral(
-    "Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato");
+const QString kColumns = QStringLiteral("Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                                        "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato");
 
 QList<Vehicle> readAll(QSqlQuery &q)
 {
@@ -45,20 +45,23 @@ QList<Vehicle> readAll(QSqlQuery &q)
 
 QList<Vehicle> loadAll()
 {
-    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY Marca COLLATE NOCASE, Id_Veicolo")
-                          .arg(kColumns));
+    auto q =
+        db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY Marca COLLATE NOCASE, Id_Veicolo")
+                     .arg(kColumns));
     return readAll(q);
 }
 
 QList<Vehicle> search(const QString &field, const QString &text)
 {
     // The field name comes from a fixed list, never from the typed text.
-    static const QStringList allowed{QStringLiteral("Marca"), QStringLiteral("Modello"), QStringLiteral("Targa")};
+    static const QStringList allowed{QStringLiteral("Marca"), QStringLiteral("Modello"),
+                                     QStringLiteral("Targa")};
     if (!allowed.contains(field))
         return {};
-    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE %2 %3 ORDER BY %2 COLLATE NOCASE, Id_Veicolo")
-                          .arg(kColumns, field, QLatin1String(data::kLikeContains)),
-                      {data::escapeLike(text)});
+    auto q = db().run(
+        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE %2 %3 ORDER BY %2 COLLATE NOCASE, Id_Veicolo")
+            .arg(kColumns, field, QLatin1String(data::kLikeContains)),
+        {data::escapeLike(text)});
     return readAll(q);
 }
 
@@ -66,11 +69,11 @@ qint64 insert(const Vehicle &v)
 {
     qint64 id = 0;
     db().transaction([&] {
-        db().run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                                "Km_Iniziali, Notes, Altro, Data_Arrivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {v.tipo, v.marca, v.modello, v.targa,
-                  v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
-                  v.altro, data::fmt::dateToDb(v.dataArrivo)});
+        db().run(
+            QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                           "Km_Iniziali, Notes, Altro, Data_Arrivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
+             v.altro, data::fmt::dateToDb(v.dataArrivo)});
         id = db().lastInsertId();
     });
     return id;
@@ -79,19 +82,20 @@ qint64 insert(const Vehicle &v)
 void update(const Vehicle &v)
 {
     db().transaction([&] {
-        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Tipo_Veicolo = ?, Marca = ?, Modello = ?, Targa = ?, "
-                                "Cilindrata = ?, Km_Iniziali = ?, Notes = ?, Altro = ?, Data_Arrivo = ? "
-                                "WHERE Id_Veicolo = ?"),
-                 {v.tipo, v.marca, v.modello, v.targa,
-                  v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
-                  v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
+        db().run(QStringLiteral(
+                     "UPDATE Veicoli_anagrafica SET Tipo_Veicolo = ?, Marca = ?, Modello = ?, Targa = ?, "
+                     "Cilindrata = ?, Km_Iniziali = ?, Notes = ?, Altro = ?, Data_Arrivo = ? "
+                     "WHERE Id_Veicolo = ?"),
+                 {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km),
+                  v.notes, v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
     });
 }
 
 void remove(qint64 id)
 {
     db().transaction([&] {
-        db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {QVariant::fromValue<qlonglong>(id)});
+        db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
+                 {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
@@ -160,7 +164,8 @@ QString checkCell(int col, const QString &text)
 {
     auto tooLong = [&](const QString &name, int max) -> QString {
         if (text.size() > max)
-            return QStringLiteral("IL CAMPO %1 AMMETTE AL MASSIMO %2 CARATTERI.\nIL VALORE NON E' STATO SALVATO.")
+            return QStringLiteral(
+                       "IL CAMPO %1 AMMETTE AL MASSIMO %2 CARATTERI.\nIL VALORE NON E' STATO SALVATO.")
                 .arg(name)
                 .arg(max);
         return {};
@@ -232,9 +237,10 @@ RowCheck vehicleFromRow(qint64 id, const QStringList &c)
 
 std::optional<Extras> loadExtras(qint64 vehicleId)
 {
-    auto q = db().run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
-                                     "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
-                      {QVariant::fromValue<qlonglong>(vehicleId)});
+    auto q =
+        db().run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
+                                "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
+                 {QVariant::fromValue<qlonglong>(vehicleId)});
     if (!q.next())
         return std::nullopt;
     return Extras{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};

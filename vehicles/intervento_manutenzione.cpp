@@ -336,8 +336,9 @@ void intervento_manutenzione::leggi_interventi()
             const QDate from = data::fmt::parseDate(m_from->text());
             const QDate to = data::fmt::parseDate(m_to->text());
             if (!from.isValid() || !to.isValid()) {
-                ui::MessageBox::warning(this, kTitle,
-                                        QStringLiteral("LE DATE DEL FILTRO NON SONO VALIDE: SCRIVERLE COME GG/MM/AAAA."));
+                ui::MessageBox::warning(
+                    this, kTitle,
+                    QStringLiteral("LE DATE DEL FILTRO NON SONO VALIDE: SCRIVERLE COME GG/MM/AAAA."));
                 return;
             }
             rows = mt::listBetween(vehicleId(), from, to);
@@ -345,7 +346,8 @@ void intervento_manutenzione::leggi_interventi()
             rows = mt::list(vehicleId());
         }
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE LEGGERE GLI INTERVENTI:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE LEGGERE GLI INTERVENTI:\n") + e.description());
         return;
     }
 
@@ -372,7 +374,8 @@ void intervento_manutenzione::Salva_interventi()
     const QString cost = m_cost->text();
     if (type.trimmed().isEmpty() || cost.trimmed().isEmpty())
         return;
-    const auto check = vehicles::maintenance::fromTexts(vehicleId(), type, m_date->text(), cost, m_other->text());
+    const auto check =
+        vehicles::maintenance::fromTexts(vehicleId(), type, m_date->text(), cost, m_other->text());
     if (!check.intervention) {
         ui::MessageBox::warning(this, kTitle, check.message);
         return;
@@ -380,7 +383,8 @@ void intervento_manutenzione::Salva_interventi()
     try {
         vehicles::maintenance::insert(*check.intervention);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE SALVARE L'INTERVENTO:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE SALVARE L'INTERVENTO:\n") + e.description());
         return;
     }
     m_type->setEditText(QString());
@@ -399,7 +403,8 @@ void intervento_manutenzione::showMenu(const QPoint &pos)
     if (i.isValid())
         m_grid->setCurrent(i.row() + 1, m_grid->col());
     const int row = m_grid->row();
-    m_deleteAction->setText(QStringLiteral("Cancella Intervento: ") + (row > 0 ? m_grid->textMatrix(row, kColTipo) : QString()));
+    m_deleteAction->setText(QStringLiteral("Cancella Intervento: ") +
+                            (row > 0 ? m_grid->textMatrix(row, kColTipo) : QString()));
     m_menu->exec(m_grid->viewport()->mapToGlobal(pos));
 }
 
@@ -412,13 +417,13 @@ void intervento_manutenzione::cancella_intervento()
         row = 1;
     const qint64 id = m_grid->textMatrix(row, kColId).toLongLong();
     if (ui::MessageBox::question(this, kTitle, QStringLiteral("CONFERMI LA CANCELLAZIONE? \r"),
-                                 ui::MessageBox::Information)
-        != ui::MessageBox::Yes)
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {
         vehicles::maintenance::remove(id);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE CANCELLARE L'INTERVENTO:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE CANCELLARE L'INTERVENTO:\n") + e.description());
         return;
     }
     leggi_interventi();

@@ -31,8 +31,8 @@ QList<Intervention> readAll(QSqlQuery &q)
     return out;
 }
 
-const QString kSelect = QStringLiteral(
-    "SELECT Tipo_Intervento, Data_intervento, Costo, Altro, Id_intervento, campo_relazione FROM interventi_manutenzione ");
+const QString kSelect = QStringLiteral("SELECT Tipo_Intervento, Data_intervento, Costo, Altro, "
+                                       "Id_intervento, campo_relazione FROM interventi_manutenzione ");
 // Newest first; the key keeps interventions of the same day in the order they were recorded.
 const QString kOrder = QStringLiteral(" ORDER BY Data_intervento DESC, Id_intervento DESC");
 
@@ -70,8 +70,9 @@ QList<Intervention> listBetween(qint64 vehicleId, const QDate &from, const QDate
                           {data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
         return readAll(q);
     }
-    auto q = db().run(kSelect + QStringLiteral("WHERE campo_relazione = ? AND Data_intervento BETWEEN ? AND ?") + kOrder,
-                      {key(vehicleId), data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
+    auto q = db().run(
+        kSelect + QStringLiteral("WHERE campo_relazione = ? AND Data_intervento BETWEEN ? AND ?") + kOrder,
+        {key(vehicleId), data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
     return readAll(q);
 }
 
@@ -85,7 +86,8 @@ Totals totals(const QList<Intervention> &rows)
     return t;
 }
 
-Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, const QString &cost, const QString &altro)
+Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, const QString &cost,
+                const QString &altro)
 {
     Check c;
     const QString type = tipo.trimmed().toUpper();

@@ -48,7 +48,8 @@ struct Check
     std::optional<Intervention> intervention;
     QString message;
 };
-Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, const QString &cost, const QString &altro);
+Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, const QString &cost,
+                const QString &altro);
 
 // Inserts and returns the new key (Salva_interventi).
 qint64 insert(const Intervention &i);

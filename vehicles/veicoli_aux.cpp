@@ -105,7 +105,8 @@ void Veicoli_aux::conferma()
         vehicles::fleet::saveExtras(vehicleId(), e);
     } catch (const data::EngineError &err) {
         ui::MessageBox::critical(this, kTitle,
-                                 QStringLiteral("IMPOSSIBILE SALVARE I DETTAGLI DEL VEICOLO:\n") + err.description());
+                                 QStringLiteral("IMPOSSIBILE SALVARE I DETTAGLI DEL VEICOLO:\n") +
+                                     err.description());
         return;
     }
     accept();

@@ -56,10 +56,11 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
         const char *label;
         int max;
     };
-    static const Box boxes[] = {{0, "Tipo Veicolo", fleet::kMaxTipo}, {1, "Marca", fleet::kMaxMarca},
-                                {2, "Modello", fleet::kMaxModello},   {3, "Cilindrata", fleet::kMaxCilindrata},
-                                {7, "Targa", fleet::kMaxTarga},       {4, "Km Percorsi", fleet::kMaxKm},
-                                {5, "Note", fleet::kMaxNotes}};
+    static const Box boxes[] = {
+        {0, "Tipo Veicolo", fleet::kMaxTipo}, {1, "Marca", fleet::kMaxMarca},
+        {2, "Modello", fleet::kMaxModello},   {3, "Cilindrata", fleet::kMaxCilindrata},
+        {7, "Targa", fleet::kMaxTarga},       {4, "Km Percorsi", fleet::kMaxKm},
+        {5, "Note", fleet::kMaxNotes}};
     auto *entry = new QGridLayout;
     int pos = 0;
     for (const Box &b : boxes) {
@@ -213,7 +214,8 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
             apri_manutenzione(row);
         }
     });
-    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { moveCommand4(i.row() + 1); });
+    connect(m_grid, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &i) { moveCommand4(i.row() + 1); });
     connect(m_details, &QPushButton::clicked, this, [this] { apri_dettagli(m_detailsId); });
     connect(m_grid, &QWidget::customContextMenuRequested, this, &Veicolo_noleggio::showMenu);
     connect(m_deleteAction, &QAction::triggered, this, &Veicolo_noleggio::cancella_veicolo);
@@ -235,10 +237,10 @@ void Veicolo_noleggio::popola_griglia()
     auto *m = m_grid->grid();
     if (m_grid->cols() != kCols)
         m->clear(kCols);
-    m->setHeadings({QString(), QStringLiteral("Tipo Veicolo"), QStringLiteral("Marca"), QStringLiteral("Modello"),
-                    QStringLiteral("Targa"), QStringLiteral("Cilindr."), QStringLiteral("Km Iniziali"),
-                    QStringLiteral("Notes"), QStringLiteral("Altro"), QStringLiteral("Data Arrivo"),
-                    QStringLiteral("Id")});
+    m->setHeadings({QString(), QStringLiteral("Tipo Veicolo"), QStringLiteral("Marca"),
+                    QStringLiteral("Modello"), QStringLiteral("Targa"), QStringLiteral("Cilindr."),
+                    QStringLiteral("Km Iniziali"), QStringLiteral("Notes"), QStringLiteral("Altro"),
+                    QStringLiteral("Data Arrivo"), QStringLiteral("Id")});
     static const int widths[kCols] = {200, 1500, 1500, 1800, 1200, 800, 1100, 2200, 2200, 1150, 0};
     for (int c = 0; c < kCols; ++c)
         m_grid->setColWidthTwips(c, widths[c]);
@@ -269,7 +271,8 @@ void Veicolo_noleggio::fillGrid(bool fullList)
     try {
         list = fullList ? fleet::loadAll() : fleet::search(m_field->currentText(), m_find->text());
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI:\n") + e.description());
         return;
     }
     std::vector<QString> texts;
@@ -333,7 +336,8 @@ void Veicolo_noleggio::Anagrafica_veicolo()
         fleet::insert(v);
     } catch (const data::EngineError &e) {
         // The typed vehicle stays in the boxes to be saved again.
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE SALVARE IL VEICOLO:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE SALVARE IL VEICOLO:\n") + e.description());
         return;
     }
     carica_Veicoli();
@@ -356,13 +360,13 @@ void Veicolo_noleggio::cancella_veicolo()
     closeEditor(true);
     const qint64 id = m_grid->textMatrix(row, ColId).toLongLong();
     if (ui::MessageBox::question(this, kTitle, QStringLiteral("SEI PRIOPRIO SICURO DI VOLERLO ELIMINARE? "),
-                                 ui::MessageBox::Critical)
-        != ui::MessageBox::Yes)
+                                 ui::MessageBox::Critical) != ui::MessageBox::Yes)
         return;
     try {
         fleet::remove(id);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE ELIMINARE IL VEICOLO:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE ELIMINARE IL VEICOLO:\n") + e.description());
         return;
     }
     carica_Veicoli();
@@ -376,13 +380,13 @@ void Veicolo_noleggio::Sblocca()
     closeEditor(true);
     const qint64 id = m_grid->textMatrix(row, ColId).toLongLong();
     if (ui::MessageBox::question(this, kTitle, QStringLiteral("SEI PRIOPRIO SICURO DI VOLERLO SBLOCCARE? "),
-                                 ui::MessageBox::Warning)
-        != ui::MessageBox::Yes)
+                                 ui::MessageBox::Warning) != ui::MessageBox::Yes)
         return;
     try {
         fleet::unlock(id);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE SBLOCCARE IL VEICOLO:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE SBLOCCARE IL VEICOLO:\n") + e.description());
         return;
     }
     setupAsOnOpening();
@@ -504,7 +508,8 @@ void Veicolo_noleggio::modific_Veicolo(int row, int col, const QString &text)
         fleet::update(*check.vehicle);
     } catch (const data::EngineError &e) {
         m_grid->setTextMatrix(row, col, old);
-        ui::MessageBox::critical(this, kTitle, QStringLiteral("IMPOSSIBILE SALVARE LA MODIFICA:\n") + e.description());
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE SALVARE LA MODIFICA:\n") + e.description());
     }
 }
 

@@ -26,7 +26,18 @@ public:
     explicit Veicolo_noleggio(QWidget *parent = nullptr);
 
     // Grid columns.
-    enum Col { ColTipo = 1, ColMarca, ColModello, ColTarga, ColCilindrata, ColKm, ColNotes, ColAltro, ColData, ColId };
+    enum Col {
+        ColTipo = 1,
+        ColMarca,
+        ColModello,
+        ColTarga,
+        ColCilindrata,
+        ColKm,
+        ColNotes,
+        ColAltro,
+        ColData,
+        ColId
+    };
 
     // Full list, by make (on opening, after an insert, a deletion or an unlock).
     void carica_Veicoli();

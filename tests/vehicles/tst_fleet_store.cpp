@@ -97,9 +97,10 @@ private slots:
 
     void rowCheckNamesTheBadColumn()
     {
-        const QStringList good{QStringLiteral("Auto"), QStringLiteral("Fiat"), QStringLiteral("Panda"),
-                               QStringLiteral("ab123cd"), QStringLiteral("1200"), QStringLiteral("12.345"),
-                               QStringLiteral("n"), QStringLiteral("telaio"), QStringLiteral("01/03/2024")};
+        const QStringList good{
+            QStringLiteral("Auto"),    QStringLiteral("Fiat"),   QStringLiteral("Panda"),
+            QStringLiteral("ab123cd"), QStringLiteral("1200"),   QStringLiteral("12.345"),
+            QStringLiteral("n"),       QStringLiteral("telaio"), QStringLiteral("01/03/2024")};
         const auto ok = fleet::vehicleFromRow(5, good);
         QVERIFY(ok.vehicle);
         QCOMPARE(ok.vehicle->id, 5);
@@ -149,15 +150,20 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 500);
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 500);
         QVERIFY(id > 0);
         auto v = fleet::find(id);
         QVERIFY(v);
         QVERIFY(!v->impegnato);
-        QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT Data_Arrivo FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
-                                                 {id}).toString(),
-                 QStringLiteral("2024-03-01"));
-        data::Database::shared().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
+        QCOMPARE(
+            data::Database::shared()
+                .scalar(QStringLiteral("SELECT Data_Arrivo FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
+                        {id})
+                .toString(),
+            QStringLiteral("2024-03-01"));
+        data::Database::shared().run(
+            QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
         v->km = 999;
         fleet::update(*v);
         v = fleet::find(id);
@@ -171,23 +177,30 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 a = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 a =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 b = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Uno"), QStringLiteral("EF456GH"));
         QVERIFY(!fleet::loadExtras(a));
-        fleet::saveExtras(a, {QStringLiteral("0,20"), QStringLiteral("500"), QStringLiteral("10%"), QStringLiteral("1000")});
-        fleet::saveExtras(a, {QStringLiteral("0,25"), QStringLiteral("600"), QStringLiteral("15%"), QStringLiteral("900")});
+        fleet::saveExtras(a, {QStringLiteral("0,20"), QStringLiteral("500"), QStringLiteral("10%"),
+                              QStringLiteral("1000")});
+        fleet::saveExtras(
+            a, {QStringLiteral("0,25"), QStringLiteral("600"), QStringLiteral("15%"), QStringLiteral("900")});
         fleet::saveExtras(b, {QStringLiteral("1"), QString(), QString(), QString()});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {b}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {b}),
+                 1);
         const auto e = fleet::loadExtras(a);
         QVERIFY(e);
         QCOMPARE(e->kmEccedenza, QStringLiteral("0,25"));
         QCOMPARE(e->franchigiaCasco, QStringLiteral("15%"));
 
         // A file that already holds two rows for a vehicle is brought back to one on the next save.
-        data::Database::shared().run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza) VALUES (?, '9')"), {a});
+        data::Database::shared().run(
+            QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza) VALUES (?, '9')"), {a});
         fleet::saveExtras(a, {QStringLiteral("0,30"), QString(), QString(), QString()});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}),
+                 1);
         QCOMPARE(fleet::loadExtras(a)->kmEccedenza, QStringLiteral("0,30"));
     }
 
@@ -195,11 +208,17 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        data::Database::shared().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"), {id});
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        data::Database::shared().run(
+            QStringLiteral(
+                "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"),
+            {id});
         fleet::remove(id);
         QVERIFY(!fleet::find(id));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {id}), 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {id}),
+            1);
     }
 
     void interventionTexts_data()
@@ -208,14 +227,38 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("cost");
         QTest::addColumn<QString>("problem"); // empty = accepted
-        QTest::newRow("good") << "tagliando" << "15/03/2024" << "1.234,50" << "";
-        QTest::newRow("plain cost") << "GOMME" << "15/03/2024" << "1234,5" << "";
-        QTest::newRow("empty date") << "GOMME" << "" << "10" << "MANCA LA DATA";
-        QTest::newRow("half date") << "GOMME" << "15/03/" << "10" << "DATA DELL'INTERVENTO NON E' VALIDA";
-        QTest::newRow("impossible date") << "GOMME" << "30/02/2024" << "10" << "DATA DELL'INTERVENTO NON E' VALIDA";
-        QTest::newRow("cost two commas") << "GOMME" << "15/03/2024" << "1,2,3" << "COSTO";
-        QTest::newRow("cost letters") << "GOMME" << "15/03/2024" << "dieci" << "COSTO";
-        QTest::newRow("type with blank") << "CAMBIO OLIO" << "15/03/2024" << "10" << "SOLO LETTERE";
+        QTest::newRow("good") << "tagliando"
+                              << "15/03/2024"
+                              << "1.234,50"
+                              << "";
+        QTest::newRow("plain cost") << "GOMME"
+                                    << "15/03/2024"
+                                    << "1234,5"
+                                    << "";
+        QTest::newRow("empty date") << "GOMME"
+                                    << ""
+                                    << "10"
+                                    << "MANCA LA DATA";
+        QTest::newRow("half date") << "GOMME"
+                                   << "15/03/"
+                                   << "10"
+                                   << "DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("impossible date") << "GOMME"
+                                         << "30/02/2024"
+                                         << "10"
+                                         << "DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("cost two commas") << "GOMME"
+                                         << "15/03/2024"
+                                         << "1,2,3"
+                                         << "COSTO";
+        QTest::newRow("cost letters") << "GOMME"
+                                      << "15/03/2024"
+                                      << "dieci"
+                                      << "COSTO";
+        QTest::newRow("type with blank") << "CAMBIO OLIO"
+                                         << "15/03/2024"
+                                         << "10"
+                                         << "SOLO LETTERE";
     }
     void interventionTexts()
     {

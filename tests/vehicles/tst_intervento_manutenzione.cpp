@@ -31,7 +31,8 @@ data::Database &db()
     return data::Database::shared();
 }
 
-void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64 cents, const QString &altro = {})
+void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64 cents,
+                     const QString &altro = {})
 {
     mt::Intervention i;
     i.vehicleId = vehicle;
@@ -71,10 +72,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        MB::clearShown();
-    }
+    void init() { MB::clearShown(); }
 
     void saveFromTheBoxes()
     {
@@ -82,7 +80,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         intervento_manutenzione w(nullptr, 7, QStringLiteral("Fiat, Panda, AB123CD"));
         open(w);
-        QAbstractItemModelTester tester(grid(&w)->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(grid(&w)->grid(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(w.windowTitle(), QStringLiteral("Fiat, Panda, AB123CD"));
         QCOMPARE(w.vehicleIdBox()->text(), QStringLiteral("7"));
         auto *date = child<QLineEdit>(&w, "Text2(1)");
@@ -96,20 +95,21 @@ private slots:
         QCOMPARE(type->currentText(), QStringLiteral("CAMBIOOLIO"));
         date->setFocus();
         date->selectAll();
-        QTest::keyClicks(date, QStringLiteral("05/0a3/2024"));  // the letter is refused
+        QTest::keyClicks(date, QStringLiteral("05/0a3/2024")); // the letter is refused
         QCOMPARE(date->text(), QStringLiteral("05/03/2024"));
         auto *cost = child<QLineEdit>(&w, "Text2(2)");
         cost->setFocus();
         QTest::keyClicks(cost, QStringLiteral("1234,5"));
         auto *other = child<QLineEdit>(&w, "Text2(3)");
-        other->setFocus();                                      // leaving formats the cost
+        other->setFocus(); // leaving formats the cost
         QCOMPARE(cost->text(), QStringLiteral("1.234,50"));
         QTest::keyClicks(other, QStringLiteral("dall'elettrauto"));
         QTest::mouseClick(child<QPushButton>(&w, "Command1(0)"), Qt::LeftButton);
         QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
 
-        auto q = db().run(QStringLiteral("SELECT campo_relazione, Tipo_Intervento, Data_intervento, Costo, Altro "
-                                         "FROM interventi_manutenzione"));
+        auto q =
+            db().run(QStringLiteral("SELECT campo_relazione, Tipo_Intervento, Data_intervento, Costo, Altro "
+                                    "FROM interventi_manutenzione"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toLongLong(), 7);
         QCOMPARE(q.value(1).toString(), QStringLiteral("CAMBIOOLIO"));
@@ -142,10 +142,18 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("cost");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty date") << "" << "10,00" << "MANCA LA DATA DELL'INTERVENTO";
-        QTest::newRow("incomplete date") << "05/03/20" << "10,00" << "LA DATA DELL'INTERVENTO NON E' VALIDA";
-        QTest::newRow("no such day") << "31/04/2024" << "10,00" << "LA DATA DELL'INTERVENTO NON E' VALIDA";
-        QTest::newRow("cost unreadable") << "05/03/2024" << "1,2,3" << "IL COSTO NON E' UN IMPORTO VALIDO";
+        QTest::newRow("empty date") << ""
+                                    << "10,00"
+                                    << "MANCA LA DATA DELL'INTERVENTO";
+        QTest::newRow("incomplete date") << "05/03/20"
+                                         << "10,00"
+                                         << "LA DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("no such day") << "31/04/2024"
+                                     << "10,00"
+                                     << "LA DATA DELL'INTERVENTO NON E' VALIDA";
+        QTest::newRow("cost unreadable") << "05/03/2024"
+                                         << "1,2,3"
+                                         << "IL COSTO NON E' UN IMPORTO VALIDO";
     }
     void refusedWithAMessageKeepingTheBoxes()
     {
@@ -191,7 +199,8 @@ private slots:
         addIntervention(1, QStringLiteral("TAGLIANDO"), QDate(2024, 1, 10), 10000);
         addIntervention(2, QStringLiteral("GOMME"), QDate(2024, 1, 11), 5000);
         addIntervention(2, QStringLiteral("GOMME"), QDate(2024, 1, 12), 5000);
-        db().run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Costo) VALUES (2, 0)"));
+        db().run(
+            QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Costo) VALUES (2, 0)"));
         intervento_manutenzione w(nullptr, 1);
         open(w);
         auto *type = child<QComboBox>(&w, "Combo1");
@@ -219,11 +228,16 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("result");
-        QTest::newRow("well typed") << "12/03/2024" << "12/03/2024";
-        QTest::newRow("slash too early") << "1/2/03/2024" << "12/03/2024";
-        QTest::newRow("digit where slash goes") << "123/04/2024" << "12/04/2024";
-        QTest::newRow("letters") << "1a2/b03/2024" << "12/03/2024";
-        QTest::newRow("max ten") << "12/03/20245" << "12/03/2024";
+        QTest::newRow("well typed") << "12/03/2024"
+                                    << "12/03/2024";
+        QTest::newRow("slash too early") << "1/2/03/2024"
+                                         << "12/03/2024";
+        QTest::newRow("digit where slash goes") << "123/04/2024"
+                                                << "12/04/2024";
+        QTest::newRow("letters") << "1a2/b03/2024"
+                                 << "12/03/2024";
+        QTest::newRow("max ten") << "12/03/20245"
+                                 << "12/03/2024";
     }
     void dateBoxTakesDigitsAndSlashesInPlace()
     {
@@ -246,9 +260,9 @@ private slots:
         open(w);
         auto *cost = child<QLineEdit>(&w, "Text2(2)");
         cost->setFocus();
-        QTest::keyClicks(cost, QStringLiteral("12a,-5x"));    // only digits and the comma
+        QTest::keyClicks(cost, QStringLiteral("12a,-5x")); // only digits and the comma
         QCOMPARE(cost->text(), QStringLiteral("12,5"));
-        QTest::keyClicks(cost, QStringLiteral(",3"));         // a second comma is undone by the check
+        QTest::keyClicks(cost, QStringLiteral(",3")); // a second comma is undone by the check
         QCOMPARE(cost->text(), QStringLiteral("12,53"));
         QCOMPARE(MB::shown().size(), 1);
         QCOMPARE(MB::shown().first().text, QStringLiteral("Attenzione NON sono decimali"));

@@ -52,7 +52,8 @@ qint64 addVehicle(const QString &marca, const QString &modello, const QString &t
 
 QVariant column(qint64 id, const QString &col)
 {
-    return db().scalar(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?").arg(col), {id});
+    return db().scalar(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?").arg(col),
+                       {id});
 }
 
 int rowOf(ui::FlexGrid *g, qint64 id)
@@ -87,10 +88,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        MB::clearShown();
-    }
+    void init() { MB::clearShown(); }
 
     void insertFromTheEntryBoxes()
     {
@@ -98,7 +96,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         Veicolo_noleggio w;
         open(w);
-        QAbstractItemModelTester tester(grid(&w)->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(grid(&w)->grid(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(w.windowTitle(), QStringLiteral("Veicolo a Noleggio"));
         QCOMPARE(child<QLineEdit>(&w, "Label2")->text(), data::fmt::formatDate(QDate::currentDate()));
         QCOMPARE(child<QComboBox>(&w, "Combo1")->currentText(), QStringLiteral("Targa"));
@@ -111,9 +110,9 @@ private slots:
         type("Text1(0)", QStringLiteral("city car"));
         type("Text1(1)", QStringLiteral("FIAT"));
         type("Text1(2)", QStringLiteral("grande punto"));
-        type("Text1(3)", QStringLiteral("1a2b0c0"));   // digits only
-        type("Text1(7)", QStringLiteral("ab123cd"));   // upper-cased as typed
-        type("Text1(4)", QStringLiteral("12.345km"));  // digits only
+        type("Text1(3)", QStringLiteral("1a2b0c0"));  // digits only
+        type("Text1(7)", QStringLiteral("ab123cd"));  // upper-cased as typed
+        type("Text1(4)", QStringLiteral("12.345km")); // digits only
         type("Text1(5)", QStringLiteral("nota d'uso"));
         child<QPlainTextEdit>(&w, "Text1(6)")->setPlainText(QStringLiteral("ZFA123"));
         child<QLineEdit>(&w, "Text1(5)")->setFocus(); // leaving the model box capitalises it
@@ -123,14 +122,16 @@ private slots:
 
         QTest::mouseClick(child<QPushButton>(&w, "Command1(1)"), Qt::LeftButton);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Veicoli_anagrafica")).toInt(), 1);
-        const qint64 id = db().scalar(QStringLiteral("SELECT Id_Veicolo FROM Veicoli_anagrafica")).toLongLong();
+        const qint64 id =
+            db().scalar(QStringLiteral("SELECT Id_Veicolo FROM Veicoli_anagrafica")).toLongLong();
         QCOMPARE(column(id, QStringLiteral("Marca")).toString(), QStringLiteral("Fiat"));
         QCOMPARE(column(id, QStringLiteral("Tipo_Veicolo")).toString(), QStringLiteral("City Car"));
         QCOMPARE(column(id, QStringLiteral("Targa")).toString(), QStringLiteral("AB123CD"));
         QCOMPARE(column(id, QStringLiteral("Km_Iniziali")).toLongLong(), 12345);
         QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("nota d'uso"));
         QCOMPARE(column(id, QStringLiteral("Altro")).toString(), QStringLiteral("ZFA123"));
-        QCOMPARE(column(id, QStringLiteral("Data_Arrivo")).toString(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(column(id, QStringLiteral("Data_Arrivo")).toString(),
+                 QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(column(id, QStringLiteral("Impegnato")).toInt(), 0);
 
         // The list is reloaded, the boxes emptied, the focus back on the first box.
@@ -150,9 +151,15 @@ private slots:
         QTest::addColumn<QString>("marca");
         QTest::addColumn<QString>("modello");
         QTest::addColumn<QString>("targa");
-        QTest::newRow("no plate") << "Fiat" << "Panda" << "";
-        QTest::newRow("no make") << "" << "Panda" << "AB123CD";
-        QTest::newRow("blank model") << "Fiat" << "   " << "AB123CD";
+        QTest::newRow("no plate") << "Fiat"
+                                  << "Panda"
+                                  << "";
+        QTest::newRow("no make") << ""
+                                 << "Panda"
+                                 << "AB123CD";
+        QTest::newRow("blank model") << "Fiat"
+                                     << "   "
+                                     << "AB123CD";
     }
     void insertNeedsMakeModelAndPlate()
     {
@@ -177,8 +184,10 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 out = addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("AA111AA"), 0, true);
-        const qint64 free = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"));
+        const qint64 out =
+            addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("AA111AA"), 0, true);
+        const qint64 free =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"));
         Veicolo_noleggio w;
         auto *g = grid(&w);
         const int r = rowOf(g, out);
@@ -217,7 +226,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
         addVehicle(QStringLiteral("Fiat"), QStringLiteral("Uno"), QStringLiteral("CD456EF"));
-        const qint64 engaged = addVehicle(QStringLiteral("D'Angelo"), QStringLiteral("Van"), QStringLiteral("GH789IJ"), 0, true);
+        const qint64 engaged =
+            addVehicle(QStringLiteral("D'Angelo"), QStringLiteral("Van"), QStringLiteral("GH789IJ"), 0, true);
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
@@ -276,14 +286,22 @@ private slots:
         QTest::addColumn<QString>("dbColumn");
         QTest::addColumn<QVariant>("stored"); // invalid = refused, the old value stays
         QTest::addColumn<QString>("message"); // part of the refusal message
-        QTest::newRow("km digits") << 6 << "23456" << "Km_Iniziali" << QVariant(23456) << "";
-        QTest::newRow("km grouped") << 6 << "23.456" << "Km_Iniziali" << QVariant(23456) << "";
-        QTest::newRow("km letters") << 6 << "12abc" << "Km_Iniziali" << QVariant() << "I KM DEVONO ESSERE";
-        QTest::newRow("date") << 9 << "15/04/2023" << "Data_Arrivo" << QVariant(QStringLiteral("2023-04-15")) << "";
-        QTest::newRow("bad date") << 9 << "31/02/2023" << "Data_Arrivo" << QVariant() << "DATA DI ARRIVO";
-        QTest::newRow("plate upper-cased") << 4 << "zz999zz" << "Targa" << QVariant(QStringLiteral("ZZ999ZZ")) << "";
-        QTest::newRow("cc letters") << 5 << "1.6" << "Cilindrata" << QVariant() << "CILINDRATA";
-        QTest::newRow("apostrophe") << 7 << "dell'officina" << "Notes" << QVariant(QStringLiteral("dell'officina")) << "";
+        QTest::newRow("km digits") << 6 << "23456"
+                                   << "Km_Iniziali" << QVariant(23456) << "";
+        QTest::newRow("km grouped") << 6 << "23.456"
+                                    << "Km_Iniziali" << QVariant(23456) << "";
+        QTest::newRow("km letters") << 6 << "12abc"
+                                    << "Km_Iniziali" << QVariant() << "I KM DEVONO ESSERE";
+        QTest::newRow("date") << 9 << "15/04/2023"
+                              << "Data_Arrivo" << QVariant(QStringLiteral("2023-04-15")) << "";
+        QTest::newRow("bad date") << 9 << "31/02/2023"
+                                  << "Data_Arrivo" << QVariant() << "DATA DI ARRIVO";
+        QTest::newRow("plate upper-cased") << 4 << "zz999zz"
+                                           << "Targa" << QVariant(QStringLiteral("ZZ999ZZ")) << "";
+        QTest::newRow("cc letters") << 5 << "1.6"
+                                    << "Cilindrata" << QVariant() << "CILINDRATA";
+        QTest::newRow("apostrophe") << 7 << "dell'officina"
+                                    << "Notes" << QVariant(QStringLiteral("dell'officina")) << "";
         QTest::newRow("make too long") << 2 << QString(36, QLatin1Char('x')) << "Marca" << QVariant() << "35";
     }
     void gridEdit()
@@ -295,7 +313,8 @@ private slots:
         QFETCH(QString, message);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345, true);
+        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                     QStringLiteral("AB123CD"), 12345, true);
         addVehicle(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("GH789IJ"));
         Veicolo_noleggio w;
         open(w);
@@ -400,7 +419,8 @@ private slots:
         QTest::keyClick(w.cellEditor(), Qt::Key_Return);
         QVERIFY(!w.editorOpen());
         QCOMPARE(g->row(), 1);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT Notes FROM Veicoli_anagrafica WHERE Targa = 'CC333CC'")).toString(),
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Notes FROM Veicoli_anagrafica WHERE Targa = 'CC333CC'"))
+                     .toString(),
                  QStringLiteral("n"));
         QVERIFY(MB::shown().isEmpty());
     }
@@ -409,7 +429,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
@@ -429,7 +450,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 12345);
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
@@ -437,10 +459,10 @@ private slots:
         g->setFocus();
         g->setCurrent(1, Veicolo_noleggio::ColNotes);
         QTest::keyClicks(g, QStringLiteral("gomme nuove"));
-        QTest::keyClick(w.cellEditor(), Qt::Key_Left);   // saves the note, moves to the kilometres
+        QTest::keyClick(w.cellEditor(), Qt::Key_Left); // saves the note, moves to the kilometres
         QCOMPARE(w.cellEditor()->selectedText(), QStringLiteral("12.345"));
         QTest::keyClicks(w.cellEditor(), QStringLiteral("dodicimila"));
-        QTest::keyClick(w.cellEditor(), Qt::Key_Left);   // refused: the editor still moves on
+        QTest::keyClick(w.cellEditor(), Qt::Key_Left); // refused: the editor still moves on
         QCOMPARE(MB::shown().size(), 1);
         QCOMPARE(MB::shown().first().icon, MB::Warning);
         QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("gomme nuove"));
@@ -459,8 +481,11 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        db().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"), {id});
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        db().run(QStringLiteral(
+                     "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"),
+                 {id});
         Veicolo_noleggio w;
         auto *g = grid(&w);
         g->setCurrent(1, 2);
@@ -492,7 +517,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         for (const QString &km : {QStringLiteral("0.20"), QStringLiteral("0.35")}) {
             Veicoli_aux dlg(nullptr, id);
             dlg.show();
@@ -501,8 +527,8 @@ private slots:
             auto *box = child<QLineEdit>(&dlg, "Text1(0)");
             box->clear();
             box->setFocus();
-            QTest::keyClicks(box, km + QStringLiteral("x"));   // "." becomes ",", letters refused
-            QTest::keyClick(box, Qt::Key_Return);              // Enter acts as Tab
+            QTest::keyClicks(box, km + QStringLiteral("x")); // "." becomes ",", letters refused
+            QTest::keyClick(box, Qt::Key_Return);            // Enter acts as Tab
             QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(&dlg, "Text1(1)"));
             auto *rca = child<QLineEdit>(&dlg, "Text1(1)");
             rca->clear();
@@ -511,7 +537,10 @@ private slots:
             QVERIFY(!dlg.isVisible());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {id}).toInt(), 1);
+        QCOMPARE(
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {id})
+                .toInt(),
+            1);
         QCOMPARE(fleet::loadExtras(id)->kmEccedenza, QStringLiteral("0,35"));
         QCOMPARE(fleet::loadExtras(id)->franchigiaRca, QStringLiteral("10%"));
 
@@ -529,7 +558,8 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("AA111AA"), 5000);
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"), 100);
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"), 100);
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
@@ -565,7 +595,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const qint64 id = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"));
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("BB222BB"));
         Veicolo_noleggio w;
         open(w);
         auto *g = grid(&w);
