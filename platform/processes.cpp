@@ -38,12 +38,14 @@ bool alive(qint64 pid)
 }
 
 // Sends `sig` to the process group when the process leads one, else to the process alone.
-void signal(qint64 pid, int sig)
+void sendSignal(qint64 pid, int sig)
 {
     if (pid <= 0) // never 0 or -1: those would reach this program's own group or every process
         return;
     const auto p = static_cast<pid_t>(pid);
-    if (::getpgid(p) == p)
+    if (p == ::getpid())
+        return;
+    if (::getpgid(p) == p && p != ::getpgrp()) // never this program's own group
         ::kill(-p, sig);
     else
         ::kill(p, sig);
@@ -93,23 +95,23 @@ int terminateStarted(int graceMs)
             pids.append(pid);
 
     for (QProcess *p : std::as_const(procs))
-        signal(p->processId(), SIGTERM);
+        sendSignal(p->processId(), SIGTERM);
     for (qint64 pid : std::as_const(pids))
-        signal(pid, SIGTERM);
+        sendSignal(pid, SIGTERM);
 
     // A QProcess reaps its own child (never waitpid() on it behind Qt's back); processes known only
     // by id are polled.
     QDeadlineTimer deadline(graceMs);
     for (QProcess *p : std::as_const(procs))
         if (!p->waitForFinished(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
-            signal(p->processId(), SIGKILL);
+            sendSignal(p->processId(), SIGKILL);
             p->waitForFinished(1000);
         }
     for (qint64 pid : std::as_const(pids)) {
         while (alive(pid) && !deadline.hasExpired())
             QThread::msleep(20);
         if (alive(pid))
-            signal(pid, SIGKILL);
+            sendSignal(pid, SIGKILL);
     }
 
     r.processes.clear();

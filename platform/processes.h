@@ -15,7 +15,8 @@ namespace platform::processes {
 void prepareGroup(QProcess &process);
 // Registers a running QProcess; it is forgotten when it is destroyed.
 void add(QProcess *process);
-// Registers a process known by its id (started with QProcess::startDetached).
+// Registers a process known by its id (started with QProcess::startDetached). Not for a process a
+// QProcess object still owns: register that object instead.
 void add(qint64 pid);
 // Ids of the registered processes that are still running.
 QList<qint64> running();
