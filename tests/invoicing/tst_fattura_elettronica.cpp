@@ -113,6 +113,8 @@ private slots:
     void regimeForfettario();
     void ibanOnlyForBonifico();
     void pickerNumbersFillBoxes();
+    void pickerButtons_data();
+    void pickerButtons();
     void createReopenRoundTrip();
     void unreadableFileLeavesEditor();
     void invalidCellBlocksCreation();
@@ -560,6 +562,48 @@ void TestFatturaElettronica::pickerNumbersFillBoxes()
     QCOMPARE(dati.dataConsegna, d);
     QCOMPARE(dati.dataScadenzaPagamento, d);
     QCOMPARE(dati.oraConsegna, QTime(14, 30));
+}
+
+void TestFatturaElettronica::pickerButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("data documento") << "cmdData(0)" << "Date_Picker" << 21 << "Text1(23)";
+    QTest::newRow("data contratto") << "cmdData(1)" << "Date_Picker" << 22 << "Text1(32)";
+    QTest::newRow("data consegna") << "cmdData(2)" << "Date_Picker" << 23 << "Text2(0)";
+    QTest::newRow("scadenza") << "cmdData(3)" << "Date_Picker" << 24 << "Text1(46)";
+    QTest::newRow("ora consegna") << "cmdOrologio" << "orologio" << ui::pickers::kOraConsegnaFattura << "Text2(1)";
+}
+
+void TestFatturaElettronica::pickerButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picker);
+    QFETCH(int, number);
+    QFETCH(QString, box);
+    FatturaElettronica ed;
+    showActive(ed);
+    ed.c().abilitaOrdineContratto->setChecked(true);
+    ed.c().abilitaTrasporto->setChecked(true);
+    w(&ed, box)->clear();
+    QString seenNumber;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *p = QApplication::activeModalWidget();
+        QVERIFY(p && p->objectName() == picker);
+        seenNumber = p->findChild<QLabel *>(picker == QStringLiteral("orologio") ? QStringLiteral("Label3")
+                                                                                : QStringLiteral("Label1"))
+                         ->text();
+        p->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
+    });
+    w<QPushButton>(&ed, button)->click();
+    QCOMPARE(seenNumber, QString::number(number));
+    const QString got = w(&ed, box)->text();
+    if (picker == QStringLiteral("orologio"))
+        QVERIFY2(QTime::fromString(got, QStringLiteral("HH:mm")).isValid(), qPrintable(got));
+    else
+        QVERIFY2(QDate::fromString(got, QStringLiteral("dd-MM-yyyy")).isValid(), qPrintable(got));
 }
 
 void TestFatturaElettronica::createReopenRoundTrip()
