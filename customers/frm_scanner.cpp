@@ -224,8 +224,13 @@ void frmScanner::cmdScanImage_Click()
         ui::MessageBox::critical(this, kErrore, messaggioLibreriaMancante());
         return;
     }
+    // The scanner keeps the window responsive while it reads: a second press meanwhile is ignored.
+    if (m_inCorso)
+        return;
+    m_inCorso = true;
     const QString temp = fileTemporaneo();
     const int result = m_scanner->acquireToFilename(this, temp);
+    m_inCorso = false;
     if (result != platform::Scanner::Ok) {
         ui::MessageBox::critical(this, kErrore, messaggioErrore(result));
         return;

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<platform::Scanner> m_scanner;
     bool m_disponibile = false;
     bool m_acquisita = false;
+    bool m_inCorso = false;
     QImage m_buffer;
     QSize m_dimensioneAnteprima;
 

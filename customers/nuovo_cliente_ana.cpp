@@ -362,8 +362,8 @@ void nuovo_cliente_ana::costruisci()
         QAction *del = menu.addAction(QStringLiteral("Elimina Anagrafica"));
         menu.addSeparator();
         menu.addAction(QStringLiteral("Aggiungi responsabile"))->setEnabled(false);
-        if (menu.exec(m_grid->viewport()->mapToGlobal(pos)) == del)
-            elimina_anagrafica();
+        connect(del, &QAction::triggered, this, &nuovo_cliente_ana::elimina_anagrafica, Qt::QueuedConnection);
+        menu.exec(m_grid->viewport()->mapToGlobal(pos));
     });
 }
 

@@ -3,12 +3,12 @@
 #include "customers/customer_store.h"
 
 #include <QImage>
+#include <QMdiArea> // callers pass the frame's area as the parent
 #include <QWidget>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMdiArea;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;

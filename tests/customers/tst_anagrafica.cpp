@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -112,6 +113,9 @@ private slots:
     void doppioClickApreImmagine();
     void finestraNelRiquadroPrincipale();
     void eliminazioneLasciaIContratti();
+    void menuDellaGriglia();
+    void sceltaDelloSlotEImmagini();
+    void coloriDelFocus();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -626,6 +630,79 @@ void TstAnagrafica::eliminazioneLasciaIContratti()
     QCOMPARE(customerCount(), 0);
     QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo")).toInt(), 1);
     QCOMPARE(grid(&w)->rows(), 1);
+}
+
+void TstAnagrafica::menuDellaGriglia()
+{
+    addCustomer(QStringLiteral("Rossi Mario"));
+    nuovo_cliente_ana w;
+    w.show();
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *del = nullptr;
+        for (QAction *a : menu->actions()) {
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? u'+' : u'0'));
+            if (a->text() == QLatin1String("Elimina Anagrafica"))
+                del = a;
+        }
+        QVERIFY(del);
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
+        del->trigger();
+        menu->close();
+    });
+    emit grid(&w)->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Collega Cliente---->Veicolo0"), QStringLiteral("-"),
+                                QStringLiteral("Elimina Anagrafica+"), QStringLiteral("-"),
+                                QStringLiteral("Aggiungi responsabile0")}));
+    QTRY_COMPARE(customerCount(), 0);
+}
+
+void TstAnagrafica::sceltaDelloSlotEImmagini()
+{
+    const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
+    addCustomer(QStringLiteral("Alfa"), QStringLiteral("Foto"), QString());
+    addCustomer(QStringLiteral("Beta"), fotos + QStringLiteral("manca.bmp"), fotos + QStringLiteral("Sconosciuto.bmp"));
+    nuovo_cliente_ana w;
+    auto *img1 = w.findChild<QLabel *>(QStringLiteral("Image1"));
+    auto *img2 = w.findChild<QLabel *>(QStringLiteral("Image2"));
+    // "Foto" as the front path: the placeholder in both boxes.
+    w.leggi_griglia(1);
+    QVERIFY(!img1->pixmap().isNull());
+    QVERIFY(!img2->pixmap().isNull());
+    // A missing file leaves its box empty.
+    w.leggi_griglia(2);
+    QVERIFY(img1->pixmap().isNull());
+    QVERIFY(!img2->pixmap().isNull());
+    auto *second = w.findChild<QCheckBox *>(QStringLiteral("Check1"));
+    QTest::mouseClick(img2, Qt::LeftButton);
+    QVERIFY(second->isChecked());
+    QCOMPARE(img2->frameShadow(), QFrame::Raised);
+    QTest::mouseClick(img1, Qt::LeftButton);
+    QVERIFY(!second->isChecked());
+    QCOMPARE(img1->frameShadow(), QFrame::Raised);
+    QCOMPARE(img2->frameShadow(), QFrame::Sunken);
+}
+
+void TstAnagrafica::coloriDelFocus()
+{
+    addCustomer(QStringLiteral("Rossi Mario"));
+    nuovo_cliente_ana w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QColor normal = box(&w, 2)->palette().color(QPalette::Base);
+    button(&w, "Command5(0)")->click();
+    box(&w, 2)->setFocus();
+    QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    box(&w, 0)->setText(QStringLiteral("Verdi Anna"));
+    box(&w, 1)->setFocus();
+    QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), normal);
+    button(&w, "Command5(2)")->click();
+    button(&w, "Command5(1)")->click();
+    box(&w, 2)->setFocus();
+    QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), QColor(0xFF, 0xC0, 0xC0));
 }
 
 QTEST_MAIN(TstAnagrafica)

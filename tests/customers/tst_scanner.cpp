@@ -99,6 +99,7 @@ private slots:
     void scansioneNelClienteESalvataggio();
     void anteprimaAGrandezzaOriginale();
     void confermaSenzaAcquisizione();
+    void erroreMostratoDallaFinestra();
     void senzaSupportoScanner();
     void caricaDocumenti();
     void copiaFile();
@@ -350,6 +351,22 @@ void TstScanner::confermaSenzaAcquisizione()
     cliente.dopoScansione();
     QVERIFY(cliente.percorsoSlot(nuovo_cliente_ana::Fronte).isEmpty());
     QVERIFY(!cliente.haScansione(nuovo_cliente_ana::Fronte));
+}
+
+void TstScanner::erroreMostratoDallaFinestra()
+{
+    configura({QStringLiteral("read-status-code \"SANE_STATUS_DEVICE_BUSY\"")});
+    nuovo_cliente_ana cliente;
+    frmScanner dlg(&cliente);
+    bottone(&dlg, "cmdScanImage")->click();
+    QCOMPARE(ui::MessageBox::shown().size(), 1);
+    QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Scanner Interface Error"));
+    QCOMPARE(ui::MessageBox::shown().first().text, frmScanner::messaggioErrore(Scanner::DeviceBusy));
+    QVERIFY(dlg.findChild<QLabel *>(QStringLiteral("lblSuccesso"))->isHidden());
+    QVERIFY(dlg.picBuffer().isNull());
+    // Nothing reaches the customer.
+    dlg.conferma_scansione();
+    QVERIFY(!cliente.scansione_acquisita);
 }
 
 void TstScanner::senzaSupportoScanner()
