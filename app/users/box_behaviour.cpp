@@ -1,13 +1,19 @@
 #include "app/users/box_behaviour.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
 
 namespace app::users {
 
 namespace {
+
+void setBase(QWidget *box, const QColor &colour)
+{
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, colour);
+    box->setPalette(pal);
+}
 
 class FocusColour : public QObject
 {
@@ -26,11 +32,9 @@ public:
         if (box->property("tarvioKeepPalette").toBool())
             return false;
         if (ev->type() == QEvent::FocusIn && (!m_when || m_when())) {
-            QPalette pal = box->palette();
-            pal.setColor(QPalette::Base, m_colour);
-            box->setPalette(pal);
+            setBase(box, m_colour);
         } else {
-            box->setPalette(QPalette()); // the window's own colours
+            setBase(box, box->window()->palette().color(QPalette::Window));
         }
         return false;
     }
@@ -38,32 +42,6 @@ public:
 private:
     QColor m_colour;
     std::function<bool()> m_when;
-};
-
-class EnterAsTab : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *obj, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(ev)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                auto *w = static_cast<QWidget *>(obj);
-                if (QWidget *next = w->nextInFocusChain()) {
-                    // Skip controls that cannot take the focus by the keyboard.
-                    QWidget *n = next;
-                    while (n && n != w &&
-                           (!(n->focusPolicy() & Qt::TabFocus) || !n->isEnabled() || !n->isVisible()))
-                        n = n->nextInFocusChain();
-                    if (n)
-                        n->setFocus(Qt::TabFocusReason);
-                }
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 } // namespace
@@ -78,17 +56,10 @@ void refreshFocusColour(QWidget *box, const QColor &colour, bool active)
     if (box->property("tarvioKeepPalette").toBool())
         return;
     if (active && box->hasFocus()) {
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, colour);
-        box->setPalette(pal);
+        setBase(box, colour);
     } else {
-        box->setPalette(QPalette());
+        setBase(box, box->window()->palette().color(QPalette::Window));
     }
-}
-
-void enterAsTab(QWidget *box)
-{
-    box->installEventFilter(new EnterAsTab(box));
 }
 
 } // namespace app::users

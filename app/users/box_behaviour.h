@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Small behaviours of the login and users boxes.
+// The users window colours its boxes only while a row is being added or changed.
 namespace app::users {
 
 // &H80FFFF: the light yellow of a box being typed into.
@@ -20,7 +20,5 @@ inline QColor focusYellow()
 void colourOnFocus(QWidget *box, const QColor &colour, std::function<bool()> when = {});
 // Sets the colour of a box that already has the focus when its condition changes (or clears it).
 void refreshFocusColour(QWidget *box, const QColor &colour, bool active);
-// Enter (or the keypad's Enter) in `box` moves the focus on as Tab does.
-void enterAsTab(QWidget *box);
 
 } // namespace app::users

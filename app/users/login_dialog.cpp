@@ -1,9 +1,9 @@
 #include "app/users/login_dialog.h"
 
-#include "app/users/box_behaviour.h"
 #include "data/appstate.h"
 #include "data/database.h"
 #include "ui/messagebox.h"
+#include "ui/routines.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -95,7 +95,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     m_name->setMinimumWidth(220);
 
     for (QLineEdit *box : {m_name, m_password, m_password2}) {
-        colourOnFocus(box, focusYellow());
+        ui::coloraFocus(box, QColor(0xFF, 0xFF, 0x80)); // &H80FFFF
         box->installEventFilter(this);
     }
 

@@ -4,6 +4,7 @@
 #include "app/users/login_dialog.h"
 #include "data/database.h"
 #include "ui/messagebox.h"
+#include "ui/routines.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -97,7 +98,7 @@ UsersWindow::UsersWindow(QWidget *parent) : QDialog(parent)
     });
 
     for (QLineEdit *box : {m_name, m_password}) {
-        enterAsTab(box);
+        ui::enterComeTab(box);
         colourOnFocus(box, focusYellow(), [this] { return m_adding || m_changing; });
     }
 

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("utente"));
         QCOMPARE(check->text(), QStringLiteral("Utente gener."));
         QTRY_VERIFY(pw->hasFocus());
-        QCOMPARE(name->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+        QCOMPARE(name->palette().color(QPalette::Base), dlg.palette().color(QPalette::Window));
         check->click();
         QCOMPARE(name->text(), QStringLiteral("administrator"));
         QCOMPARE(check->text(), QStringLiteral("Amministratore"));
