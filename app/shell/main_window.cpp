@@ -120,10 +120,18 @@ private:
     QList<QPushButton *> m_buttons;
 };
 
+MDIForm1 *g_current = nullptr;
+
 } // namespace
+
+MDIForm1 *MDIForm1::current()
+{
+    return g_current;
+}
 
 MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
 {
+    g_current = this;
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
 
@@ -173,7 +181,11 @@ MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
     aggiornaPulsanti();
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
 
 void MDIForm1::setOpener(int index, std::function<void()> open)
 {

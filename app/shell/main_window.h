@@ -34,6 +34,9 @@ public:
     explicit MDIForm1(QWidget *parent = nullptr);
     ~MDIForm1() override;
 
+    // The program's main window while it exists (windows that open a child window inside the frame).
+    static MDIForm1 *current();
+
     // Wires toolbar button `index` to the code that opens its window and enables it (administrator
     // rules permitting). Index 10 (exit) is wired by the window itself.
     void setOpener(int index, std::function<void()> open);

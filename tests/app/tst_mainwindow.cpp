@@ -55,7 +55,9 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
+        QVERIFY(!MDIForm1::current());
         MDIForm1 w;
+        QCOMPARE(MDIForm1::current(), &w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("StatusBar1")));
         const QStringList captions = {
