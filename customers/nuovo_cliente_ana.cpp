@@ -329,7 +329,13 @@ void nuovo_cliente_ana::costruisci()
     connect(m_nuova, &QPushButton::clicked, this, &nuovo_cliente_ana::nuova_anagrafica);
     connect(m_modificaBtn, &QPushButton::clicked, this, &nuovo_cliente_ana::modifica_anagrafica);
     connect(m_salva, &QPushButton::clicked, this, &nuovo_cliente_ana::salva_anagrafica);
-    connect(m_chiudi, &QPushButton::clicked, this, &nuovo_cliente_ana::close);
+    connect(m_chiudi, &QPushButton::clicked, this, [this] {
+        // Inside the main frame the whole child window goes, not only its contents.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
     connect(m_conferma, &QPushButton::clicked, this, &nuovo_cliente_ana::cerca_ana);
     connect(m_codiceFiscale, &QPushButton::clicked, this, &nuovo_cliente_ana::calcola_codice_fiscale);
     connect(m_scanner, &QPushButton::clicked, this, &nuovo_cliente_ana::scansiona);

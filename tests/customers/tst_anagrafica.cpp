@@ -615,6 +615,9 @@ void TstAnagrafica::finestraNelRiquadroPrincipale()
     QCOMPARE(area.subWindowList().size(), 1);
     QVERIFY(!sub->isMinimized());
     QCOMPARE(area.activeSubWindow(), sub);
+    // "Chiudi" closes the child window of the frame.
+    button(first, "Command1(1)")->click();
+    QTRY_VERIFY(area.subWindowList().isEmpty());
 }
 
 void TstAnagrafica::eliminazioneLasciaIContratti()
