@@ -167,7 +167,7 @@ void TestInvoiceLines::scorporaAggiungi_data()
     QTest::newRow("10 per cento") << "1,00" << "11,00" << "10.00" << "10,00" << "10,00" << "11,00";
     // 1500 / 1.22 = 1229.5081...: shown 1229,51 without a thousands point (it would reach the file).
     QTest::newRow("migliaia") << "2,00" << "1500,00" << "22.00" << "1229,51" << "2459,02" << "1500,00";
-    // 10 / 1.04 = 9.615384... -> VAT part 0.3846, net 9.6154 shown 9,62; back: 9.62 * 1.04 = 10.0048 -> 10,00
+    // 10 / 1.04 = 9.615384... -> VAT share 0.3846, net 9.6154 shown 9,62; back: 9.62 * 1.04 = 10.0048 -> 10,00
     QTest::newRow("4 per cento") << "1,00" << "10,00" << "4.00" << "9,62" << "9,62" << "10,00";
 }
 
