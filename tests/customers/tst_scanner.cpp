@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -92,6 +93,7 @@ private slots:
     void codiciDiErrore_data();
     void codiciDiErrore();
     void fileTemporaneoNonScrivibile();
+    void annullaDuranteLaScansione();
     void selezioneSorgente();
     void messaggi_data();
     void messaggi();
@@ -233,6 +235,32 @@ void TstScanner::fileTemporaneoNonScrivibile()
     QTemporaryDir dir;
     QCOMPARE(scanner.acquireToFilename(nullptr, dir.filePath(QStringLiteral("manca/scan.bmp"))),
              int(Scanner::TempFileAccess));
+}
+
+void TstScanner::annullaDuranteLaScansione()
+{
+    // "Annulla" pressed while the scanner is reading: the first chance the window gets, it is pressed.
+    configura({QStringLiteral("mode Gray")});
+    QWidget parent;
+    Scanner scanner;
+    bool seen = false;
+    QTimer cancel;
+    cancel.setInterval(0);
+    QObject::connect(&cancel, &QTimer::timeout, [&parent, &seen] {
+        if (auto *p = parent.findChild<QProgressDialog *>(QStringLiteral("AcquisizioneInCorso"))) {
+            seen = true;
+            p->cancel();
+        }
+    });
+    cancel.start();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    QCOMPARE(scanner.acquireToFilename(&parent, file), int(Scanner::ScanFailed));
+    QVERIFY(seen);
+    QVERIFY(!QFile::exists(file));
+    // The device is free again afterwards.
+    cancel.stop();
+    QCOMPARE(scanner.acquireToFilename(&parent, file), int(Scanner::Ok));
 }
 
 void TstScanner::selezioneSorgente()
