@@ -23,7 +23,7 @@ Righe leggi(QSqlQuery &q)
     Righe r;
     // SQLite cannot count ahead; gathering the rows first still lets the grid allocate once.
     std::vector<QString> cells;
-    cells.reserve(4096 * NumColonne);
+    cells.reserve(512 * NumColonne);
     while (q.next()) {
         const std::size_t base = cells.size();
         cells.resize(base + NumColonne);
