@@ -168,7 +168,7 @@ data::Money numero(const std::optional<QString> &v, const QString &elemento, int
     const auto m = data::Money::parseDot(*v);
     if (!m) {
         const QString dove = linea > 0 ? QStringLiteral("NELLA LINEA %1").arg(linea) : QStringLiteral("NEL RIEPILOGO IVA");
-        throw ErroreLettura{QStringLiteral("VALORE NON NUMERICO %1 (%2): \"%3\"").arg(dove, elemento, v->left(40))};
+        throw ErroreLettura{QStringLiteral("VALORE NON VALIDO %1 (%2): \"%3\"").arg(dove, elemento, v->left(40))};
     }
     return *m;
 }

@@ -6,6 +6,7 @@
 #include "ui/messagebox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,7 +112,9 @@ private slots:
     void fileMancante();
     void entitaEsterneNonCaricate();
     void apriFatturaMostraIlMessaggio();
+    void fixtureDiRegressione_data();
     void fixtureDiRegressione();
+    void fixtureTrovateDalFuzzer();
 
 private:
     QTemporaryDir m_dir;
@@ -267,7 +270,7 @@ void TestFatturaReader::erroriLascianoIDatiIntatti_data()
     QTest::newRow("payment method beyond MP22") << mp << QStringLiteral("MODALITA' DI PAGAMENTO NON GESTITA: \"MP23\"");
     QTest::newRow("line number not a number") << linea << QStringLiteral("NUMERO DI LINEA NON VALIDO: \"due\"");
     QTest::newRow("quantity with a comma") << quantita
-                                           << QStringLiteral("VALORE NON NUMERICO NELLA LINEA 1 (Quantita): \"3,00\"");
+                                           << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (Quantita): \"3,00\"");
 }
 
 void TestFatturaReader::erroriLascianoIDatiIntatti()
@@ -347,12 +350,53 @@ void TestFatturaReader::apriFatturaMostraIlMessaggio()
     QCOMPARE(ui::MessageBox::shown().size(), 1);
 }
 
+void TestFatturaReader::fixtureDiRegressione_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("errore"); // expected message start; empty = read
+    QTest::newRow("nesting beyond the parser's limit") << QStringLiteral("annidamento_profondo.xml")
+                                                       << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("entities expanding to gigabytes") << QStringLiteral("entita_a_cascata.xml")
+                                                     << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("amount beyond any invoice") << QStringLiteral("importo_enorme.xml")
+                                               << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (PrezzoUnitario)");
+    QTest::newRow("line number beyond an integer") << QStringLiteral("numero_linea_enorme.xml")
+                                                   << QStringLiteral("NUMERO DI LINEA NON VALIDO");
+    QTest::newRow("broken UTF-8") << QStringLiteral("utf8_non_valido.xml")
+                                  << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("UTF-16 with byte-order mark") << QStringLiteral("utf16_con_bom.xml") << QString();
+}
+
 void TestFatturaReader::fixtureDiRegressione()
 {
-    // Inputs kept from fuzzing the reader: each must be handled without crashing, and either read
-    // or refused with a message, never half-applied.
-    const QDir dir(QDir(QStringLiteral(TARVIO_TEST_SOURCE_DIR)).filePath(QStringLiteral("fixtures/fuzz")));
+    QFETCH(QString, file);
+    QFETCH(QString, errore);
+    FatturaDati d = completa();
+    const FatturaDati prima = d;
+    QElapsedTimer tempo;
+    tempo.start();
+    const EsitoLettura e = leggi_file_xml(fixture(QStringLiteral("fuzz/") + file), d);
+    QVERIFY2(tempo.elapsed() < 20000, "the reader took too long on a hostile input");
+    if (errore.isEmpty()) {
+        QVERIFY2(e.ok, qPrintable(e.errore));
+        QCOMPARE(d.numeroDocumento, QStringLiteral("5"));
+        QCOMPARE(d.righe.size(), 1);
+        QCOMPARE(d.righe.first().descrizione, QStringLiteral("Città €"));
+        QCOMPARE(d.righe.first().prezzoTotale, campione::euro("-1.5"));
+    } else {
+        QVERIFY(!e.ok);
+        QVERIFY2(e.errore.startsWith(errore), qPrintable(e.errore));
+        QVERIFY(d == prima);
+    }
+}
+
+void TestFatturaReader::fixtureTrovateDalFuzzer()
+{
+    // Every other input kept from fuzzing: handled without crashing, and either read or refused with
+    // a message, never half-applied.
+    const QDir dir(fixture(QStringLiteral("fuzz")));
     const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(files.size() >= 6);
     for (const QString &f : files) {
         FatturaDati d = completa();
         const FatturaDati prima = d;
@@ -360,6 +404,11 @@ void TestFatturaReader::fixtureDiRegressione()
         if (!e.ok) {
             QVERIFY2(!e.errore.isEmpty(), qPrintable(f));
             QVERIFY2(d == prima, qPrintable(f));
+        } else {
+            // What was read can be written and read again.
+            FatturaDati riletto;
+            QVERIFY2(leggi_fattura_xml(fattura_xml(d), riletto).ok, qPrintable(f));
+            QCOMPARE(riletto.righe.size(), d.righe.size());
         }
     }
 }
