@@ -78,7 +78,8 @@ void TstComuni::apreCalcolaConferma()
     nuovo_cliente_ana c;
     compila(c, QStringLiteral("Rossi Mario"), true, QStringLiteral("05/01/1980"), QStringLiteral("Roma"));
     c.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    c.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&c));
     COMUNI dlg(&c);
     QCOMPARE(dlg.objectName(), QStringLiteral("COMUNI"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("CODICE FISCALE"));
@@ -92,6 +93,7 @@ void TstComuni::apreCalcolaConferma()
     QCOMPARE(risultato(&dlg), QStringLiteral("RSSMRA80A05H501H"));
     dlg.findChild<QPushButton *>(QStringLiteral("Command2(0)"))->click();
     QCOMPARE(edit(&c, "Text1(7)")->text(), QStringLiteral("RSSMRA80A05H501H"));
+    QTRY_VERIFY(edit(&c, "Text1(8)")->hasFocus());
     QVERIFY(ui::MessageBox::shown().isEmpty());
 }
 
