@@ -441,6 +441,7 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
         esito = EsitoScrittura::NonValido;
     } else {
         QSaveFile file(path);
+        file.setDirectWriteFallback(true); // an existing writable file in a read-only folder: overwritten in place
         if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
             problemi.append(xml::ErroreXml{QString(), file.errorString(), 0});
             esito = EsitoScrittura::ErroreScrittura;
