@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QScreen>
 #include <QToolBar>
 
 namespace invoicing {
@@ -85,6 +86,9 @@ void riempiLista(QComboBox *combo, const QStringList &voci)
     for (const QString &v : voci)
         w = std::max(w, combo->fontMetrics().horizontalAdvance(v));
     combo->view()->setMinimumWidth(w + 40);
+    // The closed box does not grow with its longest item, so the window fits the screen.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &t) { combo->setToolTip(t); });
     combo->setToolTip(combo->currentText());
 }
@@ -107,7 +111,11 @@ FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
     collega();
     regoleTastiera();
     adjustSize();
-    setFixedSize(sizeHint());
+    // Never larger than the screen: on a 1280-pixel desk the boxes shrink instead of running off the edge.
+    QSize size = sizeHint();
+    if (const QScreen *sc = screen())
+        size = size.boundedTo(sc->availableGeometry().size()).expandedTo(minimumSizeHint());
+    resize(size);
     // Just below the main window's toolbar.
     if (auto *mw = parent ? qobject_cast<QMainWindow *>(parent->window()) : nullptr) {
         const auto *tb = mw->findChild<QToolBar *>();

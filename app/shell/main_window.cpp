@@ -1,5 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include <algorithm>
+
 #include "app/shell/resolution.h"
 #include "app/users/login_dialog.h"
 #include "data/appstate.h"
@@ -246,6 +248,9 @@ QWidget *MDIForm1::openChild(const QString &objectName, const std::function<QWid
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    // A window wider than the frame would otherwise be placed with its left edge out of sight.
+    if (sub->x() < 0 || sub->y() < 0)
+        sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
     m_mdi->setActiveSubWindow(sub);
     return w;
 }
