@@ -9,6 +9,7 @@
 #include "ui/messagebox.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -574,6 +575,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     ui::FileDialog::setNextAnswers({path});
     const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
     QCOMPARE(r.esito, EsitoCreazione::Creata);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(d.progressivoInvio, QStringLiteral("00007"));
     QCOMPARE(nome_file_proposto(d), QStringLiteral("IT01234567890_00007.xml"));
     QVERIFY(QFile::exists(path));
@@ -622,6 +624,7 @@ void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla()
     const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
     ui::FileDialog::setNextAnswers({});
     QCOMPARE(int(r.esito), esito);
+    QVERIFY(!QGuiApplication::overrideCursor()); // the hourglass is gone
     QCOMPARE(ui::MessageBox::shownTexts(), messaggio.isEmpty() ? QStringList() : QStringList{messaggio});
     if (!messaggio.isEmpty()) {
         QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Creazione Fattura Elettronica"));
@@ -646,6 +649,7 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     ui::FileDialog::setNextAnswers({path});
     const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
     QCOMPARE(r.esito, EsitoCreazione::NonValida);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!r.errori.isEmpty());
     const QString elemento = QStringLiteral("FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione");
     QCOMPARE(r.errori.first().elemento, elemento);
@@ -694,6 +698,7 @@ void TestFatturaWriter::creaFatturaErroreScrittura()
     ui::FileDialog::setNextAnswers({path});
     const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
     QCOMPARE(r.esito, EsitoCreazione::ErroreScrittura);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE")));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(progressivoSalvato(), QStringLiteral("3"));
