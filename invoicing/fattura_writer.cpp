@@ -56,8 +56,8 @@ const QByteArray kCrLf("\r\n");
 
 QByteArray rientro(int livello)
 {
-    // 4 spaces for the children of the root, then 6, 8 and 10 for the deeper levels.
-    const int spazi = livello <= 1 ? 4 : qMin(4 + 2 * (livello - 1), 10);
+    // 4 spaces for the children of the root, then 6, 8, 10 and two more for each deeper level.
+    const int spazi = 4 + 2 * (qMax(livello, 1) - 1);
     return QByteArray(spazi, ' ');
 }
 

@@ -219,6 +219,7 @@ void TestFatturaWriter::intestazioneRigheERientri()
     QCOMPARE(righe.at(5), QByteArray("          <IdPaese>IT</IdPaese>\r"));
     QCOMPARE(righe.at(righe.size() - 2), QByteArray("</p:FatturaElettronica>\r"));
     QVERIFY(x.contains("\r\n    <FatturaElettronicaBody>\r\n"));
+    QVERIFY(x.contains("\r\n          <Anagrafica>\r\n            <Denominazione>"));
     // Only the root carries a prefix.
     QCOMPARE(x.count("<p:"), 1);
     QCOMPARE(x.count("</p:"), 1);
