@@ -252,6 +252,22 @@ Nodo corpo(const FatturaDati &d)
     return b;
 }
 
+// A short Italian reading of the schema checker's most common complaints.
+QString spiegazione(const QString &messaggio)
+{
+    if (messaggio.contains(QLatin1String("The value ''")))
+        return QStringLiteral("valore mancante");
+    if (messaggio.contains(QLatin1String("[facet ")))
+        return QStringLiteral("valore non ammesso");
+    if (messaggio.contains(QLatin1String("Missing child element")))
+        return QStringLiteral("mancano dati obbligatori");
+    if (messaggio.contains(QLatin1String("is not expected")))
+        return QStringLiteral("elemento non previsto");
+    if (messaggio.contains(QLatin1String("is not a valid value")))
+        return QStringLiteral("valore non valido");
+    return QString();
+}
+
 void mostraRifiuto(QWidget *parent, const QList<xml::ErroreXml> &errori)
 {
     QString testo = QStringLiteral("ATTENZIONE!! FATTURA NON CREATA: IL FILE NON RISPETTA LO SCHEMA FatturaPA 1.2.");
@@ -262,6 +278,9 @@ void mostraRifiuto(QWidget *parent, const QList<xml::ErroreXml> &errori)
                  + (e.elemento.isEmpty() ? QStringLiteral("(documento)") : e.elemento);
         if (e.riga > 0)
             testo += QStringLiteral(" (riga %1)").arg(e.riga);
+        const QString italiano = spiegazione(e.messaggio);
+        if (!italiano.isEmpty())
+            testo += QStringLiteral(": ") + italiano;
         testo += QStringLiteral("\n") + e.messaggio;
     }
     if (errori.size() > mostrati)

@@ -657,6 +657,7 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     const auto &m = ui::MessageBox::shown().first();
     QVERIFY2(m.text.contains(QStringLiteral("Elemento errato: ") + elemento), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QStringLiteral(": valore mancante\n")), qPrintable(m.text));
     QVERIFY(!m.text.contains(QStringLiteral("SUCCESSO")));
     QCOMPARE(m.icon, ui::MessageBox::Critical);
     QCOMPARE(leggiTesto(path), QStringLiteral("precedente"));
@@ -667,8 +668,13 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     const QString nuovo = m_dir.filePath(QStringLiteral("non_valida_2.xml"));
     d.cessionarioCap = QStringLiteral("ABCDE");
     ui::FileDialog::setNextAnswers({nuovo});
+    ui::MessageBox::clearShown();
     QCOMPARE(crea_fattura_xml(nullptr, d).esito, EsitoCreazione::NonValida);
     QVERIFY(!QFile::exists(nuovo));
+    QVERIFY2(ui::MessageBox::shown().first().text.contains(
+                 QStringLiteral("FatturaElettronicaHeader/CessionarioCommittente/Sede/CAP (riga ")),
+             qPrintable(ui::MessageBox::shown().first().text));
+    QVERIFY(ui::MessageBox::shown().first().text.contains(QStringLiteral("valore non ammesso")));
     QCOMPARE(progressivoSalvato(), QStringLiteral("3"));
     QCOMPARE(numeroSalvato(), QStringLiteral("5"));
 }
