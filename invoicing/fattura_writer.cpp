@@ -343,31 +343,41 @@ QString escapeXml(const QString &text)
     return out;
 }
 
-QString offsetItalia(const QDate &giorno, const QTime &ora)
+namespace {
+
+QString testoOffset(int secondi)
 {
-    int secondi = 0;
-    const QTimeZone roma(QByteArrayLiteral("Europe/Rome"));
-    if (roma.isValid()) {
-        secondi = QDateTime(giorno, ora.isValid() ? ora : QTime(12, 0), roma).offsetFromUtc();
-    } else {
-        // Without the time-zone database: summer time from the last Sunday of March at 02:00 to the
-        // last Sunday of October at 03:00, local time (the European rule).
-        const QDate inizio = ultimaDomenica(giorno.year(), 3);
-        const QDate fine = ultimaDomenica(giorno.year(), 10);
-        const QTime t = ora.isValid() ? ora : QTime(12, 0);
-        bool estate = giorno > inizio && giorno < fine;
-        if (giorno == inizio)
-            estate = t >= QTime(2, 0);
-        if (giorno == fine)
-            estate = t < QTime(3, 0);
-        secondi = estate ? 7200 : 3600;
-    }
     const QChar segno = secondi < 0 ? QLatin1Char('-') : QLatin1Char('+');
     secondi = qAbs(secondi);
     return QStringLiteral("%1%2:%3")
         .arg(segno)
         .arg(secondi / 3600, 2, 10, QLatin1Char('0'))
         .arg((secondi % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString offsetItaliaDaRegola(const QDate &giorno, const QTime &ora)
+{
+    // Summer time from the last Sunday of March at 02:00 to the last Sunday of October at 03:00,
+    // local time (the European rule).
+    const QDate inizio = ultimaDomenica(giorno.year(), 3);
+    const QDate fine = ultimaDomenica(giorno.year(), 10);
+    const QTime t = ora.isValid() ? ora : QTime(12, 0);
+    bool estate = giorno > inizio && giorno < fine;
+    if (giorno == inizio)
+        estate = t >= QTime(2, 0);
+    if (giorno == fine)
+        estate = t < QTime(3, 0);
+    return testoOffset(estate ? 7200 : 3600);
+}
+
+QString offsetItalia(const QDate &giorno, const QTime &ora)
+{
+    const QTimeZone roma(QByteArrayLiteral("Europe/Rome"));
+    if (!roma.isValid())
+        return offsetItaliaDaRegola(giorno, ora);
+    return testoOffset(QDateTime(giorno, ora.isValid() ? ora : QTime(12, 0), roma).offsetFromUtc());
 }
 
 QByteArray crea_testata()

@@ -27,6 +27,8 @@ QByteArray scrivi_fattura_xml(const FatturaDati &dati);
 QString escapeXml(const QString &text);
 // "+01:00" or "+02:00": Italy's offset from UTC at that local date and hour.
 QString offsetItalia(const QDate &data, const QTime &ora);
+// The same from the European summer-time rule alone, used when the time-zone database is missing.
+QString offsetItaliaDaRegola(const QDate &data, const QTime &ora);
 
 // --- File name and counters (INI files in the program folder) ---
 

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -110,6 +111,7 @@ private slots:
     void formatoValori();
     void offsetItalia_data();
     void offsetItalia();
+    void regolaComeFusoOrario();
     void escapeDiOgniTesto();
     void numeroIniziale_data();
     void numeroIniziale();
@@ -523,6 +525,25 @@ void TestFatturaWriter::offsetItalia()
     QFETCH(QTime, ora);
     QFETCH(QString, atteso);
     QCOMPARE(invoicing::offsetItalia(giorno, ora), atteso);
+    QCOMPARE(invoicing::offsetItaliaDaRegola(giorno, ora), atteso);
+}
+
+void TestFatturaWriter::regolaComeFusoOrario()
+{
+    // Without the time-zone database the rule gives the same offsets, hour by hour, over three years
+    // (the hour that does not exist in spring and the one that repeats in autumn aside).
+    QVERIFY(QTimeZone(QByteArrayLiteral("Europe/Rome")).isValid());
+    for (QDate g(2023, 1, 1); g < QDate(2026, 1, 1); g = g.addDays(1)) {
+        for (int h = 0; h < 24; ++h) {
+            const bool giornoDelCambio = (g.month() == 3 || g.month() == 10) && g.dayOfWeek() == Qt::Sunday
+                                         && g.addDays(7).month() != g.month();
+            if (giornoDelCambio && h == 2)
+                continue;
+            const QTime t(h, 30);
+            QVERIFY2(invoicing::offsetItalia(g, t) == invoicing::offsetItaliaDaRegola(g, t),
+                     qPrintable(g.toString(Qt::ISODate) + t.toString()));
+        }
+    }
 }
 
 void TestFatturaWriter::escapeDiOgniTesto()
