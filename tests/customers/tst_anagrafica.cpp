@@ -3,6 +3,7 @@
 #include "customers/customer_store.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "data/database.h"
+#include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -574,15 +575,7 @@ void TstAnagrafica::stampaImmagine()
 void TstAnagrafica::doppioClickApreImmagine()
 {
     // A stand-in for the desktop opener records what it was asked to open.
-    QTemporaryDir bin;
-    const QString log = bin.filePath(QStringLiteral("aperti.txt"));
-    QFile script(bin.filePath(QStringLiteral("xdg-open")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8() + ':' + oldPath);
+    FakeProgram opener(QStringLiteral("xdg-open"), 0);
 
     const QString image = m_env->dataFolder() + QStringLiteral("Fotos/fronte.bmp");
     QVERIFY(sampleImage().save(image));
@@ -591,12 +584,8 @@ void TstAnagrafica::doppioClickApreImmagine()
     // The placeholder is not opened.
     QTest::mouseDClick(w.findChild<QLabel *>(QStringLiteral("Image2")), Qt::LeftButton);
     QTest::mouseDClick(w.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
-    auto opened = [&log] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-    };
+    auto opened = [&opener] { return opener.arguments().join(QLatin1Char('\n')).toUtf8(); };
     QTRY_COMPARE(opened(), image.toUtf8());
-    qputenv("PATH", oldPath);
 }
 
 void TstAnagrafica::finestraNelRiquadroPrincipale()

@@ -11,6 +11,7 @@
 #include "ui/pickers.h"
 
 #include "resources/tarvio_resources.h"
+#include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
 #include "tests/invoicing/fattura_campione.h"
 
@@ -826,17 +827,8 @@ void TestFatturaElettronica::operatorFlow()
 
     // "Invia Fattura" hands the file to the mail client through the e-mail window; a recording
     // xdg-email stands in for the desktop's.
-    QTemporaryDir bin;
-    const QString record = bin.filePath(QStringLiteral("args.bin"));
-    {
-        QFile script(bin.filePath(QStringLiteral("xdg-email")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + QFile::encodeName(record) + "'\nexit 0\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    FakeProgram xdgEmail(QStringLiteral("xdg-email"), 0);
+    QVERIFY(xdgEmail.ok());
     QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
                                      QStringLiteral("amministrazione@cliente.it")));
@@ -849,14 +841,10 @@ void TestFatturaElettronica::operatorFlow()
         mail->findChild<QPushButton *>(QStringLiteral("cmdChiudi"))->click();
     });
     ed.c().invia->click();
-    qputenv("PATH", oldPath);
+    xdgEmail.restorePath();
     QCOMPARE(body, QStringLiteral("Fattura N. 21 Del ") + oggi() + QStringLiteral(", di LA MIA DITTA"));
-    QFile rec(record);
-    QVERIFY2(rec.open(QIODevice::ReadOnly), "xdg-email was not called");
-    QStringList args;
-    const QList<QByteArray> parts = rec.readAll().split('\0');
-    for (int i = 0; i + 1 < parts.size(); ++i)
-        args << QString::fromUtf8(parts.at(i));
+    QVERIFY2(xdgEmail.called(), "xdg-email was not called");
+    const QStringList args = xdgEmail.arguments();
     QVERIFY2(args.contains(QStringLiteral("--attach")) && args.at(args.indexOf(QStringLiteral("--attach")) + 1) == path,
              qPrintable(args.join(QLatin1Char(' '))));
     QCOMPARE(args.last(), QStringLiteral("amministrazione@cliente.it"));

@@ -3,6 +3,7 @@
 
 #include "data/appstate.h"
 #include "data/settings_files.h"
+#include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
 #include "ui/messagebox.h"
 
@@ -45,56 +46,42 @@ private:
     QString allegato(const QString &nome);
 
     std::unique_ptr<TestEnv> m_env;
-    QTemporaryDir m_bin;
+    std::unique_ptr<FakeProgram> m_xdgEmail;
     QTemporaryDir m_file;
-    QByteArray m_pathOriginale;
-    QString m_registro;
 };
 
 void TestInviaMail::initTestCase()
 {
     m_env = std::make_unique<TestEnv>();
     QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
-    QVERIFY(m_bin.isValid() && m_file.isValid());
-    m_pathOriginale = qgetenv("PATH");
-    m_registro = m_bin.filePath(QStringLiteral("argomenti.bin"));
+    QVERIFY(m_file.isValid());
 }
 
 void TestInviaMail::init()
 {
     ui::MessageBox::clearShown();
-    QFile::remove(m_registro);
-    // The stand-in comes first on PATH, before any real xdg-email.
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_pathOriginale);
-    standIn(0);
+    // A recording xdg-email comes first on PATH, before any real one.
+    m_xdgEmail = std::make_unique<FakeProgram>(QStringLiteral("xdg-email"), 0);
+    QVERIFY(m_xdgEmail->ok());
 }
 
 void TestInviaMail::cleanup()
 {
-    qputenv("PATH", m_pathOriginale);
+    m_xdgEmail.reset(); // PATH as it was
 }
 
-// A recording xdg-email: every argument, NUL-terminated, into the record file; then the chosen exit.
+// The stand-in now ends with the chosen exit code.
 void TestInviaMail::standIn(int codiceUscita)
 {
-    QFile f(m_bin.filePath(QStringLiteral("xdg-email")));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + QFile::encodeName(m_registro) + "'\nexit "
-            + QByteArray::number(codiceUscita) + "\n");
-    f.close();
-    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_xdgEmail->setExitCode(codiceUscita);
+    QVERIFY(m_xdgEmail->ok());
 }
 
 QStringList TestInviaMail::consegnati() const
 {
-    QFile f(m_registro);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!m_xdgEmail->called())
         return {QStringLiteral("(xdg-email not called)")};
-    QStringList out;
-    const QList<QByteArray> parti = f.readAll().split('\0');
-    for (int i = 0; i + 1 < parti.size(); ++i)
-        out.append(QString::fromUtf8(parti.at(i)));
-    return out;
+    return m_xdgEmail->arguments();
 }
 
 QString TestInviaMail::allegato(const QString &nome)
@@ -159,7 +146,7 @@ void TestInviaMail::consegnaEsattaAlClientDiPosta()
     QCOMPARE(consegnati(), attesi);
 
     // An empty subject and body are not handed over as empty options.
-    QFile::remove(m_registro);
+    m_xdgEmail->clearArguments();
     clsMAPISendMail vuoto;
     vuoto.AddTo(QString(), QStringLiteral("a@b.it"));
     QCOMPARE(vuoto.Send(), 0);
@@ -219,7 +206,7 @@ void TestInviaMail::nienteDaConsegnare()
 void TestInviaMail::senzaClientDiPosta()
 {
     QTemporaryDir vuota;
-    qputenv("PATH", QFile::encodeName(vuota.path()));
+    OnlyOnPath nessunClient(vuota.path());
     clsMAPISendMail m;
     m.AddTo(QString(), QStringLiteral("a@b.it"));
     QCOMPARE(m.Send(), 3);

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
+#include "tests/common/fake_program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,39 +29,6 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
-
-// A fake program first on PATH that logs its arguments one per line and exits with `code`.
-class FakeTool
-{
-public:
-    FakeTool(const QString &name, int code, const QByteArray &stderrText = {})
-    {
-        m_oldPath = qgetenv("PATH");
-        QFile f(m_dir.filePath(name));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log().toUtf8() + "'; done\n");
-            if (!stderrText.isEmpty())
-                f.write("echo '" + stderrText + "' >&2\n");
-            f.write("exit " + QByteArray::number(code) + "\n");
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
-    }
-    ~FakeTool() { qputenv("PATH", m_oldPath); }
-    QString log() const { return m_dir.filePath(QStringLiteral("args.log")); }
-    QStringList arguments() const
-    {
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldPath;
-};
 
 } // namespace
 
@@ -203,7 +171,7 @@ void TestDesktop::copyErrors()
 
 void TestDesktop::openDocument()
 {
-    FakeTool opener(QStringLiteral("xdg-open"), 0);
+    FakeProgram opener(QStringLiteral("xdg-open"), 0);
     // A name with blanks, quotes and a semicolon reaches the opener as one argument.
     const QString path = QStringLiteral("/tmp/Contratto d'Amico; \"bis\" $HOME.pdf");
     QVERIFY(ui::apri_documento(nullptr, path));
@@ -215,7 +183,7 @@ void TestDesktop::openDocument()
 void TestDesktop::openRelativeName()
 {
     // A name that starts with "-" must not read as an option of the opener.
-    FakeTool opener(QStringLiteral("xdg-open"), 0);
+    FakeProgram opener(QStringLiteral("xdg-open"), 0);
     QVERIFY(platform::desktop::openDocument(QStringLiteral("-contratto.pdf")));
     QTRY_COMPARE(opener.arguments(), QStringList{QDir::current().absoluteFilePath(QStringLiteral("-contratto.pdf"))});
 }
@@ -246,7 +214,7 @@ void TestDesktop::programsAreNotOpened()
     QCOMPARE(platform::desktop::isProgram(path), program);
     if (!program)
         return;
-    FakeTool opener(QStringLiteral("xdg-open"), 0);
+    FakeProgram opener(QStringLiteral("xdg-open"), 0);
     QVERIFY(!ui::apri_documento(nullptr, path));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::Warning);
@@ -269,7 +237,7 @@ void TestDesktop::systemDate()
     QFETCH(int, exitCode);
     QFETCH(QString, stderrText);
     QFETCH(bool, refused);
-    FakeTool tool(QStringLiteral("timedatectl"), exitCode, stderrText.toUtf8());
+    FakeProgram tool(QStringLiteral("timedatectl"), exitCode, stderrText.toUtf8());
     const QString dateError = platform::desktop::setSystemDate(QDate(2024, 3, 5));
     QCOMPARE(!dateError.isEmpty(), refused);
     if (refused) {
@@ -281,7 +249,7 @@ void TestDesktop::systemDate()
     QCOMPARE(args.at(0), QStringLiteral("set-time"));
     QVERIFY2(args.at(1).startsWith(QStringLiteral("2024-03-05 ")) && args.at(1).size() == 19, qPrintable(args.at(1)));
 
-    QFile::remove(tool.log());
+    tool.clearArguments();
     const QString timeError = platform::desktop::setSystemTime(QTime(16, 45));
     QCOMPARE(!timeError.isEmpty(), refused);
     QCOMPARE(tool.arguments(), (QStringList{"set-time", "16:45:00"}));
@@ -291,11 +259,12 @@ void TestDesktop::systemDate()
 
 void TestDesktop::systemDateMissingTool()
 {
-    const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;
-    qputenv("PATH", QFile::encodeName(empty.path()));
-    const QString error = platform::desktop::setSystemDate(QDate(2024, 3, 5));
-    qputenv("PATH", oldPath);
+    QString error;
+    {
+        OnlyOnPath nothingInstalled(empty.path());
+        error = platform::desktop::setSystemDate(QDate(2024, 3, 5));
+    }
     QVERIFY2(error.contains(QStringLiteral("non è installato")), qPrintable(error));
 }
 

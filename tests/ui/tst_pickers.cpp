@@ -6,6 +6,7 @@
 #include "ui/orologio.h"
 #include "ui/orologio_lungo.h"
 #include "ui/pickers.h"
+#include "tests/common/fake_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,41 +59,6 @@ struct Caller
         return QStringLiteral("<missing>");
     }
     void setText(const QString &c, const QString &t) { qobject_cast<QLineEdit *>(boxes.value(c))->setText(t); }
-};
-
-// A fake timedatectl first on PATH: logs its arguments one per line, prints to stderr and exits
-// with the given code. The real clock is never touched by these tests.
-class FakeTimedatectl
-{
-public:
-    explicit FakeTimedatectl(int exitCode, const QByteArray &stderrText = {})
-    {
-        m_oldPath = qgetenv("PATH");
-        const QString script = m_dir.filePath(QStringLiteral("timedatectl"));
-        QFile f(script);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log().toUtf8() + "'; done\n");
-            if (!stderrText.isEmpty())
-                f.write("echo '" + stderrText + "' >&2\n");
-            f.write("exit " + QByteArray::number(exitCode) + "\n");
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
-    }
-    ~FakeTimedatectl() { qputenv("PATH", m_oldPath); }
-    QString log() const { return m_dir.filePath(QStringLiteral("args.log")); }
-    QStringList arguments() const
-    {
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldPath;
 };
 
 template<typename T> T *child(QWidget *w, const char *name)
@@ -571,7 +537,7 @@ void TestPickers::longClockWrites()
 
 void TestPickers::systemDateRefused()
 {
-    FakeTimedatectl fake(1, "Failed to set time: Automatic time synchronization is enabled");
+    FakeProgram fake(QStringLiteral("timedatectl"), 1, "Failed to set time: Automatic time synchronization is enabled");
     Caller caller(QStringLiteral("Memo_form"), {QStringLiteral("Text1(0)")});
     ui::Date_Picker p;
     p.setNumber(4);
@@ -592,7 +558,7 @@ void TestPickers::systemDateRefused()
 
 void TestPickers::systemDateAccepted()
 {
-    FakeTimedatectl fake(0);
+    FakeProgram fake(QStringLiteral("timedatectl"), 0);
     ui::Date_Picker p;
     p.setSystemMode(true);
     p.showMonth(2024, 3, 5);
@@ -605,7 +571,7 @@ void TestPickers::systemDateAccepted()
     QVERIFY2(QDateTime::fromString(args.at(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date() == QDate(2024, 3, 5),
              qPrintable(args.at(1)));
 
-    FakeTimedatectl clockFake(0);
+    FakeProgram clockFake(QStringLiteral("timedatectl"), 0);
     Caller memo(QStringLiteral("Memo_form"), {QStringLiteral("Text1(1)")});
     ui::orologio c;
     c.setSystemMode(true);
@@ -619,13 +585,11 @@ void TestPickers::systemDateAccepted()
 
 void TestPickers::systemTimeMissingTool()
 {
-    const QByteArray oldPath = qgetenv("PATH");
     QTemporaryDir empty;
-    qputenv("PATH", QFile::encodeName(empty.path()));
+    OnlyOnPath nothingInstalled(empty.path());
     ui::orologio c;
     c.setSystemMode(true);
     child<QPushButton>(&c, "cmdConferma")->click();
-    qputenv("PATH", oldPath);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("IMPOSSIBILE CAMBIARE L'ORA DEL COMPUTER"))
                  && MessageBox::shown().at(0).text.contains(QStringLiteral("timedatectl")),
