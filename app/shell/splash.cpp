@@ -52,6 +52,8 @@ Riepilogo::Riepilogo(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(3000);
+    // A coarse timer may fire up to 5% early; the splash stays its full three seconds.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { emit tempoScaduto(); });
 }
 

@@ -166,6 +166,10 @@ int run(QApplication &app)
     QObject::connect(&splash, &Riepilogo::tempoScaduto, &app, [&] {
         login = std::make_unique<users::LoginDialog>();
         QObject::connect(login.get(), &QDialog::finished, &app, [&](int result) {
+            // The login hidden after a success is closed again with every window at exit: that
+            // must not post a second quit that would end the next event loop at once.
+            if (main)
+                return;
             if (result != QDialog::Accepted) {
                 app.quit();
                 return;
