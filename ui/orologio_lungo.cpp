@@ -1,11 +1,7 @@
 #include "ui/orologio_lungo.h"
 
-#include "platform/desktop.h"
 #include "ui/flexgrid.h"
-#include "ui/messagebox.h"
-#include "ui/pickers.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,34 +45,13 @@ QString cellNumber(const FlexGrid *g)
 
 } // namespace
 
-orologio_lungo::orologio_lungo(QWidget *parent) : QDialog(parent)
+orologio_lungo::orologio_lungo(QWidget *parent) : ClockDialog(QStringLiteral("orologio_lungo"), true, parent)
 {
-    setObjectName(QStringLiteral("orologio_lungo"));
-    setWindowTitle(QStringLiteral("Ora"));
-    setModal(true);
-
-    m_number = new QLabel(QStringLiteral("0"), this);
-    m_number->setObjectName(QStringLiteral("Label3"));
-    m_number->hide();
-    m_system = new QCheckBox(this);
-    m_system->setObjectName(QStringLiteral("Check1"));
-    m_system->hide();
-
     m_hoursGrid = numberGrid(this, QStringLiteral("MSFlexGrid1"), 3, 8);
     m_minutesGrid = numberGrid(this, QStringLiteral("MSFlexGrid2"), 6, 10);
 
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->setAlignment(Qt::AlignCenter);
-    QFont big = m_label->font();
-    big.setPointSize(28);
-    big.setBold(true);
-    m_label->setFont(big);
-
-    auto *conferma = new QPushButton(QStringLiteral("Conferma"), this);
-    conferma->setObjectName(QStringLiteral("cmdConferma"));
-    auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
-    chiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    QLabel *label = makeTimeLabel();
+    const Buttons b = makeButtons();
 
     auto *hours = new QVBoxLayout;
     hours->addWidget(new QLabel(QStringLiteral("Ore"), this));
@@ -89,9 +64,9 @@ orologio_lungo::orologio_lungo(QWidget *parent) : QDialog(parent)
     grids->addLayout(hours);
     grids->addLayout(minutes);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_label, 1);
-    buttons->addWidget(conferma);
-    buttons->addWidget(chiudi);
+    buttons->addWidget(label, 1);
+    buttons->addWidget(b.conferma);
+    buttons->addWidget(b.chiudi);
     auto *all = new QVBoxLayout(this);
     all->addLayout(grids);
     all->addLayout(buttons);
@@ -108,52 +83,11 @@ orologio_lungo::orologio_lungo(QWidget *parent) : QDialog(parent)
     connect(m_hoursGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &orologio_lungo::updateLabel);
     connect(m_minutesGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &orologio_lungo::updateLabel);
-    connect(conferma, &QPushButton::clicked, this, &orologio_lungo::conferma);
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void orologio_lungo::setNumber(int number)
-{
-    m_number->setText(QString::number(number));
-}
-
-int orologio_lungo::number() const
-{
-    return m_number->text().toInt();
-}
-
-void orologio_lungo::setSystemMode(bool on)
-{
-    m_system->setChecked(on);
-}
-
-bool orologio_lungo::systemMode() const
-{
-    return m_system->isChecked();
-}
-
-QString orologio_lungo::time() const
-{
-    return m_label->text();
 }
 
 void orologio_lungo::updateLabel()
 {
-    m_label->setText(cellNumber(m_hoursGrid) + QLatin1Char(':') + cellNumber(m_minutesGrid));
-}
-
-void orologio_lungo::conferma()
-{
-    if (systemMode()) {
-        const QString refusal =
-            platform::desktop::setSystemTime(QTime::fromString(time(), QStringLiteral("HH:mm")));
-        if (!refusal.isEmpty())
-            MessageBox::critical(this, QStringLiteral("Tarvio 1.1"),
-                                 QStringLiteral("IMPOSSIBILE CAMBIARE L'ORA DEL COMPUTER\n\n") + refusal);
-    } else {
-        pickers::writeTime(number(), time(), true);
-    }
-    accept();
+    timeLabel()->setText(cellNumber(m_hoursGrid) + QLatin1Char(':') + cellNumber(m_minutesGrid));
 }
 
 } // namespace ui

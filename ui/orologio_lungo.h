@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
+#include "ui/clock_dialog.h"
 
 namespace ui {
 
@@ -13,17 +10,11 @@ class FlexGrid;
 // mode in the hidden check box `Check1`; hours grid `MSFlexGrid1` (3 x 8, down the columns),
 // minutes grid `MSFlexGrid2` (6 x 10), the chosen time in `Label1`, buttons `cmdConferma` /
 // `cmdChiudi`.
-class orologio_lungo : public QDialog
+class orologio_lungo : public ClockDialog
 {
     Q_OBJECT
 public:
     explicit orologio_lungo(QWidget *parent = nullptr);
-
-    void setNumber(int number);
-    int number() const;
-    void setSystemMode(bool on);
-    bool systemMode() const;
-    QString time() const;
 
     FlexGrid *hoursGrid() const { return m_hoursGrid; }
     FlexGrid *minutesGrid() const { return m_minutesGrid; }
@@ -31,17 +22,11 @@ public:
     static QPoint hourCell(int hour) { return QPoint(hour / 8, hour % 8 + 1); }
     static QPoint minuteCell(int minute) { return QPoint(minute / 10, minute % 10 + 1); }
 
-public Q_SLOTS:
-    void conferma();
-
 private:
     void updateLabel();
 
-    QLabel *m_number;
-    QCheckBox *m_system;
     FlexGrid *m_hoursGrid;
     FlexGrid *m_minutesGrid;
-    QLabel *m_label;
 };
 
 } // namespace ui
