@@ -193,30 +193,15 @@ bool COMUNI::controlla_mese()
         return true;
     const int day = t.mid(0, 2).toInt();
     const int month = t.mid(3, 2).toInt();
-    const int year = t.right(2).toInt();
-    QString message;
-    switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-        if (day > 31)
-            message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
-        break;
-    case 4: case 6: case 9: case 11:
-        if (day > 30)
-            message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
-        break;
-    case 2:
-        // Only two digits of the year are known: the leap rule of the years 1901-2099.
-        if (day > ((year + 80) % 4 == 0 ? 29 : 28))
-            message = QStringLiteral("ERRORE SULLA DATA, NON E' UN ANNO BISESTILE");
-        break;
-    default:
-        message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
-        break;
-    }
-    if (message.isEmpty())
+    // A birth date here is usually "dd/mm/yy": a two-digit year up to this year's is this century's.
+    const QString ys = t.mid(6);
+    int year = ys.toInt();
+    if (ys.size() <= 2)
+        year += year <= QDate::currentDate().year() % 100 ? 2000 : 1900;
+    ui::data_valida = true;
+    if (ui::controlla_data(m_data, month, day, year))
         return true;
-    QApplication::beep();
-    ui::MessageBox::plain(this, QStringLiteral("ALT"), message);
+    // Called while the focus leaves the box: give it back once that has happened.
     QTimer::singleShot(0, m_data, [this] { m_data->setFocus(); });
     return false;
 }
