@@ -1,5 +1,6 @@
 #include "ui/date_picker.h"
 
+#include "data/format.h"
 #include "platform/desktop.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
@@ -278,7 +279,7 @@ void Date_Picker::redraw()
         const int slot = first + d - 1;
         m_cells[slot % 7][slot / 7] = QString::number(d);
     }
-    m_dateBox->setText(selectedDate().toString(QStringLiteral("dd/MM/yyyy")));
+    m_dateBox->setText(data::fmt::formatDate(selectedDate()));
     m_grid->update();
 }
 
@@ -314,7 +315,7 @@ void Date_Picker::selectCell(int col, int row)
     if (t.isEmpty())
         return;
     m_day = t.toInt();
-    m_dateBox->setText(selectedDate().toString(QStringLiteral("dd/MM/yyyy")));
+    m_dateBox->setText(data::fmt::formatDate(selectedDate()));
     m_grid->update();
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/resolution.h"
 #include "app/users/login_dialog.h"
 #include "data/appstate.h"
+#include "data/format.h"
 #include "data/database.h"
 #include "data/settings_files.h"
 #include "platform/display.h"
@@ -270,7 +271,7 @@ void MDIForm1::pannelliDati()
 void MDIForm1::pannelliUtente()
 {
     m_panels[5]->setText(QLatin1Char(' ') + data::appstate::state().userName + QLatin1Char(' '));
-    m_panels[6]->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    m_panels[6]->setText(data::fmt::formatDate(QDate::currentDate()));
 }
 
 void MDIForm1::aggiornaPannelli()
