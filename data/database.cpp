@@ -15,11 +15,36 @@ EngineError::EngineError(int number, const QString &description)
 
 namespace {
 QAtomicInt g_connectionCounter;
+
+// Qt's connection registry and its driver plugins are statics of the Qt library that go away when
+// the process exits, in the reverse order of their making. A Database that outlives them (the
+// shared one is a static itself; a test may keep one past the application object) must not touch
+// them any more. The watch below is made right after them, so at exit it goes first and says so.
+bool g_qtSqlAlive = false;
+
+struct QtSqlWatch
+{
+    QtSqlWatch() { g_qtSqlAlive = true; }
+    ~QtSqlWatch() { g_qtSqlAlive = false; }
+};
+
+void watchQtSql()
+{
+    static const bool watching = [] {
+        (void)QSqlDatabase::contains(QString()); // the registry
+        (void)QSqlDatabase::drivers();           // the plugin loader
+        static QtSqlWatch watch;
+        return true;
+    }();
+    (void)watching;
 }
+} // namespace
 
 Database::Database()
     : m_connectionName(QStringLiteral("tarvio-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
+    // Before this object is complete, so that a static Database is destroyed before the watch.
+    watchQtSql();
 }
 
 Database::~Database()
@@ -85,6 +110,12 @@ void Database::create(const QString &path, bool mainSchema)
 
 void Database::close()
 {
+    // At process exit, after Qt's own statics: the operating system closes the file, and SQLite's
+    // write-ahead log makes whatever was committed survive that.
+    if (!g_qtSqlAlive) {
+        m_path.clear();
+        return;
+    }
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             auto db = QSqlDatabase::database(m_connectionName, false);
@@ -98,7 +129,7 @@ void Database::close()
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_connectionName)
+    return g_qtSqlAlive && QSqlDatabase::contains(m_connectionName)
         && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 

@@ -1,31 +1,37 @@
 #include "platform/scanner.h"
 
-#include <QApplication>
-#include <QByteArray>
+#include "platform/processes.h"
+
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QImage>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <sane/sane.h>
-#include <sane/saneopts.h>
-
-#include <cmath>
-#include <cstring>
+#include <csignal>
+#include <functional>
 
 namespace platform {
 
 namespace {
 
-// SANE is one library per process: the first Scanner starts it, the last one closes it.
-int g_sessions = 0;
-bool g_started = false;
 bool g_forceUnavailable = false;
+int g_cancelGraceMs = 3000;
+int g_silenceMs = 120000;
+// Listing devices or starting the support is quick with any working driver; a longer wait means a
+// driver that hangs (a network backend looking for a host, say).
+constexpr int kQuickCallMs = 20000;
+constexpr int kHelperMissing = 255;
 
 QString &chosenSource()
 {
@@ -33,175 +39,173 @@ QString &chosenSource()
     return s;
 }
 
-QString statusText(SANE_Status s)
+// One run of the helper: reads its lines as they come, while the caller's event loop keeps the
+// windows alive. Ends the helper when asked to, or when it stays silent too long. Nothing here ever
+// blocks on the helper: one that has not stopped when the run is over is left to end on its own
+// time (terminated, then killed after the grace time) and its QProcess is deleted when it does.
+class HelperRun
 {
-    return QString::fromUtf8(sane_strstatus(s));
-}
+public:
+    enum Outcome { Finished, NotStarted, Cancelled, Silent };
 
-int resultFor(SANE_Status s)
-{
-    switch (s) {
-    case SANE_STATUS_GOOD:
-        return Scanner::Ok;
-    case SANE_STATUS_DEVICE_BUSY:
-        return Scanner::DeviceBusy;
-    case SANE_STATUS_CANCELLED:
-    case SANE_STATUS_JAMMED:
-    case SANE_STATUS_NO_DOCS:
-    case SANE_STATUS_COVER_OPEN:
-    case SANE_STATUS_IO_ERROR:
-    case SANE_STATUS_EOF:
-        return Scanner::ScanFailed;
-    default:
-        return Scanner::UnknownError;
-    }
-}
+    HelperRun(const QStringList &args, int silenceMs) : m_args(args), m_silenceMs(silenceMs) {}
+    ~HelperRun() { release(); }
 
-// Closes the device on every way out of an acquisition.
-struct DeviceHandle
-{
-    SANE_Handle h = nullptr;
-    ~DeviceHandle()
+    std::function<void(const QList<QByteArray> &)> onLine;
+
+    Outcome run()
     {
-        if (h) {
-            sane_cancel(h);
-            sane_close(h);
+        const QString program = Scanner::helperPath();
+        if (program.isEmpty())
+            return NotStarted;
+        m_process = new QProcess;
+        m_process->setProgram(program);
+        m_process->setArguments(m_args);
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->setStandardInputFile(QProcess::nullDevice());
+        // Its own process group, so whatever a driver forks is ended with it.
+        processes::prepareGroup(*m_process);
+
+        QEventLoop loop;
+        QTimer silence;
+        silence.setSingleShot(true);
+        QObject::connect(m_process, &QProcess::readyReadStandardOutput, &loop, [this, &silence] {
+            readLines();
+            // Once the outcome is known, releasing the device may take only the grace time.
+            silence.start(m_resultSeen ? g_cancelGraceMs : m_silenceMs);
+        });
+        QObject::connect(m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(m_process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                loop.quit();
+        });
+        QObject::connect(&silence, &QTimer::timeout, &loop, [this, &loop] {
+            m_outcome = Silent;
+            loop.quit();
+        });
+        m_loop = &loop;
+        m_process->start();
+        if (!m_process->waitForStarted(10000)) {
+            m_loop = nullptr;
+            return NotStarted;
+        }
+        processes::add(m_process);
+        silence.start(m_silenceMs);
+        if (m_process->state() != QProcess::NotRunning)
+            loop.exec();
+        m_loop = nullptr;
+        silence.stop();
+        readLines();
+        return m_outcome;
+    }
+
+    // "Annulla": ask the helper to stop; control goes back to the caller at once.
+    void cancel()
+    {
+        if (m_outcome != Finished)
+            return;
+        m_outcome = Cancelled;
+        if (m_process)
+            m_process->terminate();
+        if (m_loop)
+            m_loop->quit();
+    }
+
+    int exitCode() const
+    {
+        if (!m_process || m_process->state() != QProcess::NotRunning ||
+            m_process->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process->exitCode();
+    }
+
+private:
+    void readLines()
+    {
+        if (!m_process)
+            return;
+        m_pending += m_process->readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = m_pending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_pending.left(nl);
+            m_pending.remove(0, nl + 1);
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.first() == "result")
+                m_resultSeen = true;
+            if (onLine)
+                onLine(fields);
         }
     }
+
+    void release()
+    {
+        QProcess *p = m_process;
+        m_process = nullptr;
+        if (!p)
+            return;
+        if (p->state() == QProcess::NotRunning) {
+            delete p;
+            return;
+        }
+        QObject::disconnect(p, nullptr, nullptr, nullptr);
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        p->terminate();
+        QTimer::singleShot(g_cancelGraceMs, p, [p] {
+            if (p->state() == QProcess::NotRunning)
+                return;
+            // The helper leads its own group (never this program's): end the whole group.
+            const qint64 pid = p->processId();
+            if (pid > 0)
+                ::kill(-pid_t(pid), SIGKILL);
+            p->kill();
+        });
+    }
+
+    QStringList m_args;
+    int m_silenceMs;
+    QProcess *m_process = nullptr;
+    QEventLoop *m_loop = nullptr;
+    QByteArray m_pending;
+    Outcome m_outcome = Finished;
+    bool m_resultSeen = false;
 };
-
-// The scan resolution in dots per inch, 0 when the device does not say.
-double resolutionOf(SANE_Handle h)
-{
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor *d = sane_get_option_descriptor(h, i);
-        if (!d)
-            break;
-        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_RESOLUTION) != 0 || !SANE_OPTION_IS_ACTIVE(d->cap))
-            continue;
-        if (d->type == SANE_TYPE_INT) {
-            SANE_Int v = 0;
-            if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &v, nullptr) == SANE_STATUS_GOOD)
-                return v;
-        } else if (d->type == SANE_TYPE_FIXED) {
-            SANE_Fixed v = 0;
-            if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &v, nullptr) == SANE_STATUS_GOOD)
-                return SANE_UNFIX(v);
-        }
-        break;
-    }
-    return 0;
-}
-
-struct Frame
-{
-    SANE_Parameters p{};
-    QByteArray bytes;
-    int lines() const
-    {
-        if (p.bytes_per_line <= 0)
-            return 0;
-        return int(bytes.size() / p.bytes_per_line);
-    }
-    // One sample scaled to 0..255; `index` counts samples along the line.
-    int sample(int line, int index, bool gray) const
-    {
-        const auto *row = reinterpret_cast<const uchar *>(bytes.constData()) + qsizetype(line) * p.bytes_per_line;
-        switch (p.depth) {
-        case 1: {
-            const bool bit = (row[index / 8] >> (7 - index % 8)) & 1;
-            // In a gray frame a set bit is black; in a colour frame it is full intensity.
-            return gray ? (bit ? 0 : 255) : (bit ? 255 : 0);
-        }
-        case 16: {
-            quint16 v;
-            std::memcpy(&v, row + 2 * index, 2);
-            return v >> 8;
-        }
-        default:
-            return row[index];
-        }
-    }
-};
-
-QImage buildImage(const QList<Frame> &frames)
-{
-    if (frames.isEmpty())
-        return {};
-    const Frame &first = frames.first();
-    const int width = first.p.pixels_per_line;
-    int height = first.lines();
-    for (const Frame &f : frames)
-        height = qMin(height, f.lines());
-    if (width <= 0 || height <= 0)
-        return {};
-
-    if (frames.size() == 1 && first.p.format == SANE_FRAME_GRAY) {
-        QImage img(width, height, QImage::Format_Grayscale8);
-        for (int y = 0; y < height; ++y) {
-            uchar *out = img.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                out[x] = uchar(first.sample(y, x, true));
-        }
-        return img;
-    }
-
-    QImage img(width, height, QImage::Format_RGB888);
-    if (frames.size() == 1 && first.p.format == SANE_FRAME_RGB) {
-        for (int y = 0; y < height; ++y) {
-            uchar *out = img.scanLine(y);
-            for (int x = 0; x < 3 * width; ++x)
-                out[x] = uchar(first.sample(y, x, false));
-        }
-        return img;
-    }
-    // Three-pass scanners send one frame per colour.
-    img.fill(Qt::black);
-    for (const Frame &f : frames) {
-        int channel = -1;
-        if (f.p.format == SANE_FRAME_RED)
-            channel = 0;
-        else if (f.p.format == SANE_FRAME_GREEN)
-            channel = 1;
-        else if (f.p.format == SANE_FRAME_BLUE)
-            channel = 2;
-        if (channel < 0 || f.p.pixels_per_line < width)
-            return {};
-        for (int y = 0; y < height; ++y) {
-            uchar *out = img.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                out[3 * x + channel] = uchar(f.sample(y, x, false));
-        }
-    }
-    return img;
-}
 
 } // namespace
+
+QString Scanner::helperPath()
+{
+    const QString env = qEnvironmentVariable("TARVIO_SCAN_HELPER");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString beside =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvio-scan"));
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return {};
+}
+
+void Scanner::setLimits(int cancelGraceMs, int silenceMs)
+{
+    g_cancelGraceMs = cancelGraceMs;
+    g_silenceMs = silenceMs;
+}
 
 Scanner::Scanner()
 {
     if (g_forceUnavailable)
         return;
-    if (g_sessions == 0) {
-        SANE_Int version = 0;
-        g_started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-    }
-    ++g_sessions;
     m_session = true;
-    m_available = g_started;
+    HelperRun check({QStringLiteral("check")}, kQuickCallMs);
+    const HelperRun::Outcome o = check.run();
+    m_available = o == HelperRun::Finished && check.exitCode() == 0;
     if (!m_available)
-        m_lastError = QStringLiteral("sane_init failed");
+        m_lastError = o == HelperRun::NotStarted ? QStringLiteral("tarvio-scan non trovato")
+                                                 : QStringLiteral("sane_init failed");
 }
 
-Scanner::~Scanner()
-{
-    if (!m_session)
-        return;
-    if (--g_sessions == 0 && g_started) {
-        sane_exit();
-        g_started = false;
-    }
-}
+Scanner::~Scanner() = default;
 
 void Scanner::setForceUnavailable(bool on)
 {
@@ -218,14 +222,14 @@ QList<Scanner::Device> Scanner::devices() const
     QList<Device> out;
     if (!m_available)
         return out;
-    const SANE_Device **list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
-        return out;
-    for (int i = 0; list[i]; ++i) {
-        const SANE_Device *d = list[i];
-        out.append({QString::fromUtf8(d->name), QString::fromUtf8(d->vendor), QString::fromUtf8(d->model),
-                    QString::fromUtf8(d->type)});
-    }
+    HelperRun list({QStringLiteral("devices")}, kQuickCallMs);
+    list.onLine = [&out](const QList<QByteArray> &f) {
+        if (f.size() >= 5 && f[0] == "device")
+            out.append({QString::fromUtf8(f[1]), QString::fromUtf8(f[2]), QString::fromUtf8(f[3]),
+                        QString::fromUtf8(f[4])});
+    };
+    if (list.run() != HelperRun::Finished)
+        out.clear();
     return out;
 }
 
@@ -295,100 +299,80 @@ int Scanner::acquireToFilename(QWidget *parent, const QString &fileName)
             probe.remove();
     }
 
-    QString device = chosenSource();
-    if (device.isEmpty()) {
-        const QList<Device> list = devices();
-        if (list.isEmpty()) {
-            m_lastError = QStringLiteral("nessun dispositivo");
-            return ScanFailed;
-        }
-        device = list.first().name;
-    }
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    HelperRun scan({QStringLiteral("acquire"), chosenSource(), target}, g_silenceMs);
 
-    DeviceHandle dev;
-    SANE_Status st = sane_open(device.toUtf8().constData(), &dev.h);
-    if (st != SANE_STATUS_GOOD) {
-        dev.h = nullptr;
-        m_lastError = statusText(st);
-        return st == SANE_STATUS_INVAL ? int(ScanFailed) : resultFor(st);
-    }
-    const double dpi = resolutionOf(dev.h);
-
-    QProgressDialog *progress = nullptr;
+    QPointer<QProgressDialog> progress;
     if (parent) {
-        progress = new QProgressDialog(QStringLiteral("Acquisizione in corso..."), QStringLiteral("Annulla"), 0, 0,
-                                       parent);
+        progress = new QProgressDialog(QStringLiteral("Acquisizione in corso..."), QStringLiteral("Annulla"),
+                                       0, 0, parent);
         progress->setObjectName(QStringLiteral("AcquisizioneInCorso"));
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(300);
+        progress->setAutoReset(false);
+        progress->setAutoClose(false);
+        QObject::connect(progress, &QProgressDialog::canceled, progress, [&scan] { scan.cancel(); });
     }
+    // cancel() called on the dialog itself (not through its button) only raises wasCanceled().
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&progress, &scan] {
+        if (progress && progress->wasCanceled())
+            scan.cancel();
+    });
+    if (progress)
+        watch.start();
     struct Cleanup
     {
-        QProgressDialog *p;
-        ~Cleanup() { delete p; }
+        QPointer<QProgressDialog> &p;
+        ~Cleanup() { delete p.data(); }
     } cleanup{progress};
 
-    QList<Frame> frames;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        st = sane_start(dev.h);
-        if (st != SANE_STATUS_GOOD) {
-            m_lastError = statusText(st);
-            return resultFor(st);
+    int result = UnknownError;
+    bool haveResult = false;
+    scan.onLine = [&](const QList<QByteArray> &f) {
+        if (f[0] == "lines" && f.size() >= 2 && progress) {
+            progress->setMaximum(f[1].toInt());
+        } else if (f[0] == "progress" && f.size() >= 2 && progress) {
+            if (progress->maximum() > 0)
+                progress->setValue(qMin(progress->maximum() - 1, f[1].toInt()));
+        } else if (f[0] == "result" && f.size() >= 2) {
+            bool ok = false;
+            result = f[1].toInt(&ok);
+            if (!ok)
+                result = UnknownError;
+            m_lastError = f.size() >= 3 ? QString::fromUtf8(f[2]) : QString();
+            haveResult = true;
         }
-        Frame f;
-        st = sane_get_parameters(dev.h, &f.p);
-        if (st != SANE_STATUS_GOOD) {
-            m_lastError = statusText(st);
-            return resultFor(st);
-        }
-        if (f.p.lines > 0 && f.p.bytes_per_line > 0) {
-            f.bytes.reserve(qsizetype(f.p.lines) * f.p.bytes_per_line);
-            if (progress)
-                progress->setMaximum(f.p.lines);
-        }
-        for (;;) {
-            SANE_Int len = 0;
-            st = sane_read(dev.h, reinterpret_cast<SANE_Byte *>(buffer.data()), SANE_Int(buffer.size()), &len);
-            if (st == SANE_STATUS_EOF)
-                break;
-            if (st != SANE_STATUS_GOOD) {
-                m_lastError = statusText(st);
-                return resultFor(st);
-            }
-            f.bytes.append(buffer.constData(), len);
-            if (progress) {
-                if (progress->maximum() > 0)
-                    progress->setValue(qMin(progress->maximum() - 1, f.lines()));
-                QApplication::processEvents();
-                if (progress->wasCanceled()) {
-                    m_lastError = statusText(SANE_STATUS_CANCELLED);
-                    return ScanFailed;
-                }
-            }
-        }
-        const bool last = f.p.last_frame;
-        frames.append(std::move(f));
-        if (last || frames.size() >= 3)
-            break;
-    }
+    };
 
-    QImage img = buildImage(frames);
-    if (img.isNull()) {
-        m_lastError = QStringLiteral("immagine vuota o in un formato sconosciuto");
-        return ScanFailed;
+    const HelperRun::Outcome outcome = scan.run();
+    // When the helper said how it went, that is the outcome, whatever it did afterwards.
+    if (!haveResult) {
+        switch (outcome) {
+        case HelperRun::NotStarted:
+            m_lastError = QStringLiteral("tarvio-scan non avviato");
+            return UnknownError;
+        case HelperRun::Cancelled:
+            m_lastError = QStringLiteral("Operation was cancelled");
+            result = ScanFailed;
+            break;
+        case HelperRun::Silent:
+            m_lastError = QStringLiteral("lo scanner non risponde");
+            result = ScanFailed;
+            break;
+        case HelperRun::Finished:
+            // The helper ended without a word: a driver that crashed.
+            m_lastError = QStringLiteral("il programma dello scanner si è interrotto");
+            result = ScanFailed;
+            break;
+        }
     }
-    if (dpi > 0) {
-        const int dpm = int(std::lround(dpi / 0.0254));
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
+    if (result != Ok) {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral(".part"));
     }
-    if (!img.save(fileName, "BMP")) {
-        QFile::remove(fileName);
-        m_lastError = QStringLiteral("scrittura del file non riuscita");
-        return SaveFailed;
-    }
-    return Ok;
+    return result;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "customers/nuovo_cliente_ana.h"
 #include "data/database.h"
 #include "platform/scanner.h"
+#include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
 #include "ui/messagebox.h"
 
@@ -16,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
@@ -40,14 +42,22 @@ void configura(const QStringList &lines)
     f.write(all.join(u'\n').toUtf8() + '\n');
 }
 
-// Runs `work` on the modal dialog that the next exec() opens.
+// Runs `work` on the modal dialog that the next exec() opens. The scanner answers through its own
+// event loop before the dialog shows, so this waits for the dialog rather than for the first turn.
 void sulDialogo(std::function<void(QWidget *)> work)
 {
-    QTimer::singleShot(0, [work] {
+    auto *poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, work] {
         QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
+        if (!w && ++*tries < 500)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        QVERIFY2(w, "no modal dialog opened");
         work(w);
     });
+    poll->start(10);
 }
 
 QPushButton *bottone(QWidget *w, const char *name)
@@ -92,6 +102,9 @@ private slots:
     void acquisizione();
     void codiciDiErrore_data();
     void codiciDiErrore();
+    void erroriInFilaPoiScansioneBuona();
+    void driverCheNonRisponde_data();
+    void driverCheNonRisponde();
     void fileTemporaneoNonScrivibile();
     void annullaDuranteLaScansione();
     void selezioneSorgente();
@@ -227,6 +240,87 @@ void TstScanner::codiciDiErrore()
     const QString file = dir.filePath(QStringLiteral("scan.bmp"));
     QTEST(scanner.acquireToFilename(nullptr, file), "risultato");
     QVERIFY(!QFile::exists(file));
+}
+
+void TstScanner::erroriInFilaPoiScansioneBuona()
+{
+    // Error statuses one after the other on the same device, as an operator retrying a jammed or busy
+    // scanner would do, and then a good scan: every call answers, the last one with the picture.
+    Scanner scanner;
+    QVERIFY(scanner.isAvailable());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    const QList<QPair<QString, int>> errori{
+        {QStringLiteral("SANE_STATUS_DEVICE_BUSY"), Scanner::DeviceBusy},
+        {QStringLiteral("SANE_STATUS_IO_ERROR"), Scanner::ScanFailed},
+        {QStringLiteral("SANE_STATUS_JAMMED"), Scanner::ScanFailed},
+        {QStringLiteral("SANE_STATUS_DEVICE_BUSY"), Scanner::DeviceBusy},
+        {QStringLiteral("SANE_STATUS_IO_ERROR"), Scanner::ScanFailed},
+        {QStringLiteral("SANE_STATUS_NO_MEM"), Scanner::UnknownError},
+    };
+    for (int giro = 0; giro < 2; ++giro) {
+        for (const auto &[stato, atteso] : errori) {
+            configura({QStringLiteral("read-status-code \"%1\"").arg(stato)});
+            QCOMPARE(scanner.acquireToFilename(nullptr, file), atteso);
+            QVERIFY(!QFile::exists(file));
+        }
+    }
+    configura({QStringLiteral("mode Color"), QStringLiteral("test-picture \"Color pattern\"")});
+    QCOMPARE(scanner.acquireToFilename(nullptr, file), int(Scanner::Ok));
+    QVERIFY(haColori(QImage(file)));
+}
+
+void TstScanner::driverCheNonRisponde_data()
+{
+    QTest::addColumn<bool>("annulla");
+    QTest::newRow("Annulla premuto") << true;      // the dialog's button, then a forced end
+    QTest::newRow("nessuna risposta") << false;    // no dialog: the silence limit ends it
+}
+
+void TstScanner::driverCheNonRisponde()
+{
+    // A stand-in helper whose driver hangs: it starts reading, then neither answers nor stops when
+    // asked politely. Control must come back, and the hung process must be gone.
+    QFETCH(bool, annulla);
+    FakeProgram helper(QStringLiteral("tarvio-scan"));
+    QVERIFY(helper.ok());
+    const QString pidFile = helper.folder() + QStringLiteral("/pid");
+    helper.setExtraLines("if [ \"$1\" = acquire ]; then\n"
+                         "  trap '' TERM\n"
+                         "  echo $$ > '" + QFile::encodeName(pidFile) + "'\n"
+                         "  printf 'lines\\t1000\\nprogress\\t10\\n'\n"
+                         "  exec sleep 600\n"
+                         "fi\n");
+    const QByteArray oldHelper = qgetenv("TARVIO_SCAN_HELPER");
+    qputenv("TARVIO_SCAN_HELPER", QFile::encodeName(helper.folder() + QStringLiteral("/tarvio-scan")));
+    Scanner::setLimits(200, annulla ? 600000 : 500);
+    auto restore = qScopeGuard([&oldHelper] {
+        qputenv("TARVIO_SCAN_HELPER", oldHelper);
+        Scanner::setLimits(3000, 120000);
+    });
+
+    Scanner scanner;
+    QVERIFY(scanner.isAvailable());
+    QWidget parent;
+    QTimer premi;
+    premi.setInterval(20);
+    QObject::connect(&premi, &QTimer::timeout, [&parent, &pidFile] {
+        auto *p = parent.findChild<QProgressDialog *>(QStringLiteral("AcquisizioneInCorso"));
+        if (p && QFile::exists(pidFile))
+            p->cancel();
+    });
+    if (annulla)
+        premi.start();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    QCOMPARE(scanner.acquireToFilename(annulla ? &parent : nullptr, file), int(Scanner::ScanFailed));
+    premi.stop();
+    QVERIFY(!QFile::exists(file));
+    QFile f(pidFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(f.readAll().trimmed());
+    // Polite request ignored: after the grace time it is ended for good.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(proc), 10000);
 }
 
 void TstScanner::fileTemporaneoNonScrivibile()
