@@ -1,49 +1,716 @@
 #include "rental/dettaglio_noleggio.h"
 
+#include "data/database.h"
+#include "data/format.h"
+#include "data/money.h"
+#include "rental/contract.h"
+#include "rental/contract_store.h"
+#include "rental/pricing.h"
+#include "ui/flexgrid.h"
+#include "ui/messagebox.h"
+#include "ui/pickers.h"
+#include "ui/routines.h"
+
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// Placeholder until the contract window lands: it carries the hand-over boxes only, so that the
-// windows opening it can be built and tested against the interface.
 namespace rental {
+
+namespace {
+
+namespace f = data::fmt;
+using MB = ui::MessageBox;
+
+const QString kTitolo = QStringLiteral("Tarvio 1.1");
+const QString kSenzaId = QStringLiteral("ID_Noleggio");
+
+// The focus colours: light yellow for every box, light green for the agreed return while the window
+// extends a contract (the one box the operator came to change).
+QColor gialloFocus()
+{
+    return ui::vbColor(0xC0FFFF);
+}
+QColor verdeFocus()
+{
+    return ui::vbColor(0xC0FFC0);
+}
+
+Modo modoStore(Dettaglio_noleggio::Mode m)
+{
+    switch (m) {
+    case Dettaglio_noleggio::Mode::Uscita:
+        return Modo::Uscita;
+    case Dettaglio_noleggio::Mode::Consegna:
+        return Modo::Consegna;
+    case Dettaglio_noleggio::Mode::Prolungamento:
+        return Modo::Prolungamento;
+    }
+    return Modo::Uscita;
+}
+
+bool isEnter(const QKeyEvent *k)
+{
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+}
+
+// The character a key press types, null for keys that type nothing (Backspace, arrows, Delete, Tab,
+// Enter) and for shortcuts.
+QChar carattere(const QKeyEvent *k)
+{
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    const QString t = k->text();
+    if (t.size() != 1 || !t.at(0).isPrint())
+        return {};
+    return t.at(0);
+}
+
+bool isCifra(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The return frame's boxes still show the engine's empty date for a contract not yet returned.
+bool mostraDataVuota(const QString &t)
+{
+    const QString s = t.trimmed();
+    return s == QLatin1String("0.00.00") || s == QLatin1String("00.00.00");
+}
+
+} // namespace
 
 struct Dettaglio_noleggio::Impl
 {
+    Dettaglio_noleggio *q;
+
     Mode mode = Mode::Uscita;
-    QLabel *idCliente = nullptr;
-    QLabel *idVeicolo = nullptr;
-    QLabel *idNoleggio = nullptr;
-    QLabel *banner = nullptr;
+    qint64 idNoleggio = 0; // 0 = a new contract, not saved yet
+    qint64 idCliente = 0;
+    qint64 idVeicolo = 0;
+    bool chiuso = false;  // the contract shown was already returned or extended
+    bool caricato = true; // apriContratto found the contract
+    QList<qint64> conducenti;
+
+    QLineEdit *text1[10] = {};
+    QPlainTextEdit *dichiaro = nullptr; // Text1(8)
+    QLineEdit *text2[12] = {};
+    QLineEdit *text3[4] = {};
+
+    QLabel *label2 = nullptr;
+    QLabel *label3 = nullptr;
+    QLabel *label4 = nullptr;
+    QLabel *label8 = nullptr;
     QLabel *bannerCliente = nullptr;
     QLabel *bannerVeicolo = nullptr;
-    QLineEdit *km = nullptr;
+
+    QPushButton *salva = nullptr;       // Command1(1)
+    QPushButton *chiudi = nullptr;      // Command1(2)
+    QPushButton *consegna = nullptr;    // Command3
+    QPushButton *oggi = nullptr;        // Command2(0)
+    QPushButton *adesso = nullptr;      // Command2(1)
+    QPushButton *calRientro = nullptr;  // Command8(0)
+    QPushButton *calPattuito = nullptr; // Command8(1)
+    QPushButton *orologio = nullptr;    // Command4
+
+    QTimer *lampeggio = nullptr;
+    bool lampeggioGiallo = false;
+
+    // Each money box keeps the last text its check accepted, so that a key refused in one box puts
+    // back that box's own text and never another's.
+    QHash<QLineEdit *, QString> ultimoAccettato;
+    // Length of each date box before the last edit, to tell typing forward from deleting.
+    QHash<QLineEdit *, int> lunghezzaPrecedente;
+
+    // Set while a refusal shows its message and puts the focus back: the focus moves this causes
+    // are not the operator leaving a box.
+    bool rifiutando = false;
+
+    QLineEdit *box(const QString &name) const { return q->findChild<QLineEdit *>(name); }
+    bool isMoney(const QLineEdit *b) const
+    {
+        for (int i : {0, 1, 2, 3, 5, 6, 7})
+            if (b == text2[i])
+                return true;
+        return false;
+    }
+    bool isExtra(const QLineEdit *b) const { return std::find(text3, text3 + 4, b) != text3 + 4; }
+    bool isAutoSlash(const QLineEdit *b) const { return b == text1[0] || b == text1[3] || b == text1[4]; }
+
+    Modulo modulo() const;
+    void mostra(const Modulo &m);
+    void attivazione();
+    void rifiuta(const QString &message, const QString &boxName, const QString &title = kTitolo,
+                 MB::Icon icon = MB::Warning);
+    void rifiutaIn(QWidget *box, const QString &message, const QString &title = kTitolo,
+                   MB::Icon icon = MB::Warning);
+    void lasciato(QWidget *w);
+    bool tasto(QWidget *w, QKeyEvent *k);
+    bool ricalcolaTotale(bool silenzioso);
+    void aggiornaLampeggio();
 };
+
+// --- the boxes as texts ---
+
+Modulo Dettaglio_noleggio::Impl::modulo() const
+{
+    Modulo m;
+    m.dataUscita = text1[0]->text();
+    m.oraUscita = text1[1]->text();
+    m.kmIniziali = text1[2]->text();
+    m.rientroPattuito = text1[3]->text();
+    m.dataRientro = text1[4]->text();
+    m.oraRientro = text1[5]->text();
+    m.kmFinali = text1[6]->text();
+    m.kmPercorsi = text1[7]->text();
+    m.dichiaro = dichiaro->toPlainText();
+    m.serbatoio = text1[9]->text();
+    m.tariffa = text2[0]->text();
+    m.giorni = text2[1]->text();
+    m.spese = text2[2]->text();
+    m.totale = text2[3]->text();
+    m.pagamento = text2[4]->text();
+    m.caparra = text2[5]->text();
+    m.saldo = text2[6]->text();
+    m.deposito = text2[7]->text();
+    m.il = text2[8]->text();
+    m.mezzo = text2[9]->text();
+    m.luogoRitiro = text2[10]->text();
+    m.luogoRiconsegna = text2[11]->text();
+    m.kmEccedenza = text3[0]->text();
+    m.franchigiaRca = text3[1]->text();
+    m.franchigiaCasco = text3[2]->text();
+    m.franchigiaFurto = text3[3]->text();
+    return m;
+}
+
+void Dettaglio_noleggio::Impl::mostra(const Modulo &m)
+{
+    text1[0]->setText(m.dataUscita);
+    text1[1]->setText(m.oraUscita);
+    text1[2]->setText(m.kmIniziali);
+    text1[3]->setText(m.rientroPattuito);
+    text1[4]->setText(m.dataRientro);
+    text1[5]->setText(m.oraRientro);
+    text1[6]->setText(m.kmFinali);
+    text1[7]->setText(m.kmPercorsi);
+    dichiaro->setPlainText(m.dichiaro);
+    text1[9]->setText(m.serbatoio);
+    text2[0]->setText(m.tariffa);
+    text2[1]->setText(m.giorni);
+    text2[2]->setText(m.spese);
+    text2[3]->setText(m.totale);
+    text2[4]->setText(m.pagamento);
+    text2[5]->setText(m.caparra);
+    text2[6]->setText(m.saldo);
+    text2[7]->setText(m.deposito);
+    text2[8]->setText(m.il);
+    text2[9]->setText(m.mezzo);
+    text2[10]->setText(m.luogoRitiro);
+    text2[11]->setText(m.luogoRiconsegna);
+    text3[0]->setText(m.kmEccedenza);
+    text3[1]->setText(m.franchigiaRca);
+    text3[2]->setText(m.franchigiaCasco);
+    text3[3]->setText(m.franchigiaFurto);
+}
+
+// --- activation: buttons and return frame by mode, the vehicle's extras ---
+
+void Dettaglio_noleggio::Impl::attivazione()
+{
+    const bool salvato = idNoleggio != 0;
+    bool rientroAttivo = salvato;
+    bool consegnaVisibile = salvato;
+    QString didascalia = salvato ? QStringLiteral("Risalva") : QStringLiteral("Salva");
+    if (mode == Mode::Prolungamento) {
+        consegnaVisibile = false;
+        rientroAttivo = false;
+        didascalia = QStringLiteral("Salva");
+    } else if (mode == Mode::Consegna) {
+        consegnaVisibile = true;
+        rientroAttivo = true;
+    }
+    salva->setText(didascalia);
+    consegna->setVisible(consegnaVisibile);
+    for (int i = 4; i <= 7; ++i)
+        text1[i]->setEnabled(rientroAttivo);
+    dichiaro->setEnabled(rientroAttivo);
+    oggi->setEnabled(rientroAttivo);
+    adesso->setEnabled(rientroAttivo);
+    calRientro->setEnabled(rientroAttivo);
+    // A closed contract is shown, never changed: neither saved again nor returned twice.
+    const bool scrivibile = caricato && !chiuso;
+    salva->setEnabled(scrivibile);
+    consegna->setEnabled(scrivibile);
+    // The extras follow the vehicle as it is today; a closed contract keeps the terms it was made on.
+    if (!chiuso)
+        q->leggi_franchige();
+}
+
+// --- refusals: the message, then the focus back on the box at fault ---
+
+void Dettaglio_noleggio::Impl::rifiutaIn(QWidget *target, const QString &message, const QString &title,
+                                         MB::Icon icon)
+{
+    const bool prima = rifiutando;
+    rifiutando = true;
+    if (icon == MB::Critical)
+        MB::critical(q, title, message);
+    else
+        MB::warning(q, title, message);
+    if (target && target->isEnabled()) {
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<QLineEdit *>(target))
+            e->selectAll();
+    }
+    rifiutando = prima;
+}
+
+void Dettaglio_noleggio::Impl::rifiuta(const QString &message, const QString &boxName, const QString &title,
+                                       MB::Icon icon)
+{
+    QWidget *target = boxName.isEmpty() ? nullptr : q->findChild<QWidget *>(boxName);
+    rifiutaIn(target, message, title, icon);
+}
+
+// --- the total ---
+
+bool Dettaglio_noleggio::Impl::ricalcolaTotale(bool silenzioso)
+{
+    const Prezzo p = rental::CALCOLA(text2[1]->text(), text2[0]->text(), text2[2]->text(), text2[5]->text());
+    if (!p.totale) {
+        if (!silenzioso)
+            rifiuta(p.messaggio, p.box);
+        return false;
+    }
+    text2[3]->setText(p.totale->toItalian());
+    return true;
+}
+
+// --- leaving a box ---
+
+void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
+{
+    auto *b = qobject_cast<QLineEdit *>(w);
+    if (!b)
+        return;
+    if (b == text1[0] || b == text1[1] || b == text1[2]) {
+        const QString t = f::iniziali_maiuscole(b->text());
+        if (t != b->text())
+            b->setText(t);
+        return;
+    }
+    if (b == text1[3]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty())
+            return;
+        const QDateTime dt = f::parseDateTime(t);
+        if (!dt.isValid()) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! LA DATA E ORA DI RIENTRO PATTUITO NON E' VALIDA "
+                                        "(GG/MM/AAAA HH:MM)"));
+            return;
+        }
+        b->setText(f::formatDateTime(dt));
+        q->giorni_noleggio();
+        return;
+    }
+    if (b == text1[4]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty() || mostraDataVuota(t))
+            return;
+        rifiutando = true;
+        const bool valida = ui::controlla_data_testo(b);
+        rifiutando = false;
+        if (valida && !f::parseDate(t).isValid())
+            rifiutaIn(b,
+                      QStringLiteral("ATTENZIONE!! LA DATA DI RIENTRO EFFETTIVO NON E' VALIDA (GG/MM/AAAA)"));
+        return;
+    }
+    if (b == text1[5]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty() || mostraDataVuota(t))
+            return;
+        const QTime ora = f::parseTime(t);
+        if (!ora.isValid()) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! L'ORA DI RIENTRO EFFETTIVO NON E' VALIDA (HH:MM)"));
+            return;
+        }
+        b->setText(f::formatTime(ora));
+        return;
+    }
+    if (b == text1[6]) {
+        const auto finali = leggiKm(b->text());
+        const auto iniziali = leggiKm(text1[2]->text());
+        if (!finali) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! \"Km Finali\" DEVE ESSERE UN NUMERO INTERO"));
+            return;
+        }
+        if (*finali == 0 || !iniziali)
+            return;
+        if (!kmFinaliAccettabili(*iniziali, *finali)) {
+            rifiutaIn(b, messaggioKmFinali());
+            return;
+        }
+        text1[7]->setText(testoKm(*finali - *iniziali));
+        return;
+    }
+    if (b == text1[9]) {
+        if (!serbatoio_valido(b->text()))
+            rifiutaIn(b, messaggioSerbatoio(), titoloSerbatoio(), MB::Critical);
+        return;
+    }
+    if (b == text2[10]) {
+        const QString t = f::iniziali_maiuscole(b->text());
+        b->setText(t);
+        text2[11]->setText(t);
+        return;
+    }
+    if (b == text2[1]) {
+        // New days price the rental anew; a tariff still to be typed is asked for when its box is left.
+        ricalcolaTotale(true);
+        return;
+    }
+    if (b == text2[3]) {
+        const QString t = b->text().trimmed();
+        const auto v = data::Money::parse(t);
+        if (!v) {
+            rifiutaIn(b, QStringLiteral(
+                             "ATTENZIONE!! \"Totale Complessivo\" NON E' UN IMPORTO VALIDO (ES. 1.250,00)"));
+            return;
+        }
+        if (!t.isEmpty())
+            b->setText(v->toItalian());
+        return;
+    }
+    if (b == text2[0] || b == text2[2] || b == text2[5] || b == text2[6] || b == text2[7]) {
+        if (text2[5]->text().trimmed().isEmpty())
+            text2[5]->setText(QStringLiteral("0,00"));
+        const QString t = b->text().trimmed();
+        if (!t.isEmpty()) {
+            const auto v = data::Money::parse(t);
+            if (!v) {
+                rifiutaIn(b, QStringLiteral("ATTENZIONE!! L'IMPORTO NON E' VALIDO (ES. 1.250,00)"));
+                return;
+            }
+            b->setText(v->toItalian());
+        }
+        ricalcolaTotale(false);
+        return;
+    }
+}
+
+// --- keys ---
+
+// Returns true when the key is swallowed.
+bool Dettaglio_noleggio::Impl::tasto(QWidget *w, QKeyEvent *k)
+{
+    if (w == dichiaro) {
+        // The declaration follows the other boxes: Enter moves on.
+        if (isEnter(k)) {
+            q->focusNextChild();
+            return true;
+        }
+        return false;
+    }
+    auto *b = qobject_cast<QLineEdit *>(w);
+    if (!b)
+        return false;
+    const QChar c = carattere(k);
+    if (b == text1[9] && k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+        b->clear();
+        return true;
+    }
+    if (c.isNull())
+        return false;
+    if (b == text1[3]) {
+        static const QString ammessi = QStringLiteral("0123456789/:. ");
+        if (!ammessi.contains(c))
+            return true;
+        const auto n = b->text().size();
+        if (!b->hasSelectedText() && (n == 2 || n == 5) && c != QLatin1Char('/'))
+            return true;
+        return false;
+    }
+    if (isMoney(b)) {
+        return !(isCifra(c) || c == QLatin1Char(',') || c == QLatin1Char('.'));
+    }
+    if (isExtra(b)) {
+        if (c == QLatin1Char('.')) {
+            b->insert(QStringLiteral(","));
+            return true;
+        }
+        return !(isCifra(c) || c == QLatin1Char(',') || c == QLatin1Char('%'));
+    }
+    return false;
+}
+
+void Dettaglio_noleggio::Impl::aggiornaLampeggio()
+{
+    QPalette p = label8->palette();
+    p.setColor(QPalette::WindowText, lampeggioGiallo ? QColor(Qt::yellow) : ui::vbColor(0x808000));
+    label8->setPalette(p);
+}
+
+// --- the window ---
 
 Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new Impl)
 {
+    d->q = this;
     setObjectName(QStringLiteral("Dettaglio_noleggio"));
     setWindowTitle(QStringLiteral("Dettaglio Noleggio"));
-    auto *layout = new QVBoxLayout(this);
-    const auto label = [&](const char *name, const char *text) {
-        auto *l = new QLabel(QString::fromUtf8(text), this);
+    setModal(true);
+
+    auto nuovaCasella = [this](const QString &name, int max) {
+        auto *b = new QLineEdit(this);
+        b->setObjectName(name);
+        b->setMaxLength(max);
+        return b;
+    };
+    auto etichetta = [this](const char *text) { return new QLabel(QString::fromUtf8(text), this); };
+
+    // The boxes are made in the order Enter walks through them.
+    static const int max1[10] = {50, 50, 35, 16, 19, 19, 90, 40, 255, 3};
+    for (int i : {0, 1, 2, 3, 9})
+        d->text1[i] = nuovaCasella(QStringLiteral("Text1(%1)").arg(i), max1[i]);
+    static const int max2[12] = {10, 10, 10, 10, 35, 10, 10, 10, 10, 35, 30, 30};
+    for (int i = 0; i < 12; ++i)
+        d->text2[i] = nuovaCasella(QStringLiteral("Text2(%1)").arg(i), max2[i]);
+    for (int i = 0; i < 4; ++i)
+        d->text3[i] = nuovaCasella(QStringLiteral("Text3(%1)").arg(i), 50);
+    for (int i : {4, 5, 6, 7})
+        d->text1[i] = nuovaCasella(QStringLiteral("Text1(%1)").arg(i), max1[i]);
+    d->dichiaro = new QPlainTextEdit(this);
+    d->dichiaro->setObjectName(QStringLiteral("Text1(8)"));
+    d->dichiaro->setTabChangesFocus(true);
+    d->dichiaro->setFixedHeight(d->text1[0]->sizeHint().height() * 3);
+    connect(d->dichiaro, &QPlainTextEdit::textChanged, this, [this] {
+        // The column holds 255 characters; a longer paste is cut there.
+        const QString t = d->dichiaro->toPlainText();
+        if (t.size() > 255) {
+            d->dichiaro->setPlainText(t.left(255));
+            d->dichiaro->moveCursor(QTextCursor::End);
+        }
+    });
+
+    auto bottone = [this](const QString &name, const QString &text, const QString &tip = {}) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        return b;
+    };
+    d->calPattuito =
+        bottone(QStringLiteral("Command8(1)"), QStringLiteral("..."), QStringLiteral("Calendario"));
+    d->orologio = bottone(QStringLiteral("Command4"), QStringLiteral("Ora"), QStringLiteral("Orologio"));
+    d->orologio->setEnabled(false);
+    d->oggi = bottone(QStringLiteral("Command2(0)"), QStringLiteral("#"), QStringLiteral("Data corrente"));
+    d->calRientro =
+        bottone(QStringLiteral("Command8(0)"), QStringLiteral("..."), QStringLiteral("Calendario"));
+    d->adesso = bottone(QStringLiteral("Command2(1)"), QStringLiteral("#"), QStringLiteral("Ora corrente"));
+    for (auto *b : {d->calPattuito, d->orologio, d->oggi, d->calRientro, d->adesso}) {
+        b->setFixedWidth(32);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    d->salva = bottone(QStringLiteral("Command1(1)"), QStringLiteral("Salva"));
+    d->consegna = bottone(QStringLiteral("Command3"), QStringLiteral("Consegna Veicolo"));
+    d->chiudi = bottone(QStringLiteral("Command1(2)"), QStringLiteral("Chiudi"));
+    // Closing checks nothing: leaving a box on the way to "Chiudi" must not hold the operator back.
+    d->chiudi->setFocusPolicy(Qt::NoFocus);
+
+    auto nascosta = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromUtf8(name));
-        layout->addWidget(l);
+        l->hide();
         return l;
     };
-    d->idCliente = label("Label2", "?");
-    d->idVeicolo = label("Label3", "?");
-    d->idNoleggio = label("Label4", "ID_Noleggio");
-    d->banner = label("Label8", "");
-    d->bannerCliente = label("bannerCliente", "");
-    d->bannerVeicolo = label("bannerVeicolo", "");
-    d->km = new QLineEdit(this);
-    d->km->setObjectName(QStringLiteral("Text1(2)"));
-    layout->addWidget(d->km);
+    d->label2 = nascosta("Label2", QString());
+    d->label3 = nascosta("Label3", QString());
+    d->label4 = nascosta("Label4", kSenzaId);
+    d->label8 = new QLabel(QStringLiteral("Prolungamento Contratto"), this);
+    d->label8->setObjectName(QStringLiteral("Label8"));
+    QFont grande = d->label8->font();
+    grande.setBold(true);
+    grande.setPointSizeF(grande.pointSizeF() * 1.5);
+    d->label8->setFont(grande);
+    d->label8->setAlignment(Qt::AlignCenter);
+    d->label8->hide();
+
+    d->bannerCliente = new QLabel(this);
+    d->bannerCliente->setObjectName(QStringLiteral("bannerCliente"));
+    d->bannerVeicolo = new QLabel(this);
+    d->bannerVeicolo->setObjectName(QStringLiteral("bannerVeicolo"));
+    for (QLabel *l : {d->bannerCliente, d->bannerVeicolo}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(360);
+    }
+
+    // --- frames ---
+    auto *veicolo = new QGroupBox(QStringLiteral("[Dati Veicolo]"), this);
+    auto *gv = new QGridLayout(veicolo);
+    gv->addWidget(etichetta("Data Uscita"), 0, 0);
+    gv->addWidget(etichetta("Ora Uscita"), 0, 1);
+    gv->addWidget(etichetta("Km Iniziali"), 0, 2);
+    gv->addWidget(etichetta("Data e Ora Rient. Patt"), 0, 3);
+    gv->addWidget(etichetta("Serbat. Uscita (1/4)"), 0, 4);
+    gv->addWidget(d->text1[0], 1, 0);
+    gv->addWidget(d->text1[1], 1, 1);
+    gv->addWidget(d->text1[2], 1, 2);
+    auto *rientro = new QHBoxLayout;
+    rientro->addWidget(d->text1[3], 1);
+    rientro->addWidget(d->calPattuito);
+    rientro->addWidget(d->orologio);
+    gv->addLayout(rientro, 1, 3);
+    gv->addWidget(d->text1[9], 1, 4);
+
+    auto *noleggio = new QGroupBox(QStringLiteral("[Dati Noleggio e Pagamenti]"), this);
+    auto *gn = new QGridLayout(noleggio);
+    static const char *const etichette2[12] = {"Tariffa Noleggio",
+                                               "Per Giorni/Ore",
+                                               "Spese Acces.",
+                                               "Totale Complessivo",
+                                               "Mod. Pagamento",
+                                               "Eventuale Caparra",
+                                               "Saldo alla Riconsegna",
+                                               "Deposito Cauzionale",
+                                               "il",
+                                               "Mezzo",
+                                               "Luogo Ritiro",
+                                               "Luogo di Riconsegna"};
+    for (int i = 0; i < 12; ++i) {
+        gn->addWidget(etichetta(etichette2[i]), (i / 4) * 2, i % 4);
+        gn->addWidget(d->text2[i], (i / 4) * 2 + 1, i % 4);
+    }
+
+    auto *ausiliari = new QGroupBox(QStringLiteral("[Dati Ausiliari Veicolo]"), this);
+    auto *ga = new QGridLayout(ausiliari);
+    static const char *const etichette3[4] = {"KM in eccedenza", "Franchigia RCA", "Franchigia Casco",
+                                              "Franchigia Furto"};
+    for (int i = 0; i < 4; ++i) {
+        ga->addWidget(etichetta(etichette3[i]), 0, i);
+        ga->addWidget(d->text3[i], 1, i);
+    }
+
+    auto *ritorno = new QGroupBox(QStringLiteral("[Dati Rientro]"), this);
+    auto *gr = new QGridLayout(ritorno);
+    gr->addWidget(etichetta("Data Rient Effet"), 0, 0);
+    gr->addWidget(etichetta("Ora Rient Eff."), 0, 1);
+    gr->addWidget(etichetta("Km Finali"), 0, 2);
+    gr->addWidget(etichetta("Km Percorsi"), 0, 3);
+    auto *dataRientro = new QHBoxLayout;
+    dataRientro->addWidget(d->text1[4], 1);
+    dataRientro->addWidget(d->oggi);
+    dataRientro->addWidget(d->calRientro);
+    gr->addLayout(dataRientro, 1, 0);
+    auto *oraRientro = new QHBoxLayout;
+    oraRientro->addWidget(d->text1[5], 1);
+    oraRientro->addWidget(d->adesso);
+    gr->addLayout(oraRientro, 1, 1);
+    gr->addWidget(d->text1[6], 1, 2);
+    gr->addWidget(d->text1[7], 1, 3);
+    gr->addWidget(etichetta("Nel restituire il Veicolo dichiaro che......."), 2, 0, 1, 4);
+    gr->addWidget(d->dichiaro, 3, 0, 1, 4);
+
+    auto *banners = new QGridLayout;
+    banners->addWidget(etichetta("Cliente"), 0, 0);
+    banners->addWidget(etichetta("Veicolo"), 0, 1);
+    banners->addWidget(d->bannerCliente, 1, 0);
+    banners->addWidget(d->bannerVeicolo, 1, 1);
+
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(d->consegna);
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(d->salva);
+    pulsanti->addWidget(d->chiudi);
+
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(d->label8);
+    main->addWidget(veicolo);
+    main->addWidget(noleggio);
+    main->addWidget(ausiliari);
+    main->addWidget(ritorno);
+    main->addLayout(banners);
+    main->addLayout(pulsanti);
+    main->addWidget(d->label2);
+    main->addWidget(d->label3);
+    main->addWidget(d->label4);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // --- box behaviours ---
+    for (QLineEdit *b : findChildren<QLineEdit *>()) {
+        ui::enterComeTab(b);
+        if (b != d->text1[3])
+            ui::coloraFocus(b, gialloFocus());
+        b->installEventFilter(this);
+    }
+    ui::coloraFocus(d->dichiaro, gialloFocus());
+    d->dichiaro->installEventFilter(this);
+    for (int i : {2, 6, 7, 9})
+        ui::soloCifre(d->text1[i]);
+    for (QLineEdit *b : {d->text1[0], d->text1[3], d->text1[4]}) {
+        connect(b, &QLineEdit::textChanged, this,
+                [this, b](const QString &t) { d->lunghezzaPrecedente[b] = int(t.size()); });
+        connect(b, &QLineEdit::textEdited, this, [this, b](const QString &t) {
+            // The date boxes write their own "/" after the day and the month, as the operator types.
+            const int prima = d->lunghezzaPrecedente.value(b, 0);
+            if ((t.size() == 2 || t.size() == 5) && t.size() > prima && b->cursorPosition() == t.size()) {
+                b->setText(t + QLatin1Char('/'));
+                b->setCursorPosition(int(t.size()) + 1);
+            }
+        });
+    }
+    connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
+        // One digit is the whole entry: the quarters follow by themselves.
+        if (t.size() == 1 && isCifra(t.at(0))) {
+            d->text1[9]->setText(serbatoio_da_cifra(t.at(0)));
+            d->text1[9]->setCursorPosition(1);
+        }
+    });
+    for (int i : {0, 1, 2, 3, 5, 6, 7}) {
+        QLineEdit *b = d->text2[i];
+        connect(b, &QLineEdit::textChanged, this,
+                [this, b] { ui::controlla_importo(b, d->ultimoAccettato[b]); });
+    }
+
+    connect(d->salva, &QPushButton::clicked, this, &Dettaglio_noleggio::salva);
+    connect(d->consegna, &QPushButton::clicked, this, &Dettaglio_noleggio::consegnaVeicolo);
+    connect(d->chiudi, &QPushButton::clicked, this, &Dettaglio_noleggio::reject);
+    connect(d->oggi, &QPushButton::clicked, this,
+            [this] { d->text1[4]->setText(f::formatDate(QDate::currentDate())); });
+    connect(d->adesso, &QPushButton::clicked, this,
+            [this] { d->text1[5]->setText(f::formatTime(QTime::currentTime())); });
+    connect(d->calRientro, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 1); });
+    connect(d->calPattuito, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 14); });
+    connect(d->orologio, &QPushButton::clicked, this, [this] { ui::pickers::apriOrologio(this, 3); });
+
+    d->lampeggio = new QTimer(this);
+    d->lampeggio->setObjectName(QStringLiteral("Timer1"));
+    d->lampeggio->setInterval(300);
+    connect(d->lampeggio, &QTimer::timeout, this, [this] {
+        d->lampeggioGiallo = !d->lampeggioGiallo;
+        d->aggiornaLampeggio();
+    });
+
+    d->mostra(moduloIniziale(QDateTime::currentDateTime()));
+    d->attivazione();
 }
 
 Dettaglio_noleggio::~Dettaglio_noleggio()
 {
+    ui::pickers::unregisterDateHandler(14);
     delete d;
 }
 
@@ -51,28 +718,275 @@ void Dettaglio_noleggio::apriNuovo(qint64 idCliente, qint64 idVeicolo, const QSt
                                    const QString &bannerVeicolo, qint64 kmIniziali)
 {
     d->mode = Mode::Uscita;
-    d->idCliente->setText(QString::number(idCliente));
-    d->idVeicolo->setText(QString::number(idVeicolo));
+    d->idNoleggio = 0;
+    d->idCliente = idCliente;
+    d->idVeicolo = idVeicolo;
+    d->chiuso = false;
+    d->caricato = true;
+    d->conducenti.clear();
+    d->label2->setText(QString::number(idCliente));
+    d->label3->setText(QString::number(idVeicolo));
+    d->label4->setText(kSenzaId);
     d->bannerCliente->setText(bannerCliente);
     d->bannerVeicolo->setText(bannerVeicolo);
-    d->km->setText(QString::number(kmIniziali));
-    d->banner->setText(QStringLiteral("Uscita Veicolo"));
+    d->text1[2]->setText(testoKm(kmIniziali));
+    d->label8->setText(testoModo(Modo::Uscita));
+    d->label8->show();
+    d->lampeggio->stop();
+    d->attivazione();
 }
 
 void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QString &bannerCliente,
-                                       const QString &bannerVeicolo, const QList<qint64> &)
+                                       const QString &bannerVeicolo, const QList<qint64> &conducenti)
 {
-    d->mode = mode;
-    d->idNoleggio->setText(QString::number(idNoleggio));
+    // A stored contract is changed, returned or extended; it never leaves again.
+    d->mode = mode == Mode::Uscita ? Mode::Consegna : mode;
+    d->conducenti = conducenti;
     d->bannerCliente->setText(bannerCliente);
     d->bannerVeicolo->setText(bannerVeicolo);
-    d->banner->setText(mode == Mode::Prolungamento ? QStringLiteral("Prolungamento Contratto")
-                                                   : QStringLiteral("Consegna Veicolo"));
+    d->label8->setText(testoModo(modoStore(d->mode)));
+    d->label8->show();
+
+    std::optional<Contratto> c;
+    QString problema;
+    try {
+        c = leggi_contratto_noleggio(data::Database::shared(), idNoleggio);
+        if (!c)
+            problema =
+                QStringLiteral("ATTENZIONE!! IL CONTRATTO NON ESISTE PIU': NESSUNA OPERAZIONE POSSIBILE");
+    } catch (const data::EngineError &e) {
+        problema = QStringLiteral("IMPOSSIBILE LEGGERE IL CONTRATTO:\r") + e.description();
+    }
+    if (!c) {
+        d->caricato = false;
+        d->idNoleggio = 0;
+        d->attivazione();
+        MB::critical(this, kTitolo, problema);
+        return;
+    }
+    d->caricato = true;
+    d->idNoleggio = c->id;
+    d->idCliente = c->idCliente;
+    d->idVeicolo = c->idVeicolo;
+    d->chiuso = !c->isOpen();
+    d->label2->setText(QString::number(c->idCliente));
+    d->label3->setText(QString::number(c->idVeicolo));
+    d->label4->setText(QString::number(c->id));
+    d->mostra(aModulo(*c));
+    if (d->mode == Mode::Prolungamento) {
+        d->lampeggioGiallo = true;
+        d->aggiornaLampeggio();
+        d->lampeggio->start();
+    } else {
+        d->lampeggio->stop();
+    }
+    d->attivazione();
 }
 
 Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
 {
     return d->mode;
+}
+
+qint64 Dettaglio_noleggio::idNoleggio() const
+{
+    return d->idNoleggio;
+}
+
+bool Dettaglio_noleggio::contrattoCaricato() const
+{
+    return d->caricato;
+}
+
+void Dettaglio_noleggio::giorni_noleggio()
+{
+    const auto giorni = rental::giorni_noleggio(d->text1[0]->text(), d->text1[3]->text());
+    if (!giorni)
+        return;
+    d->text2[1]->setText(QString::number(*giorni));
+    // The price follows the days; a tariff still to be typed is asked for when its box is left.
+    d->ricalcolaTotale(true);
+}
+
+bool Dettaglio_noleggio::CALCOLA()
+{
+    return d->ricalcolaTotale(false);
+}
+
+void Dettaglio_noleggio::leggi_franchige()
+{
+    if (d->idVeicolo <= 0)
+        return;
+    std::optional<Franchigie> fr;
+    try {
+        fr = rental::leggi_franchige(data::Database::shared(), d->idVeicolo);
+    } catch (const data::EngineError &) {
+        // The extras on screen stay as they are; the save writes what the boxes show.
+        return;
+    }
+    if (!fr)
+        return;
+    d->text3[0]->setText(fr->kmEccedenza);
+    d->text3[1]->setText(fr->franchigiaRca);
+    d->text3[2]->setText(fr->franchigiaCasco);
+    d->text3[3]->setText(fr->franchigiaFurto);
+}
+
+void Dettaglio_noleggio::salva()
+{
+    if (!d->caricato || d->chiuso)
+        return;
+    const bool nuovo = d->idNoleggio == 0 && d->mode == Mode::Uscita;
+    const bool prolunga = d->idNoleggio != 0 && d->mode == Mode::Prolungamento;
+    if (prolunga) {
+        if (MB::question(this, kTitolo, QStringLiteral("CONFERMI IL PROLUNGAMENTO DEL CONTRATTO? \r"),
+                         MB::Information) != MB::Yes)
+            return;
+    } else if (!nuovo) {
+        if (MB::question(
+                this, kTitolo,
+                QStringLiteral("ATTENZIONE!!! QUESTA E' SOLO LA MODIFICA DEI DATI DEL CONTRATTO NON LA "
+                               "CONSEGNA DEL VEICOLO, CONFERMI? \r"),
+                MB::Information) != MB::Yes)
+            return;
+    }
+    const Modulo m = d->modulo();
+    if ((nuovo || prolunga) && moduloSenzaUscita(m))
+        return;
+    const EsitoModulo esito = daModulo(m, QDate::currentDate());
+    if (!esito.contratto) {
+        d->rifiuta(esito.messaggio, esito.box);
+        return;
+    }
+    Contratto c = *esito.contratto;
+    c.idCliente = d->idCliente;
+    c.idVeicolo = d->idVeicolo;
+    qint64 inVigore = 0;
+    try {
+        const auto &db = data::Database::shared();
+        if (nuovo) {
+            inVigore = nuovo_CONTRATTO(db, c);
+        } else if (prolunga) {
+            inVigore = prolunga_contratto(db, d->idNoleggio, c, d->conducenti);
+        } else {
+            c.id = d->idNoleggio;
+            Modicica_Noleggio(db, c);
+            inVigore = c.id;
+        }
+    } catch (const Refused &r) {
+        d->rifiuta(r.message(), r.box(), r.title(),
+                   r.title() == titoloSerbatoio() ? MB::Critical : MB::Warning);
+        return;
+    } catch (const data::EngineError &e) {
+        MB::critical(this, kTitolo,
+                     QStringLiteral("IMPOSSIBILE SALVARE IL CONTRATTO, NULLA E' STATO SCRITTO:\r") +
+                         e.description());
+        return;
+    }
+    emit contrattoSalvato(inVigore);
+    accept();
+}
+
+void Dettaglio_noleggio::consegnaVeicolo()
+{
+    if (!d->caricato || d->chiuso || d->idNoleggio == 0 || d->mode != Mode::Consegna)
+        return;
+    if (MB::question(this, kTitolo, QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r"),
+                     MB::Information) != MB::Yes)
+        return;
+    const EsitoRientro r =
+        rientroDaModulo(d->text1[4]->text(), d->text1[5]->text(), QDateTime::currentDateTime());
+    if (!r.ok()) {
+        d->rifiuta(r.messaggio, r.box);
+        return;
+    }
+    // What is stored is what the boxes show: the empty date became today, the empty hour now.
+    d->text1[4]->setText(f::formatDate(r.data));
+    d->text1[5]->setText(f::formatTime(r.ora));
+    try {
+        Consegna_veicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora, d->dichiaro->toPlainText());
+    } catch (const Refused &e) {
+        d->rifiuta(e.message(), e.box(), e.title());
+        return;
+    } catch (const data::EngineError &e) {
+        MB::critical(this, kTitolo,
+                     QStringLiteral("IMPOSSIBILE REGISTRARE LA CONSEGNA, NULLA E' STATO SCRITTO:\r") +
+                         e.description());
+        return;
+    }
+    emit veicoloConsegnato(d->idNoleggio);
+    accept();
+}
+
+void Dettaglio_noleggio::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Every time the window comes back to the front (a picker or a message closed) it reads the
+    // vehicle's extras again and sets its buttons by mode.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        d->attivazione();
+}
+
+void Dettaglio_noleggio::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Number 14 of the date picker: the agreed return, the clock button, the days.
+    QPointer<Dettaglio_noleggio> self(this);
+    ui::pickers::registerDateHandler(14, [self](const QString &text, const QDate &) {
+        if (!self)
+            return;
+        self->d->text1[3]->setText(text);
+        self->d->orologio->setEnabled(true);
+        self->giorni_noleggio();
+    });
+}
+
+void Dettaglio_noleggio::hideEvent(QHideEvent *event)
+{
+    d->lampeggio->stop();
+    ui::pickers::unregisterDateHandler(14);
+    QDialog::hideEvent(event);
+}
+
+bool Dettaglio_noleggio::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (d->tasto(w, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::FocusIn:
+        if (w == d->text1[3]) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, d->mode == Mode::Prolungamento ? verdeFocus() : gialloFocus());
+            w->setPalette(p);
+            d->text1[3]->selectAll();
+            QTimer::singleShot(0, d->text1[3], [b = d->text1[3]] {
+                if (b->hasFocus())
+                    b->selectAll();
+            });
+        }
+        break;
+    case QEvent::FocusOut: {
+        if (w == d->text1[3]) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, palette().color(QPalette::Window));
+            w->setPalette(p);
+        }
+        // Switching to another window or opening a menu is not leaving the box.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || d->rifiutando)
+            break;
+        d->lasciato(w);
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace rental
