@@ -692,9 +692,20 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
             [this] { d->text1[4]->setText(f::formatDate(QDate::currentDate())); });
     connect(d->adesso, &QPushButton::clicked, this,
             [this] { d->text1[5]->setText(f::formatTime(QTime::currentTime())); });
-    connect(d->calRientro, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 1); });
-    connect(d->calPattuito, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 14); });
-    connect(d->orologio, &QPushButton::clicked, this, [this] { ui::pickers::apriOrologio(this, 3); });
+    // A picker writes into this window's boxes itself; once it closes the window is active again, and
+    // reads the vehicle's extras as on every activation.
+    connect(d->calRientro, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriDatePicker(this, 1);
+        d->attivazione();
+    });
+    connect(d->calPattuito, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriDatePicker(this, 14);
+        d->attivazione();
+    });
+    connect(d->orologio, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriOrologio(this, 3);
+        d->attivazione();
+    });
 
     d->lampeggio = new QTimer(this);
     d->lampeggio->setObjectName(QStringLiteral("Timer1"));
@@ -855,7 +866,11 @@ void Dettaglio_noleggio::salva()
         return;
     const EsitoModulo esito = daModulo(m, QDate::currentDate());
     if (!esito.contratto) {
-        d->rifiuta(esito.messaggio, esito.box);
+        // The fuel level keeps the title and icon it has when its box is left.
+        if (esito.box == d->text1[9]->objectName())
+            d->rifiuta(esito.messaggio, esito.box, titoloSerbatoio(), MB::Critical);
+        else
+            d->rifiuta(esito.messaggio, esito.box);
         return;
     }
     Contratto c = *esito.contratto;
