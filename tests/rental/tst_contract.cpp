@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("extras") << "Text2(2)"
                                 << "dieci";
         QTest::newRow("total") << "Text2(3)"
-                               << "1..0";
+                               << "uno";
         QTest::newRow("down payment") << "Text2(5)"
                                       << "abc";
         QTest::newRow("balance") << "Text2(6)"
