@@ -6,6 +6,10 @@
 #include "data/database.h"
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
+#include "rental/griglia_modello.h"
+#include "ui/gridmodel.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QtTest>
 
@@ -283,6 +287,32 @@ private slots:
         QCOMPARE(l.griglia.testo(1202, ColIdNoleggio).toLongLong(), ids.last());
         QCOMPARE(l.contatori.chiusi, 401);
         QCOMPARE(int(l.griglia.stili.size()), 1203);
+    }
+
+    void handedToTheGridModel()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 open = rent(cu, addVehicle(QStringLiteral("Fiat"), QStringLiteral("AA111AA")));
+        const qint64 closed = rent(cu, addVehicle(QStringLiteral("Opel"), QStringLiteral("BB222BB")));
+        Consegna_veicolo(db(), closed, QDate(2024, 3, 4), QTime(10, 0), QString());
+
+        ui::GridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Lista l = carica_clienti(db(), QString());
+        riempiModello(model, std::move(l.griglia));
+        impostaLayoutLista(model);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 34);
+        QCOMPARE(model.headerData(ColCitta, Qt::Horizontal).toString(), QStringLiteral("Città"));
+        QCOMPARE(model.text(0, ColIdNoleggio).toLongLong(), open);
+        QCOMPARE(model.data(model.index(0, ColMarcatore), Qt::BackgroundRole).value<QColor>(),
+                 coloreVerdeAperto());
+        QCOMPARE(model.text(1, ColMarcatore), QStringLiteral("C"));
+        QCOMPARE(model.data(model.index(1, ColMarcatore), Qt::BackgroundRole).value<QColor>(),
+                 coloreRosaChiuso());
+        QVERIFY(!model.data(model.index(1, ColCliente), Qt::BackgroundRole).isValid());
+        QVERIFY(Qt::Alignment(model.data(model.index(0, ColTotale), Qt::TextAlignmentRole).toInt()) &
+                Qt::AlignRight);
     }
 };
 
