@@ -7,6 +7,7 @@
 #include "rental/contract_store.h"
 #include "rental/pricing.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
@@ -66,18 +67,6 @@ bool isEnter(const QKeyEvent *k)
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
 }
 
-// The character a key press types, null for keys that type nothing (Backspace, arrows, Delete, Tab,
-// Enter) and for shortcuts.
-QChar carattere(const QKeyEvent *k)
-{
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return {};
-    const QString t = k->text();
-    if (t.size() != 1 || !t.at(0).isPrint())
-        return {};
-    return t.at(0);
-}
-
 bool isCifra(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -131,23 +120,9 @@ struct Dettaglio_noleggio::Impl
     // Each money box keeps the last text its check accepted, so that a key refused in one box puts
     // back that box's own text and never another's.
     QHash<QLineEdit *, QString> ultimoAccettato;
-    // Length of each date box before the last edit, to tell typing forward from deleting.
-    QHash<QLineEdit *, int> lunghezzaPrecedente;
-
     // Set while a refusal shows its message and puts the focus back: the focus moves this causes
     // are not the operator leaving a box.
     bool rifiutando = false;
-
-    QLineEdit *box(const QString &name) const { return q->findChild<QLineEdit *>(name); }
-    bool isMoney(const QLineEdit *b) const
-    {
-        for (int i : {0, 1, 2, 3, 5, 6, 7})
-            if (b == text2[i])
-                return true;
-        return false;
-    }
-    bool isExtra(const QLineEdit *b) const { return std::find(text3, text3 + 4, b) != text3 + 4; }
-    bool isAutoSlash(const QLineEdit *b) const { return b == text1[0] || b == text1[3] || b == text1[4]; }
 
     Modulo modulo() const;
     void mostra(const Modulo &m);
@@ -424,34 +399,10 @@ bool Dettaglio_noleggio::Impl::tasto(QWidget *w, QKeyEvent *k)
         }
         return false;
     }
-    auto *b = qobject_cast<QLineEdit *>(w);
-    if (!b)
-        return false;
-    const QChar c = carattere(k);
-    if (b == text1[9] && k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
-        b->clear();
+    // The fuel box: Delete empties it (a digit typed fills it, see textEdited).
+    if (w == text1[9] && k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+        text1[9]->clear();
         return true;
-    }
-    if (c.isNull())
-        return false;
-    if (b == text1[3]) {
-        static const QString ammessi = QStringLiteral("0123456789/:. ");
-        if (!ammessi.contains(c))
-            return true;
-        const auto n = b->text().size();
-        if (!b->hasSelectedText() && (n == 2 || n == 5) && c != QLatin1Char('/'))
-            return true;
-        return false;
-    }
-    if (isMoney(b)) {
-        return !(isCifra(c) || c == QLatin1Char(',') || c == QLatin1Char('.'));
-    }
-    if (isExtra(b)) {
-        if (c == QLatin1Char('.')) {
-            b->insert(QStringLiteral(","));
-            return true;
-        }
-        return !(isCifra(c) || c == QLatin1Char(',') || c == QLatin1Char('%'));
     }
     return false;
 }
@@ -656,22 +607,20 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
             ui::coloraFocus(b, gialloFocus());
         b->installEventFilter(this);
     }
+    // The agreed return is the box an extension comes to change: it stands out in green then.
+    ui::coloraFocus(d->text1[3],
+                    [this] { return d->mode == Mode::Prolungamento ? verdeFocus() : gialloFocus(); });
     ui::coloraFocus(d->dichiaro, gialloFocus());
     d->dichiaro->installEventFilter(this);
     for (int i : {2, 6, 7, 9})
         ui::soloCifre(d->text1[i]);
-    for (QLineEdit *b : {d->text1[0], d->text1[3], d->text1[4]}) {
-        connect(b, &QLineEdit::textChanged, this,
-                [this, b](const QString &t) { d->lunghezzaPrecedente[b] = int(t.size()); });
-        connect(b, &QLineEdit::textEdited, this, [this, b](const QString &t) {
-            // The date boxes write their own "/" after the day and the month, as the operator types.
-            const int prima = d->lunghezzaPrecedente.value(b, 0);
-            if ((t.size() == 2 || t.size() == 5) && t.size() > prima && b->cursorPosition() == t.size()) {
-                b->setText(t + QLatin1Char('/'));
-                b->setCursorPosition(int(t.size()) + 1);
-            }
-        });
-    }
+    ui::casellaData(d->text1[0], ui::TastiData::Liberi);
+    ui::casellaData(d->text1[3], ui::TastiData::DataOra);
+    ui::casellaData(d->text1[4], ui::TastiData::Liberi);
+    for (int i : {0, 1, 2, 3, 5, 6, 7})
+        ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, true, {}});
+    for (QLineEdit *b : d->text3)
+        ui::casellaImporto(b, {ui::PuntoImporto::Virgola, true, QStringLiteral("%")});
     connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
         // One digit is the whole entry: the quarters follow by themselves.
         if (t.size() == 1 && isCifra(t.at(0))) {
@@ -973,24 +922,7 @@ bool Dettaglio_noleggio::eventFilter(QObject *watched, QEvent *event)
         if (d->tasto(w, static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    case QEvent::FocusIn:
-        if (w == d->text1[3]) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, d->mode == Mode::Prolungamento ? verdeFocus() : gialloFocus());
-            w->setPalette(p);
-            d->text1[3]->selectAll();
-            QTimer::singleShot(0, d->text1[3], [b = d->text1[3]] {
-                if (b->hasFocus())
-                    b->selectAll();
-            });
-        }
-        break;
     case QEvent::FocusOut: {
-        if (w == d->text1[3]) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, palette().color(QPalette::Window));
-            w->setPalette(p);
-        }
         // Switching to another window or opening a menu is not leaving the box.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || d->rifiutando)
