@@ -179,6 +179,9 @@ private slots:
     void pickerOrologioEDataRientro();
     void franchigieAdOgniAttivazione();
     void luogoRitiroCopiato();
+    void ritornoControllatoAllUscita();
+    void importoIncollatoTornaAlSuo();
+    void contrattoMancante();
 };
 
 void TestDettaglioNoleggio::nuovoContratto()
@@ -288,6 +291,13 @@ void TestDettaglioNoleggio::nuovoSenzaUscitaNonScrive()
     QCOMPARE(conta(QStringLiteral("Noleggio_Veicolo")), 0);
     QCOMPARE(campoVeicolo(a.veicolo, "Impegnato").toInt(), 0);
     QVERIFY(w.isVisible());
+
+    // "Chiudi" closes without writing, whatever the boxes hold.
+    box(&w, "Text1(0)")->setText(QStringLiteral("01/03/2024"));
+    QTest::mouseClick(child<QPushButton>(&w, "Command1(2)"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(conta(QStringLiteral("Noleggio_Veicolo")), 0);
 }
 
 void TestDettaglioNoleggio::veicoloPresoNelFrattempo()
@@ -1088,6 +1098,87 @@ void TestDettaglioNoleggio::luogoRitiroCopiato()
     QCOMPARE(box(&w, "Text2(10)")->text(), QStringLiteral("Stazione Di Sant'Eufemia"));
     QCOMPARE(box(&w, "Text2(11)")->text(), QStringLiteral("Stazione Di Sant'Eufemia"));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box(&w, "Text2(11)")));
+}
+
+void TestDettaglioNoleggio::ritornoControllatoAllUscita()
+{
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const qint64 id = contrattoAperto(semina());
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    auto *data = box(&w, "Text1(4)");
+    // The empty date as loaded passes untouched.
+    data->setFocus();
+    QTRY_VERIFY(data->hasFocus());
+    lascia(data);
+    QVERIFY(MB::shown().isEmpty());
+
+    scrivi(data, QStringLiteral("31042024"));
+    lascia(data);
+    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE DI IMMISSIONE DATA")});
+    QCOMPARE(MB::shown().first().title, QStringLiteral("ALT"));
+    QTRY_VERIFY(data->hasFocus());
+
+    MB::clearShown();
+    scrivi(data, QStringLiteral("29022023"));
+    lascia(data);
+    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE SULLA DATA, NON E' UN ANNO BISESTILE")});
+
+    MB::clearShown();
+    scrivi(data, QStringLiteral("29022024"));
+    lascia(data);
+    QVERIFY(MB::shown().isEmpty());
+    auto *ora = box(&w, "Text1(5)");
+    QTRY_VERIFY(ora->hasFocus());
+    scrivi(ora, QStringLiteral("8:05"));
+    lascia(ora);
+    QCOMPARE(ora->text(), QStringLiteral("08:05"));
+    scrivi(ora, QStringLiteral("8 e mezza"));
+    lascia(ora);
+    QCOMPARE(testi(),
+             QStringList{QStringLiteral("ATTENZIONE!! L'ORA DI RIENTRO EFFETTIVO NON E' VALIDA (HH:MM)")});
+    QTRY_VERIFY(ora->hasFocus());
+}
+
+// Each money box checks against its own last accepted text: a pasted text it refuses brings back its
+// own amount, never the one last typed into another box.
+void TestDettaglioNoleggio::importoIncollatoTornaAlSuo()
+{
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    Dettaglio_noleggio w;
+    mostra(w);
+    auto *tariffa = box(&w, "Text2(0)");
+    auto *spese = box(&w, "Text2(2)");
+    scrivi(tariffa, QStringLiteral("45,00"));
+    scrivi(spese, QStringLiteral("12,50"));
+    scrivi(tariffa, QStringLiteral("50"));
+    spese->setFocus();
+    spese->selectAll();
+    spese->insert(QStringLiteral("7a"));
+    QCOMPARE(spese->text(), QStringLiteral("12,50"));
+    QCOMPARE(tariffa->text(), QStringLiteral("50,00"));
+}
+
+void TestDettaglioNoleggio::contrattoMancante()
+{
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    Dettaglio_noleggio w;
+    w.apriContratto(4242, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    QCOMPARE(MB::shown().size(), 1);
+    QCOMPARE(MB::shown().first().icon, MB::Critical);
+    QVERIFY(!w.contrattoCaricato());
+    mostra(w);
+    QVERIFY(!child<QPushButton>(&w, "Command1(1)")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Command3")->isEnabled());
+    MB::setNextAnswers({MB::Yes, MB::Yes});
+    w.salva();
+    w.consegnaVeicolo();
+    QCOMPARE(MB::shown().size(), 1);
+    QCOMPARE(conta(QStringLiteral("Noleggio_Veicolo")), 0);
 }
 
 QTEST_MAIN(TestDettaglioNoleggio)
