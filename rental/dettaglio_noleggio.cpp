@@ -3,8 +3,8 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "data/money.h"
-#include "rental/contract.h"
 #include "rental/contract_store.h"
+#include "rental/dettaglio_noleggio_p.h"
 #include "rental/pricing.h"
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"
@@ -14,9 +14,6 @@
 
 #include <QDateTime>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace rental {
 
@@ -34,8 +30,8 @@ namespace {
 namespace f = data::fmt;
 using MB = ui::MessageBox;
 
-const QString kTitolo = QStringLiteral("Tarvio 1.1");
-const QString kSenzaId = QStringLiteral("ID_Noleggio");
+const QString &kTitolo = kTitoloDettaglio;
+const QString &kSenzaId = kSenzaIdNoleggio;
 
 // The focus colours: light yellow for every box, light green for the agreed return while the window
 // extends a contract (the one box the operator came to change).
@@ -80,62 +76,6 @@ bool mostraDataVuota(const QString &t)
 }
 
 } // namespace
-
-struct Dettaglio_noleggio::Impl
-{
-    Dettaglio_noleggio *q;
-
-    Mode mode = Mode::Uscita;
-    qint64 idNoleggio = 0; // 0 = a new contract, not saved yet
-    qint64 idCliente = 0;
-    qint64 idVeicolo = 0;
-    bool chiuso = false;  // the contract shown was already returned or extended
-    bool caricato = true; // apriContratto found the contract
-    QList<qint64> conducenti;
-
-    QLineEdit *text1[10] = {};
-    QPlainTextEdit *dichiaro = nullptr; // Text1(8)
-    QLineEdit *text2[12] = {};
-    QLineEdit *text3[4] = {};
-
-    QLabel *label2 = nullptr;
-    QLabel *label3 = nullptr;
-    QLabel *label4 = nullptr;
-    QLabel *label8 = nullptr;
-    QLabel *bannerCliente = nullptr;
-    QLabel *bannerVeicolo = nullptr;
-
-    QPushButton *salva = nullptr;       // Command1(1)
-    QPushButton *chiudi = nullptr;      // Command1(2)
-    QPushButton *consegna = nullptr;    // Command3
-    QPushButton *oggi = nullptr;        // Command2(0)
-    QPushButton *adesso = nullptr;      // Command2(1)
-    QPushButton *calRientro = nullptr;  // Command8(0)
-    QPushButton *calPattuito = nullptr; // Command8(1)
-    QPushButton *orologio = nullptr;    // Command4
-
-    QTimer *lampeggio = nullptr;
-    bool lampeggioGiallo = false;
-
-    // Each money box keeps the last text its check accepted, so that a key refused in one box puts
-    // back that box's own text and never another's.
-    QHash<QLineEdit *, QString> ultimoAccettato;
-    // Set while a refusal shows its message and puts the focus back: the focus moves this causes
-    // are not the operator leaving a box.
-    bool rifiutando = false;
-
-    Modulo modulo() const;
-    void mostra(const Modulo &m);
-    void attivazione();
-    void rifiuta(const QString &message, const QString &boxName, const QString &title = kTitolo,
-                 MB::Icon icon = MB::Warning);
-    void rifiutaIn(QWidget *box, const QString &message, const QString &title = kTitolo,
-                   MB::Icon icon = MB::Warning);
-    void lasciato(QWidget *w);
-    bool tasto(QWidget *w, QKeyEvent *k);
-    bool ricalcolaTotale(bool silenzioso);
-    void aggiornaLampeggio();
-};
 
 // --- the boxes as texts ---
 
@@ -419,186 +359,7 @@ void Dettaglio_noleggio::Impl::aggiornaLampeggio()
 Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new Impl)
 {
     d->q = this;
-    setObjectName(QStringLiteral("Dettaglio_noleggio"));
-    setWindowTitle(QStringLiteral("Dettaglio Noleggio"));
-    setModal(true);
-
-    auto nuovaCasella = [this](const QString &name, int max) {
-        auto *b = new QLineEdit(this);
-        b->setObjectName(name);
-        b->setMaxLength(max);
-        return b;
-    };
-    auto etichetta = [this](const char *text) { return new QLabel(QString::fromUtf8(text), this); };
-
-    // The boxes are made in the order Enter walks through them.
-    static const int max1[10] = {50, 50, 35, 16, 19, 19, 90, 40, 255, 3};
-    for (int i : {0, 1, 2, 3, 9})
-        d->text1[i] = nuovaCasella(QStringLiteral("Text1(%1)").arg(i), max1[i]);
-    static const int max2[12] = {10, 10, 10, 10, 35, 10, 10, 10, 10, 35, 30, 30};
-    for (int i = 0; i < 12; ++i)
-        d->text2[i] = nuovaCasella(QStringLiteral("Text2(%1)").arg(i), max2[i]);
-    for (int i = 0; i < 4; ++i)
-        d->text3[i] = nuovaCasella(QStringLiteral("Text3(%1)").arg(i), 50);
-    for (int i : {4, 5, 6, 7})
-        d->text1[i] = nuovaCasella(QStringLiteral("Text1(%1)").arg(i), max1[i]);
-    d->dichiaro = new QPlainTextEdit(this);
-    d->dichiaro->setObjectName(QStringLiteral("Text1(8)"));
-    d->dichiaro->setTabChangesFocus(true);
-    d->dichiaro->setFixedHeight(d->text1[0]->sizeHint().height() * 3);
-    connect(d->dichiaro, &QPlainTextEdit::textChanged, this, [this] {
-        // The column holds 255 characters; a longer paste is cut there.
-        const QString t = d->dichiaro->toPlainText();
-        if (t.size() > 255) {
-            d->dichiaro->setPlainText(t.left(255));
-            d->dichiaro->moveCursor(QTextCursor::End);
-        }
-    });
-
-    auto bottone = [this](const QString &name, const QString &text, const QString &tip = {}) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
-        return b;
-    };
-    d->calPattuito =
-        bottone(QStringLiteral("Command8(1)"), QStringLiteral("..."), QStringLiteral("Calendario"));
-    d->orologio = bottone(QStringLiteral("Command4"), QStringLiteral("Ora"), QStringLiteral("Orologio"));
-    d->orologio->setEnabled(false);
-    d->oggi = bottone(QStringLiteral("Command2(0)"), QStringLiteral("#"), QStringLiteral("Data corrente"));
-    d->calRientro =
-        bottone(QStringLiteral("Command8(0)"), QStringLiteral("..."), QStringLiteral("Calendario"));
-    d->adesso = bottone(QStringLiteral("Command2(1)"), QStringLiteral("#"), QStringLiteral("Ora corrente"));
-    for (auto *b : {d->calPattuito, d->orologio, d->oggi, d->calRientro, d->adesso}) {
-        b->setFixedWidth(32);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    d->salva = bottone(QStringLiteral("Command1(1)"), QStringLiteral("Salva"));
-    d->consegna = bottone(QStringLiteral("Command3"), QStringLiteral("Consegna Veicolo"));
-    d->chiudi = bottone(QStringLiteral("Command1(2)"), QStringLiteral("Chiudi"));
-    // Closing checks nothing: leaving a box on the way to "Chiudi" must not hold the operator back.
-    d->chiudi->setFocusPolicy(Qt::NoFocus);
-
-    auto nascosta = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QString::fromUtf8(name));
-        l->hide();
-        return l;
-    };
-    d->label2 = nascosta("Label2", QString());
-    d->label3 = nascosta("Label3", QString());
-    d->label4 = nascosta("Label4", kSenzaId);
-    d->label8 = new QLabel(QStringLiteral("Prolungamento Contratto"), this);
-    d->label8->setObjectName(QStringLiteral("Label8"));
-    QFont grande = d->label8->font();
-    grande.setBold(true);
-    grande.setPointSizeF(grande.pointSizeF() * 1.5);
-    d->label8->setFont(grande);
-    d->label8->setAlignment(Qt::AlignCenter);
-    d->label8->hide();
-
-    d->bannerCliente = new QLabel(this);
-    d->bannerCliente->setObjectName(QStringLiteral("bannerCliente"));
-    d->bannerVeicolo = new QLabel(this);
-    d->bannerVeicolo->setObjectName(QStringLiteral("bannerVeicolo"));
-    for (QLabel *l : {d->bannerCliente, d->bannerVeicolo}) {
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(360);
-    }
-
-    // --- frames ---
-    auto *veicolo = new QGroupBox(QStringLiteral("[Dati Veicolo]"), this);
-    auto *gv = new QGridLayout(veicolo);
-    gv->addWidget(etichetta("Data Uscita"), 0, 0);
-    gv->addWidget(etichetta("Ora Uscita"), 0, 1);
-    gv->addWidget(etichetta("Km Iniziali"), 0, 2);
-    gv->addWidget(etichetta("Data e Ora Rient. Patt"), 0, 3);
-    gv->addWidget(etichetta("Serbat. Uscita (1/4)"), 0, 4);
-    gv->addWidget(d->text1[0], 1, 0);
-    gv->addWidget(d->text1[1], 1, 1);
-    gv->addWidget(d->text1[2], 1, 2);
-    auto *rientro = new QHBoxLayout;
-    rientro->addWidget(d->text1[3], 1);
-    rientro->addWidget(d->calPattuito);
-    rientro->addWidget(d->orologio);
-    gv->addLayout(rientro, 1, 3);
-    gv->addWidget(d->text1[9], 1, 4);
-
-    auto *noleggio = new QGroupBox(QStringLiteral("[Dati Noleggio e Pagamenti]"), this);
-    auto *gn = new QGridLayout(noleggio);
-    static const char *const etichette2[12] = {"Tariffa Noleggio",
-                                               "Per Giorni/Ore",
-                                               "Spese Acces.",
-                                               "Totale Complessivo",
-                                               "Mod. Pagamento",
-                                               "Eventuale Caparra",
-                                               "Saldo alla Riconsegna",
-                                               "Deposito Cauzionale",
-                                               "il",
-                                               "Mezzo",
-                                               "Luogo Ritiro",
-                                               "Luogo di Riconsegna"};
-    for (int i = 0; i < 12; ++i) {
-        gn->addWidget(etichetta(etichette2[i]), (i / 4) * 2, i % 4);
-        gn->addWidget(d->text2[i], (i / 4) * 2 + 1, i % 4);
-    }
-
-    auto *ausiliari = new QGroupBox(QStringLiteral("[Dati Ausiliari Veicolo]"), this);
-    auto *ga = new QGridLayout(ausiliari);
-    static const char *const etichette3[4] = {"KM in eccedenza", "Franchigia RCA", "Franchigia Casco",
-                                              "Franchigia Furto"};
-    for (int i = 0; i < 4; ++i) {
-        ga->addWidget(etichetta(etichette3[i]), 0, i);
-        ga->addWidget(d->text3[i], 1, i);
-    }
-
-    auto *ritorno = new QGroupBox(QStringLiteral("[Dati Rientro]"), this);
-    auto *gr = new QGridLayout(ritorno);
-    gr->addWidget(etichetta("Data Rient Effet"), 0, 0);
-    gr->addWidget(etichetta("Ora Rient Eff."), 0, 1);
-    gr->addWidget(etichetta("Km Finali"), 0, 2);
-    gr->addWidget(etichetta("Km Percorsi"), 0, 3);
-    auto *dataRientro = new QHBoxLayout;
-    dataRientro->addWidget(d->text1[4], 1);
-    dataRientro->addWidget(d->oggi);
-    dataRientro->addWidget(d->calRientro);
-    gr->addLayout(dataRientro, 1, 0);
-    auto *oraRientro = new QHBoxLayout;
-    oraRientro->addWidget(d->text1[5], 1);
-    oraRientro->addWidget(d->adesso);
-    gr->addLayout(oraRientro, 1, 1);
-    gr->addWidget(d->text1[6], 1, 2);
-    gr->addWidget(d->text1[7], 1, 3);
-    gr->addWidget(etichetta("Nel restituire il Veicolo dichiaro che......."), 2, 0, 1, 4);
-    gr->addWidget(d->dichiaro, 3, 0, 1, 4);
-
-    auto *banners = new QGridLayout;
-    banners->addWidget(etichetta("Cliente"), 0, 0);
-    banners->addWidget(etichetta("Veicolo"), 0, 1);
-    banners->addWidget(d->bannerCliente, 1, 0);
-    banners->addWidget(d->bannerVeicolo, 1, 1);
-
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addWidget(d->consegna);
-    pulsanti->addStretch(1);
-    pulsanti->addWidget(d->salva);
-    pulsanti->addWidget(d->chiudi);
-
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(d->label8);
-    main->addWidget(veicolo);
-    main->addWidget(noleggio);
-    main->addWidget(ausiliari);
-    main->addWidget(ritorno);
-    main->addLayout(banners);
-    main->addLayout(pulsanti);
-    main->addWidget(d->label2);
-    main->addWidget(d->label3);
-    main->addWidget(d->label4);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    d->costruisci();
 
     // --- box behaviours ---
     for (QLineEdit *b : findChildren<QLineEdit *>()) {
@@ -611,6 +372,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     ui::coloraFocus(d->text1[3],
                     [this] { return d->mode == Mode::Prolungamento ? verdeFocus() : gialloFocus(); });
     ui::coloraFocus(d->dichiaro, gialloFocus());
+    ui::lunghezzaMassima(d->dichiaro, 255);
     d->dichiaro->installEventFilter(this);
     for (int i : {2, 6, 7, 9})
         ui::soloCifre(d->text1[i]);
