@@ -245,6 +245,7 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         const QString t = b->text().trimmed();
         if (t.isEmpty() || mostraDataVuota(t))
             return;
+        // controlla_data shows its own message and puts the focus back itself.
         rifiutando = true;
         const bool valida = ui::controlla_data_testo(b);
         rifiutando = false;
@@ -379,10 +380,11 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     ui::casellaData(d->text1[0], ui::TastiData::Liberi);
     ui::casellaData(d->text1[3], ui::TastiData::DataOra);
     ui::casellaData(d->text1[4], ui::TastiData::Liberi);
+    // A second comma is let through: controlla_importo, run on every change, says what is wrong.
     for (int i : {0, 1, 2, 3, 5, 6, 7})
-        ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, true, {}});
+        ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, false, {}});
     for (QLineEdit *b : d->text3)
-        ui::casellaImporto(b, {ui::PuntoImporto::Virgola, true, QStringLiteral("%")});
+        ui::casellaImporto(b, {ui::PuntoImporto::Virgola, false, QStringLiteral("%")});
     connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
         // One digit is the whole entry: the quarters follow by themselves.
         if (t.size() == 1 && isCifra(t.at(0))) {

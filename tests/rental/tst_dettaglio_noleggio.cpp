@@ -1160,6 +1160,14 @@ void TestDettaglioNoleggio::importoIncollatoTornaAlSuo()
     spese->insert(QStringLiteral("7a"));
     QCOMPARE(spese->text(), QStringLiteral("12,50"));
     QCOMPARE(tariffa->text(), QStringLiteral("50,00"));
+    QVERIFY(MB::shown().isEmpty());
+
+    // A second decimal comma typed: the check says so and the box keeps what it had.
+    spese->setCursorPosition(int(spese->text().size()));
+    QTest::keyClicks(spese, QStringLiteral(","));
+    QCOMPARE(testi(), QStringList{QStringLiteral("Attenzione NON sono decimali")});
+    QCOMPARE(MB::shown().first().title, QStringLiteral("PRESTA ATTENZIONE"));
+    QCOMPARE(spese->text(), QStringLiteral("12,50"));
 }
 
 void TestDettaglioNoleggio::contrattoMancante()
