@@ -365,7 +365,7 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids)
         for (int c = 0; c < NumColonne; ++c)
             out.griglia.celle.push_back(std::move(g.celle[size_t(da) * NumColonne + c]));
         const bool chiuso =
-            out.griglia.celle[size_t(out.griglia.righe) * NumColonne + ColConsegnata] == QLatin1String("Sì");
+            out.griglia.celle[size_t(out.griglia.righe) * NumColonne + ColConsegnata] == QStringLiteral("Sì");
         out.griglia.stili.push_back({out.griglia.righe, ColMarcatore, chiuso ? 0 : 1});
         ++out.griglia.righe;
         ++out.contatori.totali;
@@ -378,7 +378,7 @@ bool rigaChiusa(const Griglia &griglia, int riga)
 {
     if (riga < 0 || riga >= griglia.righe || griglia.colonne <= ColConsegnata)
         return false;
-    return griglia.testo(riga, ColConsegnata) == QLatin1String("Sì");
+    return griglia.testo(riga, ColConsegnata) == QStringLiteral("Sì");
 }
 
 } // namespace rental::lista
