@@ -3,8 +3,8 @@
 #include "data/database.h"
 #include "rental/contract.h"
 #include "rental/contract_store.h"
-#include "rental/key_hook.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -36,42 +36,18 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-// The character a key press types, or a null QChar for keys that type nothing.
-QChar carattere(const QKeyEvent *e)
+bool isEnter(const QKeyEvent *e)
 {
-    const QString t = e->text();
-    if (t.size() != 1 || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab ||
-        e->key() == Qt::Key_Delete || e->key() == Qt::Key_Escape || isEnter(e))
-        return {};
-    return t.at(0);
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// A birth-date box: digits where a digit belongs, "/" after the day and the month, and the "/" put
-// in by itself when the day or the month is complete. `attivo` says when the rule applies (the cell
-// editor is a date box only in the birth-date column).
-void boxData(QLineEdit *box, std::function<bool()> attivo = {})
+// The keys of a birth date: only "/" once the day or the month is complete, digits everywhere else.
+QChar tastoNascita(const ui::Digitato &d)
 {
-    EventHook::onKey(box, [box, attivo = std::move(attivo)](QKeyEvent *e) {
-        if (attivo && !attivo())
-            return false;
-        if (e->key() == Qt::Key_Backspace)
-            return false;
-        const QChar c = carattere(e);
-        if (c.isNull())
-            return false; // moves, Enter, Tab: the box's own handling
-        // What the text holds before this key lands (a selection is replaced by it).
-        const int lunghezza = int(box->text().size() - box->selectedText().size());
-        const bool barra = lunghezza == 2 || lunghezza == 5;
-        if (barra ? c != QLatin1Char('/') : !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            return true;
-        if (lunghezza >= 10)
-            return true;
-        box->insert(QString(c));
-        const int n = int(box->text().size());
-        if ((n == 2 || n == 5) && box->cursorPosition() == n)
-            box->insert(QStringLiteral("/"));
-        return true;
-    });
+    const int n = int(d.testo.size()) - d.selezionati;
+    const bool ok = (n == 2 || n == 5) ? d.carattere == QLatin1Char('/')
+                                       : d.carattere >= QLatin1Char('0') && d.carattere <= QLatin1Char('9');
+    return ok ? d.carattere : QChar();
 }
 
 } // namespace
@@ -118,7 +94,8 @@ Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_id
     entry->setColumnStretch(4, 2);
     ui::inizialiMaiuscoleAllUscita(m_text[0]);
     ui::inizialiMaiuscoleAllUscita(m_text[2]);
-    boxData(m_text[1]);
+    ui::filtraTasti(m_text[1], tastoNascita);
+    ui::casellaData(m_text[1], ui::TastiData::Liberi);
 
     m_salva = new QPushButton(QStringLiteral("Salva"), this);
     m_salva->setObjectName(QStringLiteral("Command1"));
@@ -153,7 +130,18 @@ Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_id
     m_editor->setPalette(giallo);
     m_editor->hide();
     m_editor->installEventFilter(this);
-    boxData(m_editor, [this] { return m_editCol == ColNascita; });
+    // The editor is a birth-date box only over the birth-date column.
+    ui::filtraTasti(m_editor, [this](const ui::Digitato &d) {
+        return m_editCol == ColNascita ? tastoNascita(d) : d.carattere;
+    });
+    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const qsizetype n = t.size();
+        if (m_editCol == ColNascita && (n == 2 || n == 5) && n > m_lunghezzaEditor &&
+            m_editor->cursorPosition() == n) {
+            m_editor->insert(QStringLiteral("/"));
+        }
+        m_lunghezzaEditor = m_editor->text().size();
+    });
 
     // On the viewport, so that it stays beside its row when the grid scrolls.
     m_cancella = new QPushButton(QStringLiteral("X"), m_grid->viewport());
@@ -336,6 +324,7 @@ void Ausiliare::apriEditor(const QString &iniziale, bool testoCella)
     m_editor->setAlignment(col == ColNascita ? Qt::AlignRight : Qt::AlignLeft);
     m_editor->setMaxLength(col == ColNascita ? 10 : 32767);
     m_editor->setText(testoCella ? m_grid->textMatrix(riga, col) : iniziale);
+    m_lunghezzaEditor = m_editor->text().size();
     m_editor->deselect();
     m_editor->setCursorPosition(int(m_editor->text().size()));
     m_editing = true;
@@ -400,7 +389,7 @@ bool Ausiliare::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (m_modifiche->isChecked()) {
-            const QChar c = carattere(static_cast<QKeyEvent *>(event));
+            const QChar c = ui::carattereDigitato(static_cast<QKeyEvent *>(event));
             if (!c.isNull() && c.isPrint() && m_grid->rows() > 1) {
                 // The editor opens empty and the key is typed into it, so that the birth-date column
                 // takes only what a date box takes. The grid itself never sees the key.

@@ -3,8 +3,9 @@
 #include "data/database.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
-#include "rental/key_hook.h"
+#include "rental/griglia_modello.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,11 +69,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 void riempi(ui::FlexGrid *g, Griglia &&righe)
 {
     g->setUpdatesEnabled(false);
-    g->grid()->fill(righe.righe, righe.colonne, std::move(righe.celle));
-    for (const StileCella &s : righe.stili) {
-        const Stile &st = righe.palette.at(size_t(s.stile));
-        g->setCellStyle(s.riga + 1, s.colonna, st.sfondo, st.testo, st.grassetto);
-    }
+    riempiModello(*g->grid(), std::move(righe));
     g->setUpdatesEnabled(true);
     ui::seleziona_prima_riga(g);
 }
@@ -182,8 +180,8 @@ Collega::Collega(QWidget *parent) : QDialog(parent)
     connect(cerca[kVeicoli], &QPushButton::clicked, this,
             [this] { carica_Veicoli(m_cerca[kVeicoli]->text()); });
     for (int i = 0; i < 2; ++i) {
-        EventHook::onKey(m_cerca[i], [b = cerca[i]](QKeyEvent *e) {
-            if (!isEnter(e))
+        ui::suTasto(m_cerca[i], [b = cerca[i]](QKeyEvent *e) {
+            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
                 return false;
             b->click();
             return true;
