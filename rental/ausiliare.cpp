@@ -282,7 +282,7 @@ void Ausiliare::mostraCancella(int riga)
     m_cancellaId = m_grid->textMatrix(riga, ColId).toLongLong();
     const QRect r = m_grid->visualRect(m_grid->grid()->index(riga - 1, 0));
     // 290 x 330 twips at the row's left edge.
-    m_cancella->setGeometry(1, r.top(), ui::FlexGrid::twipsToPixels(290), std::max(r.height(), 16));
+    m_cancella->setGeometry(1, r.top(), ui::FlexGrid::twipsToPixels(290), ui::FlexGrid::twipsToPixels(330));
     m_cancella->show();
     m_cancella->raise();
 }

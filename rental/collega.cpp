@@ -162,6 +162,8 @@ Collega::Collega(QWidget *parent) : QDialog(parent)
     m_vaiAlContratto = new QCheckBox(QStringLiteral("Alla Conferma vai direttamente al contratto"), this);
     m_vaiAlContratto->setObjectName(QStringLiteral("Check1"));
     m_conferma = button(this, "Command1", QStringLiteral("Conferma contratto"));
+    // Off until a free vehicle is chosen (an empty fleet never offers it).
+    m_conferma->setEnabled(false);
     auto *chiudi = button(this, "Command2", QStringLiteral("&Chiudi"));
     auto *side = new QVBoxLayout;
     side->addWidget(m_vaiAlContratto);

@@ -183,6 +183,28 @@ private slots:
         QVERIFY(!child<QLabel>(&w, "Label1(0)")->isVisible());
         QVERIFY(!child<QLabel>(&w, "Label1(1)")->isVisible());
         QVERIFY(confirm(&w)->isEnabled());
+
+        // Each search box has its own colour while it has the focus.
+        auto *customerBox = child<QLineEdit>(&w, "Text1(0)");
+        auto *vehicleBox = child<QLineEdit>(&w, "Text1(1)");
+        customerBox->setFocus();
+        QTRY_COMPARE(customerBox->palette().color(QPalette::Base), QColor(0xFF, 0xC0, 0xC0));
+        vehicleBox->setFocus();
+        QTRY_COMPARE(vehicleBox->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+        QVERIFY(customerBox->palette().color(QPalette::Base) != QColor(0xFF, 0xC0, 0xC0));
+    }
+
+    void emptyArchiveOffersNothingToConfirm()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        Collega w;
+        open(w);
+        QCOMPARE(customers(&w)->rows(), 1);
+        QCOMPARE(vehicles(&w)->rows(), 1);
+        QCOMPARE(text(&w, "Label1(0)"), QStringLiteral("?"));
+        QCOMPARE(text(&w, "Label1(1)"), QStringLiteral("?"));
+        QVERIFY(!confirm(&w)->isEnabled());
     }
 
     void engagedVehicleAtOpeningCannotBeConfirmed()
