@@ -18,6 +18,10 @@ const char kSelect[] =
     "Nato_a, Foto, Notes, Cod_Fisc, Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
     "Scadenza_patente, Foto_2, Carta_Identita, Data_identita FROM Anagrafica_Cliente";
 
+// Names in alphabetical order whatever their case ("d'Amico" among the Ds); the key keeps equal names
+// in the order they were entered.
+const char kOrdine[] = " ORDER BY LOWER(Cliente), Id_Cliente";
+
 Righe leggi(QSqlQuery &q)
 {
     Righe r;
@@ -110,7 +114,7 @@ const QStringList &intestazioni()
 
 Righe carica_clienti(const data::Database &db)
 {
-    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY Cliente"));
+    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QString::fromLatin1(kOrdine));
     return leggi(q);
 }
 
@@ -118,8 +122,8 @@ Righe cerca_ana(const data::Database &db, const QString &testo)
 {
     if (testo.isEmpty())
         return carica_clienti(db);
-    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Cliente ")
-                             + QString::fromLatin1(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
+    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE LOWER(Cliente) ") +
+                             QString::fromLatin1(data::kLikeContainsAnyCase) + QString::fromLatin1(kOrdine),
                          {data::escapeLike(testo)});
     return leggi(q);
 }
