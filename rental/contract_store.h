@@ -1,0 +1,173 @@
+#pragma once
+
+#include "rental/contract.h"
+#include "rental/griglia.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+class Database;
+}
+
+// Every statement of the rental windows on Noleggio_Veicolo, Agenda, the vehicle's Impegnato and
+// Km_Iniziali, responsabile and Lega_PDF, plus the reads of the pairing window and of the list's
+// detail tabs. No widgets. Each save that touches several tables runs in one transaction: it
+// happens whole or not at all. A save the program will not do throws rental::Refused (nothing
+// written); an engine failure throws data::EngineError (nothing written either).
+namespace rental {
+
+// --- pairing window (Collega) ---
+
+// Customer grid MSFlexGrid1(0): 15 columns.
+enum ColonnaCliente : int {
+    CliVuota = 0,
+    CliCliente = 1,
+    CliVia = 2,
+    CliCitta = 3,
+    CliTelefono = 4,
+    CliCellulare = 5,
+    CliEmail = 6,
+    CliNonUsata = 7,
+    CliSesso = 8,
+    CliNatoIl = 9,
+    CliProfessione = 10,
+    CliFoto = 11,
+    CliNote = 12,
+    CliCodFisc = 13,
+    CliId = 14,
+    NumColonneClienti = 15,
+};
+// Vehicle grid MSFlexGrid1(1): 11 columns.
+enum ColonnaVeicolo : int {
+    VeiIdRel = 0,
+    VeiTipo = 1,
+    VeiMarca = 2,
+    VeiModello = 3,
+    VeiTarga = 4,
+    VeiAnno = 5,
+    VeiKm = 6,
+    VeiNotes = 7,
+    VeiAltro = 8,
+    VeiDataArrivo = 9,
+    VeiId = 10,
+    NumColonneVeicoli = 11,
+};
+
+// Customers whose name or mobile number contains `testo` (every character literal, apostrophes
+// included), by name; an empty text lists everybody. The cells as the pairing grid shows them.
+Griglia cerca_ana(const data::Database &db, const QString &testo);
+// Vehicles whose make or plate contains `testo`, by make; an empty text lists the whole fleet.
+// The plate of an engaged vehicle is styled red with yellow bold text.
+Griglia carica_Veicoli(const data::Database &db, const QString &testo);
+// The engaged flag of one vehicle (false for a vehicle that does not exist).
+bool controllo_impegnato(const data::Database &db, qint64 idVeicolo);
+
+// Banner texts of the pairing window, from a grid row: "NAME, STREET, TOWN" and
+// "TYPE, MAKE, MODEL, PLATE", upper case.
+QString bannerCliente(const Griglia &clienti, int riga);
+QString bannerVeicolo(const Griglia &veicoli, int riga);
+
+// --- contract window (Dettaglio_noleggio) ---
+
+std::optional<Contratto> leggi_contratto_noleggio(const data::Database &db, qint64 id);
+// The vehicle's extras from Estensione_Veicolo (nullopt when it has none).
+std::optional<Franchigie> leggi_franchige(const data::Database &db, qint64 idVeicolo);
+// The customer's name, "" when missing.
+QString Leggi_Cliente(const data::Database &db, qint64 idCliente);
+// "Make Model Plate", "" when missing.
+QString Leggi_Veicolo(const data::Database &db, qint64 idVeicolo);
+
+// New contract ("Salva" in "Uscita Veicolo"): inserts the contract (open, Uscita false, Per_Ore =
+// Per_Giorni), engages its vehicle and writes its Agenda entry at the agreed return (customer name,
+// "Make Model Plate"); returns the key the insert produced. Refused when the vehicle is engaged
+// meanwhile (another desk or window took it) or does not exist.
+qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c);
+
+// Modification ("Risalva"): rewrites the contract's fields (not the return date and hour, Per_Ore,
+// Uscita, Consegnata, the ids), moves its Agenda entry to the agreed return (making one when it has
+// none) and, when Km Finali is recorded (not 0), sets the vehicle's Km_Iniziali to it. Refused when
+// the final kilometres are below the starting ones, when the contract is gone or already closed.
+void Modicica_Noleggio(const data::Database &db, const Contratto &c);
+
+// Vehicle return ("Consegna Veicolo"): writes the return date, hour and declaration, closes the
+// contract and frees its vehicle (unless another open contract holds it). Refused for an invalid
+// return date and for a contract that is gone or already closed.
+void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
+                      const QString &dichiaro);
+
+// Extension ("Salva" in "Prolungamento Contratto"): inserts `nuovo` as a new open contract for the
+// old one's customer and vehicle, keeps the vehicle engaged, moves the old contract's Agenda entry
+// to the new agreed return and links it to the new contract, closes the old contract and copies the
+// drivers listed in `conducentiDaCopiare` (their id_responsabile) to the new one. Returns the new
+// key. Refused when the old contract is gone or already closed.
+qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
+                          const QList<qint64> &conducentiDaCopiare);
+
+// Deletion ("Cancella Noleggio"): deletes the contract and its Agenda entry; frees its vehicle only
+// when the contract was still open (and no other open contract holds the vehicle). Its drivers and
+// attachments stay in their tables. A contract that does not exist deletes nothing.
+void cancella_noleggio(const data::Database &db, qint64 id);
+
+// --- detail tabs of the contract list (Carica_noleggi) ---
+
+// The "Cliente" tab: texts as shown (dates "dd/mm/yyyy", commas in the notes turned into spaces,
+// all but name and birthplace trimmed), plus the two image paths.
+struct SchedaCliente
+{
+    QString cliente, natoA, natoIl, citta, via, codFisc, cartaCredito, scadenzaCC, cellulare, email;
+    QString patente, categoria, rilasciataDa, rilasciataIl, scadenzaPatente, note, cartaIdentita,
+        scadenzaIdentita;
+    QString foto, foto2;
+    QString telefono;
+};
+std::optional<SchedaCliente> cerca_cliente(const data::Database &db, qint64 idCliente);
+
+// The " Veicolo" tab: "Marca Modello", plate, capacity, km, "Impegnato"/"Libero", other details;
+// plus type, make and model apart for the extension window's description.
+struct SchedaVeicolo
+{
+    QString marcaModello, targa, cilindrata, km, stato, altro;
+    QString tipo, marca, modello;
+    bool impegnato = false;
+};
+std::optional<SchedaVeicolo> cerca_Veicolo(const data::Database &db, qint64 idVeicolo);
+
+// The " Noleggio" tab reads the contract with leggi_contratto_noleggio and shows schedaNoleggio().
+
+// --- extension window (prolunga): the three descriptions, one line each (joined by "\n") ---
+QString descrivi_cliente(const data::Database &db, qint64 idCliente);
+QString descrivi_veicolo(const data::Database &db, qint64 idVeicolo);
+QString descrivi_contratto(const data::Database &db, qint64 idNoleggio);
+
+// --- additional drivers (responsabile) ---
+
+// The drivers of a contract in the order they were added.
+QList<Conducente> carica_conducenti(const data::Database &db, qint64 idNoleggio);
+// Adds a driver to contract `c.contratto` and returns its key. The birth date must be a real
+// "dd/mm/yyyy" date (Refused otherwise, box "Text1(1)"); names and documents are stored as typed.
+qint64 nuovo_responsabile(const data::Database &db, const Conducente &c);
+// Rewrites driver `c.id` from a corrected grid row: an emptied birth date is stored as "1980"; a
+// birth date that is neither empty nor a real date is refused (nothing written).
+void modific_Ausiliare(const data::Database &db, const Conducente &c);
+void cancella_ausiliare(const data::Database &db, qint64 idResponsabile);
+
+// --- attachments (Lega_PDF) ---
+
+struct Allegato
+{
+    qint64 id = 0;        // ID_PDF
+    qint64 contratto = 0; // ID_Relazione_pdf_contratto
+    QDate data;
+    QString percorso;
+};
+// The contract's attachments, newest first.
+QList<Allegato> carica_allegati(const data::Database &db, qint64 idNoleggio);
+qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &data, const QString &percorso);
+// Removes the record only; the file is the window's business.
+void cancella_allegato(const data::Database &db, qint64 idPdf);
+
+} // namespace rental

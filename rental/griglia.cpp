@@ -1,0 +1,34 @@
+#include "rental/griglia.h"
+
+namespace rental {
+
+Stile Griglia::stile(int riga, int colonna) const
+{
+    for (const StileCella &s : stili)
+        if (s.riga == riga && s.colonna == colonna)
+            return palette.at(size_t(s.stile));
+    return {};
+}
+
+// The original colour numbers are BGR: 12632319 = &HC0C0FF, i.e. red FF, green C0, blue C0.
+QColor coloreRosaChiuso()
+{
+    return QColor(0xFF, 0xC0, 0xC0);
+}
+
+QColor coloreVerdeAperto()
+{
+    return QColor(0xC0, 0xFF, 0xC0);
+}
+
+QColor coloreRosso()
+{
+    return QColor(0xFF, 0x00, 0x00);
+}
+
+QColor coloreGiallo()
+{
+    return QColor(0xFF, 0xFF, 0x00);
+}
+
+} // namespace rental

@@ -1,0 +1,177 @@
+#include "rental/pricing.h"
+
+#include "data/format.h"
+
+#include <QRegularExpression>
+
+namespace rental {
+
+namespace {
+
+// Beyond this many units the sum could leave the range every money column and Money safely hold.
+constexpr std::int64_t kMaxUnits = 900'000'000'000'000'000LL;
+
+} // namespace
+
+qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro)
+{
+    return uscita.daysTo(rientro);
+}
+
+std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito)
+{
+    const QDate uscita = data::fmt::parseDate(dataUscita);
+    const QDateTime rientro = data::fmt::parseDateTime(rientroPattuito);
+    if (!uscita.isValid() || !rientro.isValid())
+        return std::nullopt;
+    return giorni_noleggio(uscita, rientro.date());
+}
+
+std::optional<qint64> giorniInteri(const QString &testo)
+{
+    // Read as Val reads it: blanks before, a sign, digits (blanks among them ignored), one full
+    // stop, more digits; whatever follows is not part of the number. Kept as decimal digits so the
+    // half-to-even rounding is exact.
+    int i = 0;
+    const int n = int(testo.size());
+    while (i < n && (testo.at(i) == QLatin1Char(' ') || testo.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negativo = false;
+    if (i < n && (testo.at(i) == QLatin1Char('-') || testo.at(i) == QLatin1Char('+')))
+        negativo = testo.at(i++) == QLatin1Char('-');
+    QString interi, decimali;
+    bool punto = false;
+    for (; i < n; ++i) {
+        const QChar c = testo.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            (punto ? decimali : interi) += c;
+        else if (c == QLatin1Char('.') && !punto)
+            punto = true;
+        else if (c == QLatin1Char(' '))
+            continue;
+        else
+            break;
+    }
+    while (interi.size() > 1 && interi.startsWith(QLatin1Char('0')))
+        interi.remove(0, 1);
+    if (interi.size() > 10)
+        return std::nullopt;
+    qint64 valore = interi.isEmpty() ? 0 : interi.toLongLong();
+    if (valore > 1'000'000'000)
+        return std::nullopt;
+    if (!decimali.isEmpty()) {
+        const QChar primo = decimali.at(0);
+        bool restoNonZero = false;
+        for (int k = 1; k < decimali.size(); ++k)
+            restoNonZero = restoNonZero || decimali.at(k) != QLatin1Char('0');
+        if (primo > QLatin1Char('5') || (primo == QLatin1Char('5') && (restoNonZero || valore % 2 == 1)))
+            ++valore;
+    }
+    return negativo ? -valore : valore;
+}
+
+std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Money spese, data::Money caparra)
+{
+    std::int64_t prodotto = 0;
+    std::int64_t somma = 0;
+    std::int64_t totale = 0;
+    if (__builtin_mul_overflow(std::int64_t(giorni), tariffa.units(), &prodotto) ||
+        __builtin_add_overflow(prodotto, spese.units(), &somma) ||
+        __builtin_sub_overflow(somma, caparra.units(), &totale) || totale > kMaxUnits || totale < -kMaxUnits)
+        return std::nullopt;
+    return data::Money::fromUnits(totale);
+}
+
+Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spese, const QString &caparra)
+{
+    Prezzo p;
+    auto rifiuta = [&](const QString &msg, const QString &box) {
+        p.messaggio = msg;
+        p.box = box;
+        return p;
+    };
+    const auto g = giorniInteri(giorni);
+    if (!g)
+        return rifiuta(QStringLiteral("ATTENZIONE!! IL NUMERO DI GIORNI NON E' VALIDO"),
+                       QStringLiteral("Text2(1)"));
+    if (tariffa.trimmed().isEmpty())
+        return rifiuta(QStringLiteral("ATTENZIONE!! INSERIRE LA TARIFFA NOLEGGIO"),
+                       QStringLiteral("Text2(0)"));
+    const auto t = data::Money::parse(tariffa);
+    if (!t)
+        return rifiuta(
+            QStringLiteral("ATTENZIONE!! LA TARIFFA NOLEGGIO NON E' UN IMPORTO VALIDO (ES. 1.250,00)"),
+            QStringLiteral("Text2(0)"));
+    if (spese.trimmed().isEmpty())
+        return rifiuta(QStringLiteral("ATTENZIONE!! INSERIRE LE SPESE ACCESSORIE (0,00 SE NESSUNA)"),
+                       QStringLiteral("Text2(2)"));
+    const auto s = data::Money::parse(spese);
+    if (!s)
+        return rifiuta(
+            QStringLiteral("ATTENZIONE!! LE SPESE ACCESSORIE NON SONO UN IMPORTO VALIDO (ES. 1.250,00)"),
+            QStringLiteral("Text2(2)"));
+    const auto c = data::Money::parse(caparra); // empty = 0
+    if (!c)
+        return rifiuta(QStringLiteral("ATTENZIONE!! LA CAPARRA NON E' UN IMPORTO VALIDO (ES. 1.250,00)"),
+                       QStringLiteral("Text2(5)"));
+    const auto tot = CALCOLA(*g, *t, *s, *c);
+    if (!tot)
+        return rifiuta(
+            QStringLiteral("ATTENZIONE!! IL TOTALE E' TROPPO GRANDE: CONTROLLARE TARIFFA E GIORNI"),
+            QStringLiteral("Text2(1)"));
+    p.totale = tot;
+    return p;
+}
+
+std::optional<qint64> km_percorsi(qint64 kmIniziali, qint64 kmFinali)
+{
+    if (kmFinali == 0 || kmFinali < kmIniziali)
+        return std::nullopt;
+    return kmFinali - kmIniziali;
+}
+
+bool kmFinaliAccettabili(qint64 kmIniziali, qint64 kmFinali)
+{
+    return kmFinali == 0 || kmFinali >= kmIniziali;
+}
+
+QString messaggioKmFinali()
+{
+    return QStringLiteral("ATTENZIONE!! I KM FINALI NON POSSONO ESSERE INFERIORI AI KM INIZIALI");
+}
+
+std::optional<qint64> leggiKm(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return 0;
+    static const QRegularExpression cifre(QStringLiteral("^\\d{1,15}$"));
+    if (!cifre.match(t).hasMatch())
+        return std::nullopt;
+    return t.toLongLong();
+}
+
+bool serbatoio_valido(const QString &testo)
+{
+    if (testo.isEmpty())
+        return true;
+    static const QRegularExpression quarti(QStringLiteral("^[0-4]/4$"));
+    return quarti.match(testo).hasMatch();
+}
+
+QString serbatoio_da_cifra(QChar cifra)
+{
+    return QString(cifra) + QStringLiteral("/4");
+}
+
+QString messaggioSerbatoio()
+{
+    return QStringLiteral("ATTENZIONE!! Indicazione Benzina non corretta");
+}
+
+QString titoloSerbatoio()
+{
+    return QStringLiteral("Serbatoio");
+}
+
+} // namespace rental

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/money.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The arithmetic of a rental: days between exit and agreed return, the total price, kilometres
+// driven, the fuel level. Whole days times the daily tariff plus extras minus the down payment;
+// there is no hourly price, no part-day fraction and no tolerance.
+namespace rental {
+
+// Calendar-day boundaries from the exit date to the agreed return's date; the hours do not count.
+// Negative when the agreed return comes first.
+qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro);
+// The same from the boxes: exit "dd/mm/yyyy", agreed return "dd/mm/yyyy" or "dd/mm/yyyy HH:mm".
+// nullopt when either is not a real date.
+std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito);
+
+// The days box read as the price reads it: the number at the start of the text ("." as decimal
+// point, as Val), then the nearest whole number, a half going to the even one ("2.5" -> 2,
+// "3.5" -> 4, "" -> 0, "7 giorni" -> 7). Exact on the decimal digits. nullopt beyond a billion.
+std::optional<qint64> giorniInteri(const QString &testo);
+
+// Total = giorni x tariffa + spese - caparra, exact to four decimals. nullopt when the amount is
+// beyond what the program can hold.
+std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Money spese,
+                                   data::Money caparra);
+
+// The total from the boxes (days, tariff, extras, down payment as typed, Italian separators). An
+// empty down payment counts 0; an empty or unreadable tariff or extras, an unreadable down
+// payment or an overflowing total give no amount but the Italian message and the box at fault
+// ("Text2(0)", "Text2(2)", "Text2(5)", "Text2(1)").
+struct Prezzo
+{
+    std::optional<data::Money> totale;
+    QString messaggio;
+    QString box;
+};
+Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spese, const QString &caparra);
+
+// Kilometres driven once the final reading is known: finali - iniziali, or nullopt while the final
+// reading is 0 (not recorded) or below the starting one (refused, see kmFinaliAccettabili).
+std::optional<qint64> km_percorsi(qint64 kmIniziali, qint64 kmFinali);
+// A final reading is acceptable when still 0 (not recorded) or not below the starting one.
+bool kmFinaliAccettabili(qint64 kmIniziali, qint64 kmFinali);
+// The message for final kilometres below the starting ones.
+QString messaggioKmFinali();
+// A kilometre box (digits only) as a whole number; an empty box is 0; nullopt for anything else.
+std::optional<qint64> leggiKm(const QString &testo);
+
+// Fuel level at exit, in quarters: "0/4" to "4/4", or empty (not recorded).
+bool serbatoio_valido(const QString &testo);
+// What the fuel box becomes when a digit is typed: that digit + "/4".
+QString serbatoio_da_cifra(QChar cifra);
+// "ATTENZIONE!! Indicazione Benzina non corretta" (title "Serbatoio").
+QString messaggioSerbatoio();
+QString titoloSerbatoio();
+
+} // namespace rental

@@ -1,0 +1,668 @@
+// The rental saves on a real data folder: what each one writes, that each is whole or nothing (a
+// failure injected part-way leaves every table as it was), that a vehicle is never out on two
+// contracts, the kilometre rules, and texts with quotes and apostrophes stored as typed.
+#include "tests/common/testenv.h"
+
+#include "data/database.h"
+#include "data/format.h"
+#include "rental/contract_store.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+using data::Money;
+using namespace rental;
+
+namespace {
+
+const data::Database &db()
+{
+    return data::Database::shared();
+}
+
+qint64 addCustomer(const QString &name, const QString &mobile = QStringLiteral("3331234567"))
+{
+    db().run(
+        QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
+                       "Data_Nascita, Cod_Fisc, Sesso, Notes) VALUES (?, 'Via Roma 1', 'Roma', '061234', ?, "
+                       "'Napoli', '1980-05-12', 'RSSMRA80E12H501X', 0, 'note, con virgole')"),
+        {name, mobile});
+    return db().lastInsertId();
+}
+
+qint64 addVehicle(const QString &marca, const QString &modello, const QString &targa, qint64 km = 10000,
+                  bool impegnato = false)
+{
+    db().run(
+        QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                       "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato) "
+                       "VALUES ('Auto', ?, ?, ?, '1200', ?, '', 'telaio', '2023-01-10', ?)"),
+        {marca, modello, targa, km, impegnato ? -1 : 0});
+    return db().lastInsertId();
+}
+
+Contratto contract(qint64 customer, qint64 vehicle, qint64 km = 10000)
+{
+    Contratto c;
+    c.idCliente = customer;
+    c.idVeicolo = vehicle;
+    c.dataUscita = QDate(2024, 3, 1);
+    c.oraUscita = QTime(9, 30);
+    c.kmInizio = km;
+    c.rientroPattuito = QDateTime(QDate(2024, 3, 5), QTime(18, 0));
+    c.tariffa = Money::fromEuros(45);
+    c.perGiorni = 4;
+    c.speseAccessorie = Money::fromEuros(10);
+    c.totale = Money::fromEuros(190);
+    c.modalitaPagamento = QStringLiteral("Contanti");
+    c.caparra = Money::fromEuros(0);
+    c.deposito = Money::fromEuros(300);
+    c.il = QDate(2024, 3, 1);
+    c.mezzo = QStringLiteral("Carta");
+    c.luogoRitiro = QStringLiteral("Sede");
+    c.luogoRiconsegna = QStringLiteral("Sede");
+    c.serbatoio = QStringLiteral("4/4");
+    c.franchigie = {QStringLiteral("0,25"), QStringLiteral("500,00"), QStringLiteral("10%"),
+                    QStringLiteral("1.000,00")};
+    return c;
+}
+
+qint64 count(const QString &sql, const QVariantList &params = {})
+{
+    return db().scalar(sql, params).toLongLong();
+}
+
+bool engaged(qint64 vehicle)
+{
+    return controllo_impegnato(db(), vehicle);
+}
+
+// Every row of the tables a rental save touches, as text: equal snapshots mean nothing was written.
+QStringList snapshot()
+{
+    QStringList out;
+    for (const char *table :
+         {"Noleggio_Veicolo", "Agenda", "Veicoli_anagrafica", "responsabile", "Lega_PDF"}) {
+        QSqlQuery q;
+        try {
+            q = db().run(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(table)));
+        } catch (const data::EngineError &) {
+            out << QStringLiteral("%1 missing").arg(QLatin1String(table));
+            continue;
+        }
+        while (q.next()) {
+            QStringList row{QLatin1String(table)};
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestContractStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
+    }
+    void cleanup() { m_env.reset(); }
+
+    void newContractWritesContractVehicleAndCalendar()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        QVERIFY(id > 0);
+
+        QVERIFY(engaged(ve));
+        const auto c = leggi_contratto_noleggio(db(), id);
+        QVERIFY(c.has_value());
+        QCOMPARE(c->idCliente, cu);
+        QCOMPARE(c->idVeicolo, ve);
+        QVERIFY(c->isOpen());
+        QVERIFY(!c->uscita);
+        QVERIFY(!c->dataRientro.isValid());
+        QCOMPARE(c->oraRientro, QTime(0, 0));
+        QCOMPARE(c->kmFinali, qint64(0));
+        QCOMPARE(c->perOre, c->perGiorni);
+        QCOMPARE(c->tariffa, Money::fromEuros(45));
+        QCOMPARE(c->rientroPattuito, QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
+        QCOMPARE(c->franchigie.franchigiaCasco, QStringLiteral("10%"));
+        // The stored forms other windows read.
+        QCOMPARE(
+            db().scalar(QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo")).toString(),
+            data::fmt::zeroDateIso());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Ora_Rientro_effettivo FROM Noleggio_Veicolo")).toString(),
+                 QStringLiteral("00:00"));
+
+        auto q =
+            db().run(QStringLiteral("SELECT data_agenda, ora_agenda, Indice, Paziente, Notes FROM Agenda"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("18:00"));
+        QCOMPARE(q.value(2).toLongLong(), id);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("Rossi Mario"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Fiat Panda AB123CD"));
+        QVERIFY(!q.next());
+    }
+
+    void keysComeFromEachInsert()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 v1 =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 v2 =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("EF456GH"));
+        const qint64 first = nuovo_CONTRATTO(db(), contract(cu, v1));
+        const qint64 second = nuovo_CONTRATTO(db(), contract(cu, v2));
+        QVERIFY(second > first);
+        QCOMPARE(count(QStringLiteral("SELECT Id_Rel_Noleggio FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
+                       {first}),
+                 v1);
+        QCOMPARE(count(QStringLiteral("SELECT Id_Rel_Noleggio FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
+                       {second}),
+                 v2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Indice = ?"), {first}), qint64(1));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Indice = ?"), {second}), qint64(1));
+    }
+
+    void engagedVehicleIsRefused()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        nuovo_CONTRATTO(db(), contract(cu, ve));
+        const QStringList before = snapshot();
+        try {
+            nuovo_CONTRATTO(db(), contract(addCustomer(QStringLiteral("Bianchi Anna")), ve));
+            QFAIL("a second contract on an engaged vehicle was saved");
+        } catch (const Refused &r) {
+            QVERIFY(r.message().contains(QStringLiteral("GIA' IMPEGNATO")));
+        }
+        QCOMPARE(snapshot(), before);
+    }
+
+    void vehicleTakenByAnotherDeskIsRefused()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        // The window showed it free; meanwhile another connection to the same file takes it.
+        QVERIFY(!engaged(ve));
+        {
+            data::Database other;
+            other.open(m_env->dataFile(QStringLiteral("db_legale.mdb")));
+            const qint64 otherCustomer = [&] {
+                other.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Verdi Luca')"));
+                return other.lastInsertId();
+            }();
+            Contratto c = contract(otherCustomer, ve);
+            nuovo_CONTRATTO(other, c);
+        }
+        const QStringList before = snapshot();
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu, ve)));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {ve}),
+            qint64(1));
+    }
+
+    void missingVehicleOrCustomerIsRefused()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const QStringList before = snapshot();
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu, ve + 100)));
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu + 100, ve)));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!engaged(ve));
+    }
+
+    // Each save, with the failure injected at its last table, leaves every table as it was.
+    void failureMidSaveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("new contract, calendar fails")
+            << "new"
+            << "CREATE TRIGGER guasto BEFORE INSERT ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
+        QTest::newRow("new contract, contract insert fails")
+            << "new"
+            << "CREATE TRIGGER guasto BEFORE INSERT ON Noleggio_Veicolo BEGIN SELECT RAISE(ABORT, 'guasto'); "
+               "END";
+        QTest::newRow("modification, vehicle km fail")
+            << "modify"
+            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
+               "'guasto'); END";
+        QTest::newRow("modification, calendar fails")
+            << "modify"
+            << "CREATE TRIGGER guasto BEFORE UPDATE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
+        QTest::newRow("return, freeing the vehicle fails")
+            << "return"
+            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
+               "'guasto'); END";
+        QTest::newRow("extension, copying drivers fails")
+            << "extend"
+            << "CREATE TRIGGER guasto BEFORE INSERT ON responsabile BEGIN SELECT RAISE(ABORT, 'guasto'); END";
+        QTest::newRow("extension, calendar fails")
+            << "extend"
+            << "CREATE TRIGGER guasto BEFORE UPDATE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
+        QTest::newRow("deletion, calendar fails")
+            << "delete"
+            << "CREATE TRIGGER guasto BEFORE DELETE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
+        QTest::newRow("deletion, freeing the vehicle fails")
+            << "delete"
+            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
+               "'guasto'); END";
+        QTest::newRow("deletion, table gone") << "delete"
+                                              << "DROP TABLE Agenda";
+    }
+    void failureMidSaveWritesNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, trigger);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 v2 =
+            addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Conducente d{0,
+                     id,
+                     QStringLiteral("Bianchi Anna"),
+                     QStringLiteral("01/02/1990"),
+                     QStringLiteral("Roma"),
+                     QStringLiteral("Patente"),
+                     QStringLiteral("RM123")};
+        nuovo_responsabile(db(), d);
+
+        db().run(trigger);
+        const QStringList before = snapshot();
+        Contratto changed = contract(cu, ve);
+        changed.id = id;
+        changed.kmFinali = 10500;
+        changed.rientroPattuito = QDateTime(QDate(2024, 3, 9), QTime(10, 0));
+        try {
+            if (operation == QLatin1String("new"))
+                nuovo_CONTRATTO(db(), contract(cu, v2));
+            else if (operation == QLatin1String("modify"))
+                Modicica_Noleggio(db(), changed);
+            else if (operation == QLatin1String("return"))
+                Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(17, 0), QStringLiteral("ok"));
+            else if (operation == QLatin1String("extend"))
+                prolunga_contratto(db(), id, changed, {carica_conducenti(db(), id).first().id});
+            else
+                cancella_noleggio(db(), id);
+            QFAIL("the injected failure did not stop the save");
+        } catch (const data::EngineError &) {
+        }
+        QCOMPARE(snapshot(), before);
+    }
+
+    void modificationRewritesContractCalendarAndKm()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Contratto c = *leggi_contratto_noleggio(db(), id);
+        c.rientroPattuito = QDateTime(QDate(2024, 3, 8), QTime(9, 15));
+        c.perGiorni = 7;
+        c.kmFinali = 10750;
+        c.kmPercorsi = 750;
+        c.dataRientro = QDate(2024, 3, 8); // not written by a modification
+        c.dichiaroChe = QStringLiteral("graffio sul paraurti");
+        Modicica_Noleggio(db(), c);
+
+        const auto after = *leggi_contratto_noleggio(db(), id);
+        QCOMPARE(after.perGiorni, qint64(7));
+        QCOMPARE(after.perOre, qint64(4)); // left as the new contract wrote it
+        QCOMPARE(after.kmFinali, qint64(10750));
+        QCOMPARE(after.dichiaroChe, QStringLiteral("graffio sul paraurti"));
+        QVERIFY(!after.dataRientro.isValid());
+        QVERIFY(after.isOpen());
+        QCOMPARE(
+            count(QStringLiteral("SELECT Km_Iniziali FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {ve}),
+            qint64(10750));
+        auto q =
+            db().run(QStringLiteral("SELECT data_agenda, ora_agenda FROM Agenda WHERE Indice = ?"), {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-03-08"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("09:15"));
+        QVERIFY(!q.next());
+    }
+
+    void modificationKeepsVehicleKmWhileFinalIsZero()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 23456);
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve, 23456));
+        Contratto c = *leggi_contratto_noleggio(db(), id);
+        c.mezzo = QStringLiteral("Bonifico");
+        Modicica_Noleggio(db(), c);
+        QCOMPARE(
+            count(QStringLiteral("SELECT Km_Iniziali FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {ve}),
+            qint64(23456));
+        QCOMPARE(leggi_contratto_noleggio(db(), id)->mezzo, QStringLiteral("Bonifico"));
+    }
+
+    void modificationRefusals_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("final km below start") << "km";
+        QTest::newRow("contract closed meanwhile") << "closed";
+        QTest::newRow("contract deleted meanwhile") << "deleted";
+    }
+    void modificationRefusals()
+    {
+        QFETCH(QString, caso);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve, 10000));
+        Contratto c = *leggi_contratto_noleggio(db(), id);
+        c.perGiorni = 9;
+        if (caso == QLatin1String("km"))
+            c.kmFinali = 9999;
+        else if (caso == QLatin1String("closed"))
+            Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QString());
+        else
+            cancella_noleggio(db(), id);
+        const QStringList before = snapshot();
+        try {
+            Modicica_Noleggio(db(), c);
+            QFAIL("the modification was saved");
+        } catch (const Refused &r) {
+            if (caso == QLatin1String("km"))
+                QCOMPARE(r.box(), QStringLiteral("Text1(6)"));
+        }
+        QCOMPARE(snapshot(), before);
+    }
+
+    void returnClosesAndFreesAsTyped()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const QString declaration = QStringLiteral("L'auto ha un \"graffio\" sull'ala; niente altro");
+        Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(17, 45), declaration);
+
+        const auto c = *leggi_contratto_noleggio(db(), id);
+        QVERIFY(c.consegnata);
+        QCOMPARE(c.dataRientro, QDate(2024, 3, 5)); // the 5th of March, not the 3rd of May
+        QCOMPARE(c.oraRientro, QTime(17, 45));
+        QCOMPARE(c.dichiaroChe, declaration);
+        QCOMPARE(c.kmFinali, qint64(0)); // the return does not write kilometres
+        QVERIFY(!engaged(ve));
+        QCOMPARE(
+            db().scalar(QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo")).toString(),
+            QStringLiteral("2024-03-05"));
+    }
+
+    void returnRefusals_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("no return date") << "nodate";
+        QTest::newRow("already returned") << "closed";
+        QTest::newRow("no such contract") << "missing";
+    }
+    void returnRefusals()
+    {
+        QFETCH(QString, caso);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        QDate date(2024, 3, 6);
+        if (caso == QLatin1String("nodate"))
+            date = QDate();
+        else if (caso == QLatin1String("closed"))
+            Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QStringLiteral("prima"));
+        else
+            id += 50;
+        const QStringList before = snapshot();
+        QVERIFY_THROWS_EXCEPTION(Refused,
+                                 Consegna_veicolo(db(), id, date, QTime(11, 0), QStringLiteral("dopo")));
+        QCOMPARE(snapshot(), before);
+    }
+
+    void returnKeepsVehicleHeldByAnotherOpenContract()
+    {
+        // An older file may hold two open contracts on one vehicle: returning one leaves it engaged.
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 first = nuovo_CONTRATTO(db(), contract(cu, ve));
+        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0"));
+        nuovo_CONTRATTO(db(), contract(cu, ve));
+        Consegna_veicolo(db(), first, QDate(2024, 3, 5), QTime(10, 0), QString());
+        QVERIFY(engaged(ve));
+    }
+
+    void extensionMovesEverythingToTheNewContract()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 old = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 keep = nuovo_responsabile(
+            db(), {0, old, QStringLiteral("D'Angelo Carla"), QStringLiteral("03/04/1985"),
+                   QStringLiteral("L'Aquila"), QStringLiteral("Patente"), QStringLiteral("AQ1")});
+        nuovo_responsabile(db(), {0, old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                  QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+
+        Contratto ext = *leggi_contratto_noleggio(db(), old);
+        ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
+        ext.perGiorni = 11;
+        const qint64 fresh = prolunga_contratto(db(), old, ext, {keep});
+        QVERIFY(fresh > old);
+
+        const auto o = *leggi_contratto_noleggio(db(), old);
+        QVERIFY(o.consegnata);
+        QVERIFY(!o.dataRientro.isValid()); // closed with its return date left empty
+        const auto n = *leggi_contratto_noleggio(db(), fresh);
+        QVERIFY(n.isOpen());
+        QCOMPARE(n.idCliente, cu);
+        QCOMPARE(n.idVeicolo, ve);
+        QCOMPARE(n.dataUscita, QDate(2024, 3, 1)); // the whole rental
+        QCOMPARE(n.perGiorni, qint64(11));
+        QCOMPARE(n.perOre, qint64(11));
+        QVERIFY(engaged(ve));
+
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda")), qint64(1));
+        auto q = db().run(QStringLiteral("SELECT data_agenda, Indice FROM Agenda"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-03-12"));
+        QCOMPARE(q.value(1).toLongLong(), fresh);
+
+        const auto copied = carica_conducenti(db(), fresh);
+        QCOMPARE(copied.size(), 1);
+        QCOMPARE(copied.first().cognomeNome, QStringLiteral("D'Angelo Carla"));
+        QCOMPARE(copied.first().dataNascita, QStringLiteral("03/04/1985"));
+        QCOMPARE(copied.first().luogo, QStringLiteral("L'Aquila"));
+        QCOMPARE(carica_conducenti(db(), old).size(), 2);
+    }
+
+    void extensionOfAClosedContractIsRefused()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 old = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Contratto ext = *leggi_contratto_noleggio(db(), old);
+        prolunga_contratto(db(), old, ext, {});
+        const QStringList before = snapshot();
+        // The same extension saved a second time (another window still open on it).
+        QVERIFY_THROWS_EXCEPTION(Refused, prolunga_contratto(db(), old, ext, {}));
+        QCOMPARE(snapshot(), before);
+    }
+
+    void deletionFreesOnlyAnOpenContractsVehicle()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 closed = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Consegna_veicolo(db(), closed, QDate(2024, 3, 5), QTime(10, 0), QString());
+        const qint64 open = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Aggiungi_PDF(db(), closed, QDate(2024, 3, 5), QStringLiteral("/dati/contratto.pdf"));
+        nuovo_responsabile(db(), {0, closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                  QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+
+        cancella_noleggio(db(), closed);
+        QVERIFY(engaged(ve)); // still out on the newer contract
+        QVERIFY(!leggi_contratto_noleggio(db(), closed).has_value());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Indice = ?"), {closed}), qint64(0));
+        // Its drivers and attachments stay.
+        QCOMPARE(carica_allegati(db(), closed).size(), 1);
+        QCOMPARE(carica_conducenti(db(), closed).size(), 1);
+
+        cancella_noleggio(db(), open);
+        QVERIFY(!engaged(ve));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda")), qint64(0));
+        cancella_noleggio(db(), open); // gone already: nothing happens
+    }
+
+    void pairingSearches()
+    {
+        addCustomer(QStringLiteral("D'Amico Lucia"), QStringLiteral("3401112233"));
+        addCustomer(QStringLiteral("Rossi Mario"), QStringLiteral("3339998877"));
+        addCustomer(QStringLiteral("Bianchi 100% Anna"), QStringLiteral("3205554433"));
+        const qint64 v1 =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
+        nuovo_CONTRATTO(db(), contract(addCustomer(QStringLiteral("Zeta Ugo")), v1));
+
+        QCOMPARE(cerca_ana(db(), QString()).righe, 4);
+        const Griglia byName = cerca_ana(db(), QStringLiteral("d'a"));
+        QCOMPARE(byName.righe, 1);
+        QCOMPARE(byName.testo(0, CliCliente), QStringLiteral("D'Amico Lucia"));
+        QCOMPARE(byName.testo(0, CliSesso), QStringLiteral("M"));
+        QCOMPARE(byName.testo(0, CliNatoIl), QStringLiteral("12/05/1980"));
+        QCOMPARE(cerca_ana(db(), QStringLiteral("99887")).testo(0, CliCliente),
+                 QStringLiteral("Rossi Mario"));
+        QCOMPARE(cerca_ana(db(), QStringLiteral("100%")).righe, 1);
+        QCOMPARE(cerca_ana(db(), QStringLiteral("%")).righe, 1); // literal, not a wildcard
+        QCOMPARE(bannerCliente(byName, 0), QStringLiteral("D'AMICO LUCIA, VIA ROMA 1, ROMA"));
+
+        const Griglia all = carica_Veicoli(db(), QString());
+        QCOMPARE(all.righe, 2);
+        QCOMPARE(all.testo(0, VeiMarca), QStringLiteral("Fiat"));
+        QCOMPARE(all.testo(0, VeiKm), QStringLiteral("10000"));
+        const Stile plate = all.stile(0, VeiTarga);
+        QCOMPARE(plate.sfondo, coloreRosso());
+        QCOMPARE(plate.testo, coloreGiallo());
+        QVERIFY(plate.grassetto);
+        QCOMPARE(all.stile(1, VeiTarga), Stile{}); // free vehicle: default colours
+        QCOMPARE(bannerVeicolo(all, 1), QStringLiteral("AUTO, OPEL, CORSA, XY987ZW"));
+        QCOMPARE(carica_Veicoli(db(), QStringLiteral("987z")).righe, 1);  // plate fragment
+        QCOMPARE(carica_Veicoli(db(), QStringLiteral("ope")).righe, 1);   // make fragment
+        QCOMPARE(carica_Veicoli(db(), QStringLiteral("Corsa")).righe, 0); // the model is not searched
+        QVERIFY(controllo_impegnato(db(), v1));
+        QVERIFY(!controllo_impegnato(db(), all.testo(1, VeiId).toLongLong()));
+    }
+
+    void driversAsTyped()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 d = nuovo_responsabile(db(), {0, id, QStringLiteral("O'Brien \"Jack\""),
+                                                   QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
+                                                   QStringLiteral("Passaporto"), QStringLiteral("YA'123")});
+        auto list = carica_conducenti(db(), id);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().cognomeNome, QStringLiteral("O'Brien \"Jack\""));
+        QCOMPARE(list.first().dataNascita, QStringLiteral("29/02/1992"));
+        QCOMPARE(list.first().numero, QStringLiteral("YA'123"));
+
+        // A malformed date is refused, nothing written.
+        QVERIFY_THROWS_EXCEPTION(
+            Refused,
+            nuovo_responsabile(db(), {0, id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
+                                      QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W")}));
+        QCOMPARE(carica_conducenti(db(), id).size(), 1);
+
+        // An emptied birth date in the grid stores "1980"; the row then still takes other corrections.
+        Conducente c = list.first();
+        c.dataNascita.clear();
+        modific_Ausiliare(db(), c);
+        c = carica_conducenti(db(), id).first();
+        QCOMPARE(c.dataNascita, QStringLiteral("1980"));
+        c.luogo = QStringLiteral("Roma");
+        modific_Ausiliare(db(), c);
+        QCOMPARE(carica_conducenti(db(), id).first().luogo, QStringLiteral("Roma"));
+        c.dataNascita = QStringLiteral("12/13/1980");
+        QVERIFY_THROWS_EXCEPTION(Refused, modific_Ausiliare(db(), c));
+
+        cancella_ausiliare(db(), d);
+        QVERIFY(carica_conducenti(db(), id).isEmpty());
+    }
+
+    void attachmentsNewestFirst()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        Aggiungi_PDF(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
+        const qint64 newest = Aggiungi_PDF(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/l'ultimo.pdf"));
+        Aggiungi_PDF(db(), id + 1, QDate(2024, 3, 9), QStringLiteral("/dati/altro.pdf"));
+        auto list = carica_allegati(db(), id);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.first().id, newest);
+        QCOMPARE(list.first().percorso, QStringLiteral("/dati/l'ultimo.pdf"));
+        QCOMPARE(list.first().data, QDate(2024, 3, 9));
+        cancella_allegato(db(), newest);
+        QCOMPARE(carica_allegati(db(), id).size(), 1);
+    }
+
+    void detailTabsAndExtras()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        QVERIFY(!leggi_franchige(db(), ve).has_value());
+        db().run(QStringLiteral(
+                     "INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
+                     "Franchigia_Casco, Franchigia_Furto) VALUES (?, '0,30', '600', '15%', '2.000,00')"),
+                 {ve});
+        const auto extras = leggi_franchige(db(), ve);
+        QVERIFY(extras.has_value());
+        QCOMPARE(*extras, (Franchigie{QStringLiteral("0,30"), QStringLiteral("600"), QStringLiteral("15%"),
+                                      QStringLiteral("2.000,00")}));
+
+        const auto cl = cerca_cliente(db(), cu);
+        QVERIFY(cl.has_value());
+        QCOMPARE(cl->note, QStringLiteral("note  con virgole"));
+        QCOMPARE(cl->natoIl, QStringLiteral("12/05/1980"));
+        nuovo_CONTRATTO(db(), contract(cu, ve));
+        const auto v = cerca_Veicolo(db(), ve);
+        QCOMPARE(v->marcaModello, QStringLiteral("Fiat Panda"));
+        QCOMPARE(v->stato, QStringLiteral("Impegnato"));
+        QCOMPARE(Leggi_Veicolo(db(), ve), QStringLiteral("Fiat Panda AB123CD"));
+        QCOMPARE(Leggi_Cliente(db(), cu + 9), QString());
+        QCOMPARE(descrivi_veicolo(db(), ve),
+                 QStringLiteral("Tipo Veicolo: Auto\nMarca: Fiat\nModello: Panda\nTarga: [AB123CD]"));
+        QVERIFY(descrivi_cliente(db(), cu).contains(QStringLiteral("Data Nascita: 12/05/80")));
+    }
+};
+
+QTEST_MAIN(TestContractStore)
+#include "tst_contract_store.moc"
