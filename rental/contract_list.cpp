@@ -5,10 +5,19 @@
 #include "data/row_reader.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace rental::lista {
 
@@ -36,10 +45,6 @@ const char kSelect[] =
     "FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
     "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
     "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente";
-
-// Open contracts first (Consegnata false), then by customer name as a person reads it.
-const char kOrdine[] = " ORDER BY CASE WHEN COALESCE(Noleggio_Veicolo.Consegnata, 0) = 0 THEN 0 ELSE 1 END, "
-                       "UPPER(Anagrafica_Cliente.Cliente), Noleggio_Veicolo.Id_Noleggio";
 
 enum Q : int {
     QCliente,
@@ -83,17 +88,17 @@ struct HashVista
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The same text met again reuses the one QString already made (implicit sharing): dates, hours,
-// places, payment methods repeat across thousands of contracts and then cost one cell header each.
+// The same text met again reuses the one QString already made (implicit sharing): payment methods,
+// places, declarations repeat across thousands of contracts and then cost one cell header each.
 class Condivisi
 {
 public:
-    template <typename Converti> const QString &get(QByteArrayView v, Converti converti)
+    const QString &get(QByteArrayView v)
     {
         const std::string_view chiave(v.data(), size_t(v.size()));
         auto it = m_mappa.find(chiave);
         if (it == m_mappa.end())
-            it = m_mappa.emplace(std::string(chiave), converti(v)).first;
+            it = m_mappa.emplace(std::string(chiave), QString::fromUtf8(v)).first;
         return it->second;
     }
 
@@ -101,34 +106,105 @@ private:
     std::unordered_map<std::string, QString, HashVista, std::equal_to<>> m_mappa;
 };
 
-QString testoUtf8(QByteArrayView v)
+// A list of 100 000 contracts holds 3.4 million cells: on Linux, ask for huge pages for them, so that
+// filling the block costs a few hundred page faults instead of twenty thousand.
+void pagineGrandi(void *inizio, size_t byte)
 {
-    return QString::fromUtf8(v);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kPagina = 4096;
+    const uintptr_t da = (reinterpret_cast<uintptr_t>(inizio) + kPagina - 1) & ~(kPagina - 1);
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(inizio) + byte) & ~(kPagina - 1);
+    if (a > da)
+        madvise(reinterpret_cast<void *>(da), a - da, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(inizio);
+    Q_UNUSED(byte);
+#endif
 }
 
-// "YYYY-MM-DD..." -> "DD/MM/YYYY" (+ " HH:MM" when asked); the zero date and anything unreadable
-// give an empty cell.
-QString dataIso(QByteArrayView v, bool conOra)
+int cifre(QByteArrayView v, int da, int n)
 {
-    if (v.size() < 10 || v[4] != '-' || v[7] != '-')
-        return QString::fromUtf8(v);
-    if (v.first(10) == QByteArrayView("1899-12-30"))
-        return {};
-    QString out;
-    out.resize(conOra ? 16 : 10);
-    QChar *o = out.data();
-    const char src[10] = {v[8], v[9], '/', v[5], v[6], '/', v[0], v[1], v[2], v[3]};
-    for (int i = 0; i < 10; ++i)
-        o[i] = QLatin1Char(src[i]);
-    if (conOra) {
-        const char ora[6] = {' ', v.size() >= 13 ? v[11] : '0', v.size() >= 13 ? v[12] : '0',
-                             ':', v.size() >= 16 ? v[14] : '0', v.size() >= 16 ? v[15] : '0'};
-        for (int i = 0; i < 6; ++i)
-            o[10 + i] = QLatin1Char(ora[i]);
+    int out = 0;
+    for (int i = da; i < da + n; ++i) {
+        const char c = v[i];
+        if (c < '0' || c > '9')
+            return -1;
+        out = out * 10 + (c - '0');
     }
     return out;
 }
 
+// Dates and hours as the list shows them, each distinct value made once: "YYYY-MM-DD" ->
+// "DD/MM/YYYY", "YYYY-MM-DD HH:MM" -> "DD/MM/YYYY HH:MM", "HH:MM" as it is. The zero date gives an
+// empty cell; a stored text in no known form is shown as it stands.
+class Date
+{
+public:
+    const QString &data(QByteArrayView v)
+    {
+        const int k = chiaveData(v);
+        if (k < 0 || (v.size() != 10 && v.size() != 16 && v.size() != 19))
+            return m_altro.get(v);
+        auto it = m_date.constFind(k);
+        if (it == m_date.cend())
+            it = m_date.insert(k, k == kZero ? QString() : giorno(v));
+        return *it;
+    }
+
+    const QString &dataOra(QByteArrayView v)
+    {
+        const int k = chiaveData(v);
+        const int h = v.size() == 16 || v.size() == 19 ? cifre(v, 11, 2) : -1;
+        const int m = h >= 0 && v[13] == ':' ? cifre(v, 14, 2) : -1;
+        if (k < 0 || h < 0 || m < 0)
+            return v.size() == 10 && k >= 0 ? data(v) : m_altro.get(v);
+        const qint64 chiave = qint64(k) * 1440 + h * 60 + m;
+        auto it = m_dateOre.constFind(chiave);
+        if (it == m_dateOre.cend())
+            it = m_dateOre.insert(chiave, k == kZero ? QString()
+                                                     : giorno(v) + QLatin1Char(' ') +
+                                                           QString::fromLatin1(v.sliced(11, 5)));
+        return *it;
+    }
+
+    const QString &ora(QByteArrayView v)
+    {
+        const int h = v.size() == 5 && v[2] == ':' ? cifre(v, 0, 2) : -1;
+        const int m = h >= 0 ? cifre(v, 3, 2) : -1;
+        if (h < 0 || m < 0 || h > 23 || m > 59)
+            return m_altro.get(v);
+        QString &s = m_ore[size_t(h * 60 + m)];
+        if (s.isNull())
+            s = QString::fromLatin1(v);
+        return s;
+    }
+
+private:
+    static constexpr int kZero = (1899 * 13 + 12) * 32 + 30;
+
+    static int chiaveData(QByteArrayView v)
+    {
+        if (v.size() < 10 || v[4] != '-' || v[7] != '-')
+            return -1;
+        const int y = cifre(v, 0, 4), m = cifre(v, 5, 2), d = cifre(v, 8, 2);
+        if (y < 0 || m < 0 || d < 0)
+            return -1;
+        return (y * 13 + m) * 32 + d;
+    }
+
+    static QString giorno(QByteArrayView v)
+    {
+        const char c[10] = {v[8], v[9], '/', v[5], v[6], '/', v[0], v[1], v[2], v[3]};
+        return QString::fromLatin1(c, 10);
+    }
+
+    QHash<int, QString> m_date;
+    QHash<qint64, QString> m_dateOre;
+    std::array<QString, 1440> m_ore;
+    Condivisi m_altro;
+};
+
+// Fills a Lista from the rows of kSelect in the order read, then puts them in the order wanted.
 class Costruttore
 {
 public:
@@ -139,29 +215,37 @@ public:
                                    Stile{coloreVerdeAperto(), {}, false}};
     }
 
+    // Makes room for `righe` rows at once: one allocation, cleared in one pass.
     void riserva(size_t righe)
     {
-        m_lista.griglia.celle.reserve(righe * NumColonne);
-        m_lista.griglia.stili.reserve(righe);
+        auto &celle = m_lista.griglia.celle;
+        celle.reserve(righe * NumColonne);
+        pagineGrandi(celle.data(), celle.capacity() * sizeof(QString));
+        celle.resize(righe * NumColonne);
+        m_righe.reserve(righe);
     }
 
     void aggiungi(const data::RowReader &r)
     {
         Griglia &g = m_lista.griglia;
-        const size_t base = g.celle.size();
-        g.celle.resize(base + NumColonne);
+        const size_t base = size_t(g.righe) * NumColonne;
+        if (g.celle.size() < base + NumColonne)
+            g.celle.resize(base + NumColonne);
         QString *c = g.celle.data() + base;
 
         // Customer and vehicle texts are read once per customer and per vehicle.
         const qint64 idCliente = r.toInt64(QIdCliente);
-        auto ic = m_clienti.constFind(idCliente);
-        if (ic == m_clienti.cend())
-            ic = m_clienti.insert(idCliente, {QString::fromUtf8(r.utf8(QCliente)).trimmed(), r.text(QVia),
-                                              r.text(QCitta), r.text(QTelefono), r.text(QCellulare),
-                                              r.text(QCodFisc), QString::number(idCliente)});
+        auto ic = m_indiceCliente.constFind(idCliente);
+        if (ic == m_indiceCliente.cend()) {
+            ic = m_indiceCliente.insert(idCliente, int(m_clienti.size()));
+            m_clienti.push_back({QString::fromUtf8(r.utf8(QCliente)).trimmed(), r.text(QVia), r.text(QCitta),
+                                 r.text(QTelefono), r.text(QCellulare), r.text(QCodFisc),
+                                 QString::number(idCliente)});
+        }
+        const auto &cliente = m_clienti[size_t(*ic)];
         for (int i = 0; i < 6; ++i)
-            c[ColCliente + i] = (*ic)[size_t(i)];
-        c[ColIdCliente] = (*ic)[6];
+            c[ColCliente + i] = cliente[size_t(i)];
+        c[ColIdCliente] = cliente[6];
 
         const qint64 idVeicolo = r.toInt64(QIdVeicolo);
         auto iv = m_veicoli.constFind(idVeicolo);
@@ -174,50 +258,142 @@ public:
         c[ColAltro] = (*iv)[3];
         c[ColIdVeicolo] = (*iv)[4];
 
-        auto data = [](QByteArrayView v) { return dataIso(v, false); };
-        c[ColDataUscita] = m_condivisi[ColDataUscita].get(r.utf8(QDataUscita), data);
-        c[ColOraUscita] = m_condivisi[ColOraUscita].get(r.utf8(QOraUscita), testoUtf8);
+        c[ColDataUscita] = m_date.data(r.utf8(QDataUscita));
+        c[ColOraUscita] = m_date.ora(r.utf8(QOraUscita));
         c[ColKmInizio] = numero(r.toInt64(QKmInizio));
-        c[ColRientroPattuito] = m_condivisi[ColRientroPattuito].get(
-            r.utf8(QRientro), [](QByteArrayView v) { return dataIso(v, true); });
-        c[ColDataRientro] = m_condivisi[ColDataRientro].get(r.utf8(QDataRientro), data);
-        c[ColOraRientro] = m_condivisi[ColOraRientro].get(r.utf8(QOraRientro), testoUtf8);
+        c[ColRientroPattuito] = m_date.dataOra(r.utf8(QRientro));
+        c[ColDataRientro] = m_date.data(r.utf8(QDataRientro));
+        c[ColOraRientro] = m_date.ora(r.utf8(QOraRientro));
         c[ColKmFinali] = numero(r.toInt64(QKmFinali));
         c[ColKmPercorsi] = numero(r.toInt64(QKmPercorsi));
-        c[ColDichiaro] = m_condivisi[ColDichiaro].get(r.utf8(QDichiaro), testoUtf8);
+        c[ColDichiaro] = m_testi.get(r.utf8(QDichiaro));
         c[ColTariffa] = valuta(r.toInt64(QTariffa));
         c[ColGiorni] = numero(r.toInt64(QGiorni));
         c[ColSpese] = valuta(r.toInt64(QSpese));
         c[ColTotale] = valuta(r.toInt64(QTotale));
-        c[ColPagamento] = m_condivisi[ColPagamento].get(r.utf8(QPagamento), testoUtf8);
+        c[ColPagamento] = m_testi.get(r.utf8(QPagamento));
         c[ColSaldo] = valuta(r.toInt64(QSaldo));
         c[ColDeposito] = valuta(r.toInt64(QDeposito));
-        c[ColIl] = m_condivisi[ColIl].get(r.utf8(QIl), data);
-        c[ColMezzo] = m_condivisi[ColMezzo].get(r.utf8(QMezzo), testoUtf8);
+        c[ColIl] = m_date.data(r.utf8(QIl));
+        c[ColMezzo] = m_testi.get(r.utf8(QMezzo));
         c[ColUscita] = r.toInt64(QUscita) != 0 ? m_si : m_no;
         const bool chiuso = r.toInt64(QConsegnata) != 0;
         c[ColConsegnata] = chiuso ? m_si : m_no;
-        c[ColIdNoleggio] = QString::number(r.toInt64(QIdNoleggio));
-
-        if (chiuso) {
+        const qint64 idNoleggio = r.toInt64(QIdNoleggio);
+        c[ColIdNoleggio] = QString::number(idNoleggio);
+        if (chiuso)
             c[ColMarcatore] = m_c;
-            ++m_lista.contatori.chiusi;
-        } else {
-            ++m_lista.contatori.inEssere;
-        }
-        g.stili.push_back({g.righe, ColMarcatore, chiuso ? 0 : 1});
+        m_righe.push_back({idNoleggio, *ic, chiuso});
         ++g.righe;
-        ++m_lista.contatori.totali;
     }
 
-    Lista prendi() { return std::move(m_lista); }
+    // Open contracts first, then by customer name as a person reads it (capitals or not), then
+    // by contract number. Done here rather than by the engine: sorting whole 34-column rows made
+    // the engine spill them to temporary files, while this compares three numbers per row.
+    void ordinaPerStatoECliente()
+    {
+        std::vector<int> perNome(m_clienti.size());
+        std::iota(perNome.begin(), perNome.end(), 0);
+        std::sort(perNome.begin(), perNome.end(), [&](int a, int b) {
+            return QString::compare(m_clienti[size_t(a)][0], m_clienti[size_t(b)][0], Qt::CaseInsensitive) <
+                   0;
+        });
+        std::vector<int> rango(m_clienti.size());
+        for (size_t i = 0, r = 0; i < perNome.size(); ++i) {
+            if (i > 0 && QString::compare(m_clienti[size_t(perNome[i - 1])][0],
+                                          m_clienti[size_t(perNome[i])][0], Qt::CaseInsensitive) != 0)
+                ++r;
+            rango[size_t(perNome[i])] = int(r);
+        }
+        std::vector<int> ordine(m_righe.size());
+        std::iota(ordine.begin(), ordine.end(), 0);
+        std::sort(ordine.begin(), ordine.end(), [&](int a, int b) {
+            const Riga &x = m_righe[size_t(a)];
+            const Riga &y = m_righe[size_t(b)];
+            if (x.chiuso != y.chiuso)
+                return !x.chiuso;
+            const int rx = rango[size_t(x.cliente)], ry = rango[size_t(y.cliente)];
+            if (rx != ry)
+                return rx < ry;
+            return x.id < y.id;
+        });
+        permuta(ordine);
+    }
+
+    // Rows in the order of `ids` (the first time each id appears).
+    void ordinaComeIds(const QList<qint64> &ids)
+    {
+        QHash<qint64, int> posizione;
+        posizione.reserve(ids.size());
+        for (int i = int(ids.size()) - 1; i >= 0; --i)
+            posizione.insert(ids.at(i), i);
+        std::vector<int> ordine(m_righe.size());
+        std::iota(ordine.begin(), ordine.end(), 0);
+        std::sort(ordine.begin(), ordine.end(), [&](int a, int b) {
+            return posizione.value(m_righe[size_t(a)].id) < posizione.value(m_righe[size_t(b)].id);
+        });
+        permuta(ordine);
+    }
+
+    Lista prendi()
+    {
+        Griglia &g = m_lista.griglia;
+        g.celle.resize(size_t(g.righe) * NumColonne); // rows the join dropped
+        g.stili.clear();
+        g.stili.reserve(m_righe.size());
+        m_lista.contatori = {};
+        for (size_t i = 0; i < m_righe.size(); ++i) {
+            const bool chiuso = m_righe[i].chiuso;
+            g.stili.push_back({int(i), ColMarcatore, chiuso ? 0 : 1});
+            ++(chiuso ? m_lista.contatori.chiusi : m_lista.contatori.inEssere);
+        }
+        m_lista.contatori.totali = g.righe;
+        return std::move(m_lista);
+    }
 
 private:
+    struct Riga
+    {
+        qint64 id;
+        int cliente; // index into m_clienti
+        bool chiuso;
+    };
+
+    // Row n takes the row that was at ordine[n], moved in place cycle by cycle, so that the cells
+    // are never held twice.
+    void permuta(const std::vector<int> &ordine)
+    {
+        QString *celle = m_lista.griglia.celle.data();
+        std::vector<bool> fatto(ordine.size(), false);
+        std::array<QString, NumColonne> tmp;
+        for (size_t i = 0; i < ordine.size(); ++i) {
+            if (fatto[i] || size_t(ordine[i]) == i) {
+                fatto[i] = true;
+                continue;
+            }
+            std::move(celle + i * NumColonne, celle + (i + 1) * NumColonne, tmp.begin());
+            const Riga rigaI = m_righe[i];
+            size_t j = i;
+            for (;;) {
+                fatto[j] = true;
+                const size_t k = size_t(ordine[j]);
+                if (k == i) {
+                    std::move(tmp.begin(), tmp.end(), celle + j * NumColonne);
+                    m_righe[j] = rigaI;
+                    break;
+                }
+                std::move(celle + k * NumColonne, celle + (k + 1) * NumColonne, celle + j * NumColonne);
+                m_righe[j] = m_righe[k];
+                j = k;
+            }
+        }
+    }
+
     QString numero(qint64 n)
     {
         // Small numbers (days, zero kilometres) repeat on most rows.
-        if (n >= 0 && n < qint64(std::size(m_piccoli))) {
-            QString &s = m_piccoli[n];
+        if (n >= 0 && n < qint64(m_piccoli.size())) {
+            QString &s = m_piccoli[size_t(n)];
             if (s.isNull())
                 s = QString::number(n);
             return s;
@@ -234,11 +410,14 @@ private:
     }
 
     Lista m_lista;
-    QHash<qint64, std::array<QString, 7>> m_clienti;
+    std::vector<Riga> m_righe;
+    QHash<qint64, int> m_indiceCliente;
+    std::vector<std::array<QString, 7>> m_clienti;
     QHash<qint64, std::array<QString, 5>> m_veicoli;
-    std::array<Condivisi, NumColonne> m_condivisi;
+    Date m_date;
+    Condivisi m_testi;
     std::unordered_map<qint64, QString> m_valute;
-    QString m_piccoli[1000];
+    std::array<QString, 1000> m_piccoli;
     const QString m_si = QStringLiteral("Sì");
     const QString m_no = QStringLiteral("No");
     const QString m_c = QStringLiteral("C");
@@ -311,7 +490,6 @@ Lista carica_clienti(const data::Database &db, const QString &testo)
                QStringLiteral(" OR Veicoli_anagrafica.Targa ") + like;
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
-    sql += QString::fromLatin1(kOrdine);
     Costruttore k;
     if (testo.isEmpty()) {
         // One allocation for the whole list: the count is cheap next to the join.
@@ -320,11 +498,20 @@ Lista carica_clienti(const data::Database &db, const QString &testo)
     data::RowReader r(db, sql, params);
     while (r.next())
         k.aggiungi(r);
+    k.ordinaPerStatoECliente();
     return k.prendi();
 }
 
-Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids)
+Lista contratti_per_id(const data::Database &db, const QList<qint64> &richiesti)
 {
+    // Each contract once, where it is first named.
+    QList<qint64> ids;
+    QSet<qint64> visti;
+    for (qint64 id : richiesti)
+        if (!visti.contains(id)) {
+            visti.insert(id);
+            ids.append(id);
+        }
     Costruttore k;
     k.riserva(size_t(ids.size()));
     // In slices, so that no engine's limit on bound parameters is ever reached.
@@ -343,35 +530,8 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids)
         while (r.next())
             k.aggiungi(r);
     }
-    Lista trovati = k.prendi();
-    Griglia &g = trovati.griglia;
-
-    // Back into the order given; an id given twice shows once.
-    QHash<qint64, int> riga;
-    for (int i = 0; i < g.righe; ++i)
-        riga.insert(g.testo(i, ColIdNoleggio).toLongLong(), i);
-    Lista out;
-    out.contatori = {};
-    out.griglia.colonne = NumColonne;
-    out.griglia.palette = g.palette;
-    out.griglia.celle.reserve(g.celle.size());
-    QSet<qint64> visti;
-    for (qint64 id : ids) {
-        const auto it = riga.constFind(id);
-        if (it == riga.cend() || visti.contains(id))
-            continue;
-        visti.insert(id);
-        const int da = *it;
-        for (int c = 0; c < NumColonne; ++c)
-            out.griglia.celle.push_back(std::move(g.celle[size_t(da) * NumColonne + c]));
-        const bool chiuso =
-            out.griglia.celle[size_t(out.griglia.righe) * NumColonne + ColConsegnata] == QStringLiteral("Sì");
-        out.griglia.stili.push_back({out.griglia.righe, ColMarcatore, chiuso ? 0 : 1});
-        ++out.griglia.righe;
-        ++out.contatori.totali;
-        ++(chiuso ? out.contatori.chiusi : out.contatori.inEssere);
-    }
-    return out;
+    k.ordinaComeIds(ids);
+    return k.prendi();
 }
 
 bool rigaChiusa(const Griglia &griglia, int riga)

@@ -6,6 +6,10 @@
 #include "data/database.h"
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
+#include "rental/griglia_modello.h"
+#include "ui/gridmodel.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QtTest>
 
@@ -148,6 +152,61 @@ private slots:
         QCOMPARE(g.stile(0, ColCliente), Stile{}); // only the marker is coloured
     }
 
+    void largeListKeepsRowsWholeInOrder()
+    {
+        // Enough rows, customers sharing names in different capitals, and closed ones spread about,
+        // for the reordering to move long cycles of rows.
+        const QStringList names{QStringLiteral("Verdi Elsa"),    QStringLiteral("bianchi anna"),
+                                QStringLiteral("Bianchi Anna"),  QStringLiteral("Zorzi Pio"),
+                                QStringLiteral("D'Amico Lucia"), QStringLiteral("Abate Rino")};
+        QList<qint64> customers;
+        for (const QString &n : names)
+            customers << addCustomer(n);
+        QList<qint64> vehicles;
+        for (int i = 0; i < 7; ++i)
+            vehicles << addVehicle(QStringLiteral("Marca%1").arg(i), QStringLiteral("TG%1").arg(i));
+        db().transaction([&] {
+            for (int i = 0; i < 400; ++i)
+                db().run(
+                    QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, "
+                                   "Data_Uscita, Km_Inizio, Consegnata) VALUES (?, ?, '2024-01-01', ?, ?)"),
+                    {vehicles.at((i * 5) % 7), customers.at((i * 7) % 6), i, (i * 11) % 3 == 0 ? -1 : 0});
+        });
+        const Lista l = carica_clienti(db(), QString());
+        const Griglia &g = l.griglia;
+        QCOMPARE(g.righe, 400);
+        for (int r = 0; r < g.righe; ++r) {
+            // The row's cells still belong together.
+            const qint64 id = g.testo(r, ColIdNoleggio).toLongLong();
+            auto q =
+                db().run(QStringLiteral("SELECT Id_relazione_cliente, Id_Rel_Noleggio, Km_Inizio, Consegnata "
+                                        "FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
+                         {id});
+            QVERIFY(q.next());
+            QCOMPARE(g.testo(r, ColIdCliente).toLongLong(), q.value(0).toLongLong());
+            QCOMPARE(g.testo(r, ColCliente), names.at(customers.indexOf(q.value(0).toLongLong())));
+            QCOMPARE(g.testo(r, ColTarga),
+                     QStringLiteral("TG%1").arg(vehicles.indexOf(q.value(1).toLongLong())));
+            QCOMPARE(g.testo(r, ColKmInizio), q.value(2).toString());
+            QCOMPARE(rigaChiusa(g, r), q.value(3).toInt() != 0);
+            QCOMPARE(g.stile(r, ColMarcatore).sfondo,
+                     rigaChiusa(g, r) ? coloreRosaChiuso() : coloreVerdeAperto());
+            if (r == 0)
+                continue;
+            // Open first; then by name whatever the capitals; then by contract number.
+            const bool prevClosed = rigaChiusa(g, r - 1);
+            QVERIFY(!prevClosed || rigaChiusa(g, r));
+            if (prevClosed != rigaChiusa(g, r))
+                continue;
+            const int byName =
+                QString::compare(g.testo(r - 1, ColCliente), g.testo(r, ColCliente), Qt::CaseInsensitive);
+            QVERIFY(byName <= 0);
+            if (byName == 0)
+                QVERIFY(g.testo(r - 1, ColIdNoleggio).toLongLong() < id);
+        }
+        QCOMPARE(l.contatori.chiusi, 134);
+    }
+
     void cellFormats()
     {
         const qint64 cu = addCustomer(QStringLiteral("  Rossi Mario  "));
@@ -283,6 +342,32 @@ private slots:
         QCOMPARE(l.griglia.testo(1202, ColIdNoleggio).toLongLong(), ids.last());
         QCOMPARE(l.contatori.chiusi, 401);
         QCOMPARE(int(l.griglia.stili.size()), 1203);
+    }
+
+    void handedToTheGridModel()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 open = rent(cu, addVehicle(QStringLiteral("Fiat"), QStringLiteral("AA111AA")));
+        const qint64 closed = rent(cu, addVehicle(QStringLiteral("Opel"), QStringLiteral("BB222BB")));
+        Consegna_veicolo(db(), closed, QDate(2024, 3, 4), QTime(10, 0), QString());
+
+        ui::GridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Lista l = carica_clienti(db(), QString());
+        riempiModello(model, std::move(l.griglia));
+        impostaLayoutLista(model);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 34);
+        QCOMPARE(model.headerData(ColCitta, Qt::Horizontal).toString(), QStringLiteral("Città"));
+        QCOMPARE(model.text(0, ColIdNoleggio).toLongLong(), open);
+        QCOMPARE(model.data(model.index(0, ColMarcatore), Qt::BackgroundRole).value<QColor>(),
+                 coloreVerdeAperto());
+        QCOMPARE(model.text(1, ColMarcatore), QStringLiteral("C"));
+        QCOMPARE(model.data(model.index(1, ColMarcatore), Qt::BackgroundRole).value<QColor>(),
+                 coloreRosaChiuso());
+        QVERIFY(!model.data(model.index(1, ColCliente), Qt::BackgroundRole).isValid());
+        QVERIFY(Qt::Alignment(model.data(model.index(0, ColTotale), Qt::TextAlignmentRole).toInt()) &
+                Qt::AlignRight);
     }
 };
 

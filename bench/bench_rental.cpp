@@ -1,0 +1,348 @@
+// The contract list on a large archive: filling it (the full join, 34 columns, marker colours,
+// counters), the same handed to the grid model, the text search, sorting by a column, and reading
+// one contract into the contract window's boxes. Before the benchmarks run, the same join is read
+// with SQLite alone to its last row and the ratio printed, with the process's memory.
+//
+// Size of the archive (environment): TARVIO_BENCH_CONTRACTS (default 100000),
+// TARVIO_BENCH_CUSTOMERS (default contracts / 5), TARVIO_BENCH_VEHICLES (default contracts / 200,
+// at least 10). A business that rents 100 000 times has returning customers and a fleet, not one
+// customer and one vehicle per contract; setting both to the number of contracts gives the worst case.
+#include "tests/common/testenv.h"
+
+#include "data/database.h"
+#include "rental/contract.h"
+#include "rental/contract_list.h"
+#include "rental/contract_store.h"
+#include "rental/griglia_modello.h"
+#include "ui/gridmodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TestEnv> g_env;
+int g_contracts = 100000;
+int g_customers = 20000;
+int g_vehicles = 500;
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+const data::Database &db()
+{
+    return data::Database::shared();
+}
+
+// Peak and current resident memory of this process, in MB.
+double peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double currentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
+
+void seed()
+{
+    static const char *const kSurnames[] = {"Rossi", "Bianchi", "D'Amico", "Esposito", "Ferrari", "Conti",
+                                            "Russo", "Romano",  "Colombo", "Ricci",    "Marino",  "Greco"};
+    static const char *const kNames[] = {"Mario", "Laura",  "Giuseppe", "Anna",
+                                         "Luca",  "Giulia", "Paolo",    "Sara"};
+    static const char *const kMakes[] = {"Fiat", "Opel", "Ford", "Renault", "Volkswagen", "Peugeot", "Iveco"};
+    static const char *const kModels[] = {"Panda", "Corsa", "Fiesta", "Clio", "Polo", "208", "Daily"};
+    static const char *const kTowns[] = {"Roma", "Milano", "Napoli", "Torino", "Bari", "L'Aquila", "Firenze"};
+    const auto sql = db().connection();
+    db().transaction([&] {
+        QSqlQuery c(sql);
+        c.prepare(QStringLiteral(
+            "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Cod_Fisc, Nato_a, "
+            "Data_Nascita, Sesso) VALUES (?, ?, ?, ?, ?, ?, ?, '1980-05-12', ?)"));
+        for (int i = 0; i < g_customers; ++i) {
+            c.bindValue(0, QString::fromUtf8(kSurnames[i % 12]) + QStringLiteral(" %1 ").arg(i) +
+                               QString::fromUtf8(kNames[i % 8]));
+            c.bindValue(1, QStringLiteral("Via Garibaldi %1").arg(i % 300 + 1));
+            c.bindValue(2, QString::fromUtf8(kTowns[i % 7]));
+            c.bindValue(3, QStringLiteral("06%1").arg(1000000 + i));
+            c.bindValue(4, QStringLiteral("333%1").arg(1000000 + i));
+            c.bindValue(5, QStringLiteral("RSSMRA80E12H%1X").arg(i % 1000, 3, 10, QLatin1Char('0')));
+            c.bindValue(6, QString::fromUtf8(kTowns[(i + 3) % 7]));
+            c.bindValue(7, i % 2);
+            c.exec();
+        }
+        QSqlQuery v(sql);
+        v.prepare(
+            QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                           "Km_Iniziali, Altro, Data_Arrivo, Impegnato) VALUES ('Auto', ?, ?, ?, '1200', ?, "
+                           "?, '2022-01-15', 0)"));
+        for (int i = 0; i < g_vehicles; ++i) {
+            v.bindValue(0, QString::fromUtf8(kMakes[i % 7]));
+            v.bindValue(1, QString::fromUtf8(kModels[i % 7]));
+            v.bindValue(2, QStringLiteral("AB%1CD").arg(i, 6, 10, QLatin1Char('0')));
+            v.bindValue(3, 10000 + i);
+            v.bindValue(4, QStringLiteral("Telaio ZFA%1").arg(i, 8, 10, QLatin1Char('0')));
+            v.exec();
+        }
+        QSqlQuery n(sql);
+        n.prepare(QStringLiteral(
+            "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, Ora_Uscita, "
+            "Km_Inizio, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Ora_Rientro_effettivo, Km_Finali, "
+            "Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, "
+            "Totale_complessivo, "
+            "Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, Mezzo, Uscita, "
+            "Consegnata, "
+            "luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, Franchigia_RCA, Franchigia_Casco, "
+            "Franchigia_Furto) VALUES "
+            "(?,?,?,'09:30',?,?,?,?,?,?,?,?,?,?,?,?,'Contanti',0,0,3000000,?,'Carta',0,?,"
+            "'Sede','Sede','4/4','0,25','500,00','10%','1.000,00')"));
+        const QDate start(2015, 1, 1);
+        for (int i = 0; i < g_contracts; ++i) {
+            // The last 5% are still out; the others came back.
+            const bool open = i >= g_contracts - g_contracts / 20;
+            const QDate out = start.addDays(i % 3650);
+            const int days = 1 + i % 14;
+            const qint64 km = 10000 + (i % 90000);
+            const qint64 tariff = (30 + i % 90) * 10000LL;
+            n.bindValue(0, 1 + i % g_vehicles);
+            n.bindValue(1, 1 + (i * 7) % g_customers);
+            n.bindValue(2, out.toString(Qt::ISODate));
+            n.bindValue(3, km);
+            n.bindValue(4, out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00"));
+            n.bindValue(5, open ? QStringLiteral("1899-12-30") : out.addDays(days).toString(Qt::ISODate));
+            n.bindValue(6, open ? QStringLiteral("00:00") : QStringLiteral("17:45"));
+            n.bindValue(7, open ? 0 : km + 150 * days);
+            n.bindValue(8, open ? 0 : 150 * days);
+            n.bindValue(9, open ? QString()
+                                : (i % 10 == 0 ? QStringLiteral("Graffio sul paraurti") : QString()));
+            n.bindValue(10, tariff);
+            n.bindValue(11, days);
+            n.bindValue(12, days);
+            n.bindValue(13, 100000LL);
+            n.bindValue(14, tariff * days + 100000LL);
+            n.bindValue(15, out.toString(Qt::ISODate));
+            n.bindValue(16, open ? 0 : -1);
+            n.exec();
+        }
+    });
+}
+
+// The list's join read with SQLite alone: every column of every row taken from the engine (text as
+// text, numbers as numbers) to the last row. `ordinata`: with the documented ORDER BY (open first,
+// by customer), which the engine sorts itself; without it, the join as the list reads it before
+// putting the rows in order on its own.
+double bareJoinMs(bool ordinata)
+{
+    const QVariant h = db().connection().driver()->handle();
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+    const char *sql =
+        "SELECT Anagrafica_Cliente.Cliente, Anagrafica_Cliente.Via, Anagrafica_Cliente.Citta, "
+        "Anagrafica_Cliente.Telefono, Anagrafica_Cliente.Cellulare, Anagrafica_Cliente.Cod_Fisc, "
+        "Noleggio_Veicolo.Data_Uscita, Noleggio_Veicolo.Ora_Uscita, Noleggio_Veicolo.Km_Inizio, "
+        "Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Data_Rientro_Effettivo, "
+        "Noleggio_Veicolo.Ora_Rientro_effettivo, Noleggio_Veicolo.Km_Finali, Noleggio_Veicolo.Km_Percorsi, "
+        "Noleggio_Veicolo.Dichiaro_che, Noleggio_Veicolo.Tariffa_Noleggio, Noleggio_Veicolo.Per_Giorni, "
+        "Noleggio_Veicolo.Spese_accessorie, Noleggio_Veicolo.Totale_complessivo, "
+        "Noleggio_Veicolo.Modalita_Pagamento, Noleggio_Veicolo.Saldo_alla_consegna, "
+        "Noleggio_Veicolo.Deposito_Cauzionale, Noleggio_Veicolo.Il, Noleggio_Veicolo.Mezzo, "
+        "Veicoli_anagrafica.Marca, Veicoli_anagrafica.Modello, Veicoli_anagrafica.Targa, "
+        "Veicoli_anagrafica.Altro, "
+        "Noleggio_Veicolo.Uscita, Noleggio_Veicolo.Consegnata, Anagrafica_Cliente.Id_Cliente, "
+        "Noleggio_Veicolo.Id_Noleggio, Veicoli_anagrafica.Id_Veicolo "
+        "FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
+        "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
+        "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente";
+    const char *order = " ORDER BY Noleggio_Veicolo.Consegnata DESC, Anagrafica_Cliente.Cliente";
+    const QByteArray text = QByteArray(sql) + (ordinata ? QByteArray(order) : QByteArray());
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(handle, text.constData(), -1, &stmt, nullptr);
+    std::size_t bytes = 0;
+    qint64 sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 33; ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
+                sum += sqlite3_column_int64(stmt, c);
+            } else {
+                sqlite3_column_text(stmt, c);
+                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
+    return ms;
+}
+
+template <typename F> double bestOf(int runs, F f)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void BM_BareJoin(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareJoinMs(state.range(0) != 0));
+}
+BENCHMARK(BM_BareJoin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FillContractList(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto l = rental::lista::carica_clienti(db(), QString());
+        benchmark::DoNotOptimize(l.contatori.totali);
+    }
+}
+BENCHMARK(BM_FillContractList)->Unit(benchmark::kMillisecond);
+
+void BM_FillContractListIntoModel(benchmark::State &state)
+{
+    ui::GridModel model;
+    rental::impostaLayoutLista(model);
+    for (auto _ : state) {
+        auto l = rental::lista::carica_clienti(db(), QString());
+        rental::riempiModello(model, std::move(l.griglia));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_FillContractListIntoModel)->Unit(benchmark::kMillisecond);
+
+void BM_TextSearch(benchmark::State &state)
+{
+    // "d'am": one customer in twelve; "ab0001": a few vehicles' plates.
+    const QString text = state.range(0) == 0 ? QStringLiteral("d'am") : QStringLiteral("ab0001");
+    int rows = 0;
+    for (auto _ : state) {
+        auto l = rental::lista::carica_clienti(db(), text);
+        rows = l.griglia.righe;
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_TextSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SortByColumn(benchmark::State &state)
+{
+    ui::GridModel model;
+    auto l = rental::lista::carica_clienti(db(), QString());
+    rental::riempiModello(model, std::move(l.griglia));
+    bool descending = false;
+    for (auto _ : state) {
+        model.sortRows(int(state.range(0)), descending);
+        descending = !descending;
+    }
+}
+BENCHMARK(BM_SortByColumn)
+    ->Arg(rental::lista::ColCliente)
+    ->Arg(rental::lista::ColTotale)
+    ->Arg(rental::lista::ColDataUscita)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReadOneContract(benchmark::State &state)
+{
+    qint64 id = 1;
+    for (auto _ : state) {
+        const auto c = rental::leggi_contratto_noleggio(db(), id);
+        auto m = rental::aModulo(*c);
+        benchmark::DoNotOptimize(m);
+        const auto extras = rental::leggi_franchige(db(), c->idVeicolo);
+        benchmark::DoNotOptimize(extras);
+        id = (id + 7919) % g_contracts + 1; // every contract exists: keys 1..N
+    }
+}
+BENCHMARK(BM_ReadOneContract)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_contracts = envInt("TARVIO_BENCH_CONTRACTS", 100000);
+    g_customers = envInt("TARVIO_BENCH_CUSTOMERS", std::max(1, g_contracts / 5));
+    g_vehicles = envInt("TARVIO_BENCH_VEHICLES", std::max(10, g_contracts / 200));
+    g_env = std::make_unique<TestEnv>();
+    if (!g_env->ok()) {
+        qWarning("%s", qPrintable(g_env->error()));
+        return 1;
+    }
+    seed();
+    std::printf("Archive: %d contracts, %d customers, %d vehicles\n", g_contracts, g_customers, g_vehicles);
+    std::printf("Memory after seeding: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
+
+    // The list alone first, while the process's peak is still that of seeding; then handed to a model.
+    {
+        QElapsedTimer t;
+        t.start();
+        auto l = rental::lista::carica_clienti(db(), QString());
+        std::printf("First fill of the list: %.1f ms, %d rows (%d open, %d closed); memory: current %.1f MB, "
+                    "peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, l.griglia.righe, l.contatori.inEssere, l.contatori.chiusi,
+                    currentMb(), peakMb());
+        ui::GridModel model;
+        rental::impostaLayoutLista(model);
+        t.restart();
+        rental::riempiModello(model, std::move(l.griglia));
+        std::printf("Handed to the grid model: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, currentMb(), peakMb());
+    }
+
+    const double bare = bestOf(5, [] { bareJoinMs(false); });
+    const double bareSorted = bestOf(5, [] { bareJoinMs(true); });
+    const double list =
+        bestOf(5, [] { benchmark::DoNotOptimize(rental::lista::carica_clienti(db(), QString())); });
+    ui::GridModel model;
+    const double intoModel = bestOf(5, [&] {
+        auto l = rental::lista::carica_clienti(db(), QString());
+        rental::riempiModello(model, std::move(l.griglia));
+    });
+    std::printf("Bare SQLite join to the last row: %.1f ms unsorted, %.1f ms with the documented ORDER BY\n",
+                bare, bareSorted);
+    std::printf(
+        "Contract list (34 columns, order, colours, counters): %.1f ms = %.2fx the unsorted bare join, "
+        "%.2fx the sorted one\n",
+        list, list / bare, list / bareSorted);
+    std::printf("Contract list handed to the grid model: %.1f ms = %.2fx the unsorted bare join\n", intoModel,
+                intoModel / bare);
+    std::printf("Memory: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
+    std::fflush(stdout);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("Peak memory of the whole run: %.1f MB\n", peakMb());
+    g_env.reset();
+    return 0;
+}
