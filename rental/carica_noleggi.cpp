@@ -5,6 +5,7 @@
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/griglia_modello.h"
 #include "rental/prolunga.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -42,17 +43,6 @@ struct Clessidra
     Clessidra(const Clessidra &) = delete;
     Clessidra &operator=(const Clessidra &) = delete;
 };
-
-// The rows and their few styled cells go to the grid model in one fill.
-void riempiGriglia(ui::FlexGrid *grid, Griglia &&g)
-{
-    auto *m = grid->grid();
-    m->fill(g.righe, g.colonne, std::move(g.celle));
-    for (const StileCella &s : g.stili) {
-        const Stile &p = g.palette.at(size_t(s.stile));
-        m->setCellStyle(s.riga, s.colonna, {p.sfondo, p.testo, p.grassetto});
-    }
-}
 
 void nessunElemento(QWidget *parent)
 {
@@ -153,7 +143,7 @@ void Carica_noleggi::riempi(Lista &&l, bool aggiornaContatori)
     Clessidra c;
     m_riempiendo = true;
     m_command8->hide();
-    riempiGriglia(m_grid, std::move(l.griglia));
+    riempiModello(*m_grid->grid(), std::move(l.griglia));
     if (aggiornaContatori) {
         m_contatori[0]->setText(QString::number(l.contatori.totali));
         m_contatori[1]->setText(QString::number(l.contatori.inEssere));

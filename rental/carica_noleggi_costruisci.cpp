@@ -3,6 +3,7 @@
 #include "rental/carica_noleggi.h"
 
 #include "rental/contract_list.h"
+#include "rental/griglia_modello.h"
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"
 #include "ui/pickers.h"
@@ -359,15 +360,10 @@ QWidget *Carica_noleggi::costruisciDettagli()
 
 void Carica_noleggi::popola_griglia()
 {
+    impostaLayoutLista(*m_grid->grid());
     const auto &layout = lista::layout();
-    auto *m = m_grid->grid();
-    if (m->columnCount() != lista::NumColonne)
-        m->setColumnCount(lista::NumColonne);
-    m->setHeadings(lista::intestazioni());
-    for (int c = 0; c < lista::NumColonne; ++c) {
+    for (int c = 0; c < lista::NumColonne; ++c)
         m_grid->setColWidthTwips(c, layout[size_t(c)].larghezza);
-        m->setColumnAlignment(c, layout[size_t(c)].allineamento);
-    }
 }
 
 } // namespace rental
