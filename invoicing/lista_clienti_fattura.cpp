@@ -4,6 +4,7 @@
 #include "data/format.h"
 #include "invoicing/nuovo_cliente_fattura.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -181,6 +182,10 @@ ListaClientiFattura::ListaClientiFattura(QWidget *parent) : QDialog(parent)
             [this](const QModelIndex &, const QModelIndex &) { chiudi_editor_cella(); });
     m_griglia->installEventFilter(this);
     m_editor->installEventFilter(this);
+    // The phone columns take digits and blanks only.
+    ui::filtraTasti(m_editor, [this, telefono = ui::regole::cifre(QStringLiteral(" "))](const ui::Digitato &d) {
+        return m_editorCol == 5 || m_editorCol == 6 ? telefono(d) : d.carattere;
+    });
 
     carica_clienti(QString(), false);
     m_cerca->setFocus();
@@ -386,12 +391,6 @@ bool ListaClientiFattura::eventFilter(QObject *watched, QEvent *event)
             m_griglia->setFocus();
             m_griglia->setCurrent(m_griglia->row(), next);
             return true;
-        }
-        const QString t = k->text();
-        if ((m_editorCol == 5 || m_editorCol == 6) && !t.isEmpty() && t.at(0).isPrint()) {
-            const QChar c = t.at(0);
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')))
-                return true;
         }
         return false;
     }

@@ -1,7 +1,7 @@
 #include "invoicing/miei_dati_fat_elettronica.h"
 
 #include "data/database.h"
-#include "invoicing/filtri_tasti.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -19,27 +19,6 @@ namespace invoicing {
 namespace {
 
 const QString kTitolo = QStringLiteral("Dati Cedente Fatt. Elettronica");
-
-// Capitalises the words of a box when the operator leaves it.
-class MaiuscoleAllUscita : public QObject
-{
-public:
-    explicit MaiuscoleAllUscita(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut) {
-            const QString t = iniziali_maiuscole_az(m_box->text());
-            if (t != m_box->text())
-                m_box->setText(t);
-        }
-        return false;
-    }
-
-private:
-    QLineEdit *m_box;
-};
 
 } // namespace
 
@@ -74,9 +53,14 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
         ui::coloraFocus(m_campi[i]);
     }
     for (int i : {0, 1, 2})
-        new MaiuscoleAllUscita(m_campi[i]);
+        ui::allUscita(m_campi[i], [box = m_campi[i]] {
+            // Words capitalised when the operator leaves the box.
+            const QString t = iniziali_maiuscole_az(box->text());
+            if (t != box->text())
+                box->setText(t);
+        });
     for (int i : {3, 6})
-        filtri::cifreESpazio(m_campi[i]);
+        ui::filtraTasti(m_campi[i], ui::regole::cifre(QStringLiteral(" ")));
     m_campi[5]->setText(QStringLiteral("IT"));
     outer->addLayout(grid);
 

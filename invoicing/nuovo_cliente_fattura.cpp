@@ -2,7 +2,7 @@
 
 #include "data/database.h"
 #include "data/format.h"
-#include "invoicing/filtri_tasti.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -50,7 +50,7 @@ NuovoClienteFattura::NuovoClienteFattura(QWidget *parent) : QDialog(parent)
         }
     }
     for (int i : {4, 5, 6})
-        filtri::cifreESpazio(m_campi[i]);
+        ui::filtraTasti(m_campi[i], ui::regole::cifre(QStringLiteral(" ")));
     outer->addWidget(frame);
 
     auto *buttons = new QHBoxLayout;

@@ -3,12 +3,12 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
 #include "vehicles/fleet_store.h"
 #include "vehicles/intervento_manutenzione.h"
-#include "vehicles/key_filter.h"
 #include "vehicles/veicoli_aux.h"
 
 #include <QAction>
@@ -176,16 +176,10 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     }
     ui::coloraFocus(m_altro);
     ui::coloraFocus(m_find);
-    connect(m_altro, &QPlainTextEdit::textChanged, this, [this] {
-        // The column holds at most 255 characters; a longer paste is cut there.
-        const QString t = m_altro->toPlainText();
-        if (t.size() > fleet::kMaxAltro) {
-            m_altro->setPlainText(t.left(fleet::kMaxAltro));
-            m_altro->moveCursor(QTextCursor::End);
-        }
-    });
-    vehicles::KeyFilter::install(m_find, [this](QKeyEvent *e) {
-        if (!vehicles::isEnter(e))
+    // The column holds at most 255 characters; a longer paste is cut there.
+    ui::lunghezzaMassima(m_altro, fleet::kMaxAltro);
+    ui::suTasto(m_find, [this](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
             return false;
         cerca_ana();
         return true;
@@ -571,9 +565,13 @@ bool Veicolo_noleggio::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress && m_edit->isChecked()) {
         auto *e = static_cast<QKeyEvent *>(event);
-        const QChar c = vehicles::typedChar(e);
-        if (c.isNull() || m_grid->rows() <= 1)
+        // Keys with a text of their own (Enter, Backspace and Esc included) open the editor; Tab and
+        // Delete keep their meaning in the grid.
+        const QString t = e->text();
+        if (t.size() != 1 || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab ||
+            e->key() == Qt::Key_Delete || m_grid->rows() <= 1)
             return false;
+        const QChar c = t.at(0);
         // A printable key starts the editor with that character; the blank, Enter and the other
         // control keys start it on the cell's text, all selected. The key never reaches the grid.
         if (c.isPrint() && c != QLatin1Char(' '))
