@@ -85,7 +85,6 @@ private:
 
     // carica_noleggi.cpp
     void riempi(lista::Lista &&lista, bool aggiornaContatori);
-    void svuota();
     void ricarica(qint64 idDaRiselezionare);
     void cercaTesto();
     void cercaData();
