@@ -232,15 +232,15 @@ void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
     m_conta->setText(QStringLiteral("(%1)").arg(clienti.size()));
     std::vector<QString> cells;
     cells.reserve(clienti.size() * 12);
-    for (const auto &c : clienti) {
-        for (QString &s : colonneCliente(c))
+    ui::GridModel::Styles stili(int(clienti.size()), 12);
+    const quint32 consenso = stili.add({QColor(0, 128, 0), Qt::white, true});
+    const quint32 senza = stili.add({Qt::black, Qt::white, false});
+    for (size_t i = 0; i < clienti.size(); ++i) {
+        for (QString &s : colonneCliente(clienti[i]))
             cells.push_back(std::move(s));
+        stili.set(int(i), 0, clienti[i].privacy ? consenso : senza);
     }
-    m_griglia->grid()->fill(int(clienti.size()), 12, std::move(cells));
-    const ui::GridModel::CellStyle consenso{QColor(0, 128, 0), Qt::white, true};
-    const ui::GridModel::CellStyle senza{Qt::black, Qt::white, false};
-    for (size_t i = 0; i < clienti.size(); ++i)
-        m_griglia->grid()->setCellStyle(int(i), 0, clienti[i].privacy ? consenso : senza);
+    m_griglia->grid()->fill(int(clienti.size()), 12, std::move(cells), std::move(stili));
     popola_griglia();
 }
 

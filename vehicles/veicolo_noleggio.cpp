@@ -271,7 +271,12 @@ void Veicolo_noleggio::fillGrid(bool fullList)
     }
     std::vector<QString> texts;
     texts.reserve(size_t(list.size()) * kCols);
+    // A vehicle out on a rental shows its plate in yellow on red, bold.
+    ui::GridModel::Styles styles(int(list.size()), kCols);
+    const quint32 occupato = styles.add({ui::vbColor(255), ui::vbColor(65535), true});
     for (const auto &v : list) {
+        if (v.impegnato)
+            styles.set(int(texts.size() / kCols), ColTarga, occupato);
         texts.emplace_back();
         texts.push_back(v.tipo);
         texts.push_back(v.marca);
@@ -285,13 +290,7 @@ void Veicolo_noleggio::fillGrid(bool fullList)
         texts.push_back(data::fmt::formatDate(v.dataArrivo));
         texts.push_back(QString::number(v.id));
     }
-    m_grid->grid()->fill(int(list.size()), kCols, std::move(texts));
-    const QColor red = ui::vbColor(255);
-    const QColor yellow = ui::vbColor(65535);
-    for (int r = 0; r < list.size(); ++r) {
-        if (list.at(r).impegnato)
-            m_grid->setCellStyle(r + 1, ColTarga, red, yellow, true);
-    }
+    m_grid->grid()->fill(int(list.size()), kCols, std::move(texts), std::move(styles));
     m_details->hide();
     if (fullList) {
         m_count->setText(QString::number(list.size()));
