@@ -364,6 +364,13 @@ private slots:
         QCOMPARE(tabs->tabText(3), QStringLiteral(" Altri Responsabili (0)"));
         QCOMPARE(drivers->rows(), 1);
         QCOMPARE(tabs->tabText(4), QStringLiteral("File Allegati (0)"));
+
+        // Moving with the keyboard selects as a click does.
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(text(&w, "Label6").toLongLong(), g->textMatrix(g->row(), ColIdNoleggio).toLongLong());
+        QCOMPARE(text(&w, "Cliente(0)"), g->textMatrix(g->row(), ColCliente));
+        QVERIFY(text(&w, "Label6").toLongLong() != m_cAbate);
     }
 
     void customerPictures()
