@@ -311,11 +311,24 @@ int main(int argc, char **argv)
                     "peak %.1f MB\n",
                     double(t.nsecsElapsed()) / 1e6, l.griglia.righe, l.contatori.inEssere, l.contatori.chiusi,
                     currentMb(), peakMb());
+        // Into the model in two steps, to tell the texts (moved in) from the marker colours (set cell by
+        // cell through the model's per-cell styles until it takes them in bulk).
         ui::GridModel model;
         rental::impostaLayoutLista(model);
         t.restart();
-        rental::riempiModello(model, std::move(l.griglia));
-        std::printf("Handed to the grid model: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
+        rental::Griglia g = std::move(l.griglia);
+        std::vector<rental::StileCella> stili = std::move(g.stili);
+        g.stili.clear();
+        const std::vector<rental::Stile> palette = g.palette;
+        rental::riempiModello(model, std::move(g));
+        std::printf("Texts handed to the grid model: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, currentMb(), peakMb());
+        t.restart();
+        for (const auto &st : stili) {
+            const auto &p = palette[size_t(st.stile)];
+            model.setCellStyle(st.riga, st.colonna, {p.sfondo, p.testo, p.grassetto});
+        }
+        std::printf("Marker colours set cell by cell: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
                     double(t.nsecsElapsed()) / 1e6, currentMb(), peakMb());
     }
 
