@@ -149,9 +149,11 @@ void seed()
     });
 }
 
-// The list's statement, as the contract list runs it, read with SQLite alone: every column of every
-// row taken from the engine (text as text, numbers as numbers) to the last row.
-double bareJoinMs()
+// The list's join read with SQLite alone: every column of every row taken from the engine (text as
+// text, numbers as numbers) to the last row. `ordinata`: with the documented ORDER BY (open first,
+// by customer), which the engine sorts itself; without it, the join as the list reads it before
+// putting the rows in order on its own.
+double bareJoinMs(bool ordinata)
 {
     const QVariant h = db().connection().driver()->handle();
     sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
@@ -171,13 +173,13 @@ double bareJoinMs()
         "Noleggio_Veicolo.Id_Noleggio, Veicoli_anagrafica.Id_Veicolo "
         "FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
         "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
-        "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente "
-        "ORDER BY CASE WHEN COALESCE(Noleggio_Veicolo.Consegnata, 0) = 0 THEN 0 ELSE 1 END, "
-        "UPPER(Anagrafica_Cliente.Cliente), Noleggio_Veicolo.Id_Noleggio";
+        "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente";
+    const char *order = " ORDER BY Noleggio_Veicolo.Consegnata DESC, Anagrafica_Cliente.Cliente";
+    const QByteArray text = QByteArray(sql) + (ordinata ? QByteArray(order) : QByteArray());
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(handle, text.constData(), -1, &stmt, nullptr);
     std::size_t bytes = 0;
     qint64 sum = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -212,9 +214,9 @@ template <typename F> double bestOf(int runs, F f)
 void BM_BareJoin(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareJoinMs());
+        benchmark::DoNotOptimize(bareJoinMs(state.range(0) != 0));
 }
-BENCHMARK(BM_BareJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareJoin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FillContractList(benchmark::State &state)
 {
@@ -276,7 +278,7 @@ void BM_ReadOneContract(benchmark::State &state)
         benchmark::DoNotOptimize(m);
         const auto extras = rental::leggi_franchige(db(), c->idVeicolo);
         benchmark::DoNotOptimize(extras);
-        id = id % g_contracts + 7919 % g_contracts + 1;
+        id = (id + 7919) % g_contracts + 1; // every contract exists: keys 1..N
     }
 }
 BENCHMARK(BM_ReadOneContract)->Unit(benchmark::kMicrosecond);
@@ -300,23 +302,38 @@ int main(int argc, char **argv)
     std::printf("Archive: %d contracts, %d customers, %d vehicles\n", g_contracts, g_customers, g_vehicles);
     std::printf("Memory after seeding: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
 
-    // The list into the grid model first, while the process's peak is still that of seeding.
+    // The list alone first, while the process's peak is still that of seeding; then handed to a model.
     {
-        ui::GridModel model;
-        rental::impostaLayoutLista(model);
         QElapsedTimer t;
         t.start();
         auto l = rental::lista::carica_clienti(db(), QString());
-        const auto counters = l.contatori;
-        rental::riempiModello(model, std::move(l.griglia));
-        std::printf(
-            "First fill into the model: %.1f ms, %d rows (%d open, %d closed); memory: current %.1f MB, "
-            "peak %.1f MB\n",
-            double(t.nsecsElapsed()) / 1e6, model.rowCount(), counters.inEssere, counters.chiusi, currentMb(),
-            peakMb());
+        std::printf("First fill of the list: %.1f ms, %d rows (%d open, %d closed); memory: current %.1f MB, "
+                    "peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, l.griglia.righe, l.contatori.inEssere, l.contatori.chiusi,
+                    currentMb(), peakMb());
+        // Into the model in two steps, to tell the texts (moved in) from the marker colours (set cell by
+        // cell through the model's per-cell styles until it takes them in bulk).
+        ui::GridModel model;
+        rental::impostaLayoutLista(model);
+        t.restart();
+        rental::Griglia g = std::move(l.griglia);
+        std::vector<rental::StileCella> stili = std::move(g.stili);
+        g.stili.clear();
+        const std::vector<rental::Stile> palette = g.palette;
+        rental::riempiModello(model, std::move(g));
+        std::printf("Texts handed to the grid model: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, currentMb(), peakMb());
+        t.restart();
+        for (const auto &st : stili) {
+            const auto &p = palette[size_t(st.stile)];
+            model.setCellStyle(st.riga, st.colonna, {p.sfondo, p.testo, p.grassetto});
+        }
+        std::printf("Marker colours set cell by cell: %.1f ms; memory: current %.1f MB, peak %.1f MB\n",
+                    double(t.nsecsElapsed()) / 1e6, currentMb(), peakMb());
     }
 
-    const double bare = bestOf(5, [] { bareJoinMs(); });
+    const double bare = bestOf(5, [] { bareJoinMs(false); });
+    const double bareSorted = bestOf(5, [] { bareJoinMs(true); });
     const double list =
         bestOf(5, [] { benchmark::DoNotOptimize(rental::lista::carica_clienti(db(), QString())); });
     ui::GridModel model;
@@ -324,10 +341,13 @@ int main(int argc, char **argv)
         auto l = rental::lista::carica_clienti(db(), QString());
         rental::riempiModello(model, std::move(l.griglia));
     });
-    std::printf("Bare SQLite join to the last row: %.1f ms\n", bare);
-    std::printf("Contract list (34 columns, colours, counters): %.1f ms = %.2fx the bare join\n", list,
-                list / bare);
-    std::printf("Contract list handed to the grid model: %.1f ms = %.2fx the bare join\n", intoModel,
+    std::printf("Bare SQLite join to the last row: %.1f ms unsorted, %.1f ms with the documented ORDER BY\n",
+                bare, bareSorted);
+    std::printf(
+        "Contract list (34 columns, order, colours, counters): %.1f ms = %.2fx the unsorted bare join, "
+        "%.2fx the sorted one\n",
+        list, list / bare, list / bareSorted);
+    std::printf("Contract list handed to the grid model: %.1f ms = %.2fx the unsorted bare join\n", intoModel,
                 intoModel / bare);
     std::printf("Memory: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
     std::fflush(stdout);

@@ -1,9 +1,9 @@
 #include "customers/codice_fiscale.h"
 
+#include "customers/comuni_store.h"
 #include "data/database.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace customers::cf {
 
@@ -16,9 +16,10 @@ const QString &mesi()
 }
 
 // Odd-position table of the decree: symbol followed by its two-digit value.
-const char *const kDispari[] = {"A01", "B00", "C05", "D07", "E09", "F13", "G15", "H17", "I19", "J21", "K02", "L04",
-                                "M18", "N20", "O11", "P03", "Q06", "R08", "S12", "T14", "U16", "V10", "W22", "X25",
-                                "Y24", "Z23", "001", "100", "205", "307", "409", "513", "615", "717", "819", "921"};
+const char *const kDispari[] = {"A01", "B00", "C05", "D07", "E09", "F13", "G15", "H17", "I19",
+                                "J21", "K02", "L04", "M18", "N20", "O11", "P03", "Q06", "R08",
+                                "S12", "T14", "U16", "V10", "W22", "X25", "Y24", "Z23", "001",
+                                "100", "205", "307", "409", "513", "615", "717", "819", "921"};
 
 bool vocale(QChar c)
 {
@@ -58,23 +59,10 @@ QString accentiComeApostrofi(const QString &text)
 Comune leggiComune(const data::Database &db, const QString &name)
 {
     Comune c;
-    // The shipped table holds trimmed upper-case names, which the index finds at once; a table
-    // filled by hand may not, so it is searched the slow way before giving up.
-    const QString order = QStringLiteral(" ORDER BY CASE WHEN attivo = 1 THEN 0 ELSE 1 END, rowid LIMIT 1");
-    QSqlQuery q = db.run(QStringLiteral("SELECT citta, provincia, codice_catastale FROM citta WHERE citta = ?") + order,
-                         {name});
-    if (!q.next()) {
-        q = db.run(QStringLiteral("SELECT citta, provincia, codice_catastale FROM citta "
-                                  "WHERE upper(trim(citta)) = ?")
-                       + order,
-                   {name});
-        if (!q.next())
-            return c;
-    }
-    {
-        c.nome = q.value(0).toString().trimmed();
-        c.provincia = q.value(1).toString().trimmed();
-        c.codice = q.value(2).toString().trimmed().toUpper();
+    if (const auto riga = comuni::leggi(db, name)) {
+        c.nome = riga->nome;
+        c.provincia = riga->provincia;
+        c.codice = riga->codice.toUpper();
         c.trovato = !c.codice.isEmpty();
     }
     return c;
@@ -179,7 +167,8 @@ QString parte_data(const QString &data, const QString &sesso)
     if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1])
         return {};
     const int giorno = s == QLatin1String("F") ? day + 40 : day;
-    return m.captured(3).right(2) + lettera_mese(month) + QStringLiteral("%1").arg(giorno, 2, 10, QLatin1Char('0'));
+    return m.captured(3).right(2) + lettera_mese(month) +
+           QStringLiteral("%1").arg(giorno, 2, 10, QLatin1Char('0'));
 }
 
 int valore_dispari(QChar c)
@@ -273,8 +262,8 @@ Risultato calcola_codice_fiscale(const data::Database &db, const QString &cognom
     const QString s = sesso.trimmed().toUpper();
     if (s != QLatin1String("M") && s != QLatin1String("F"))
         return {Esito::SessoInesistente, {}};
-    if (lettere(togli_apice(cognome)).isEmpty() || lettere(togli_apice(nome)).isEmpty()
-        || parte_data(data, s).isEmpty())
+    if (lettere(togli_apice(cognome)).isEmpty() || lettere(togli_apice(nome)).isEmpty() ||
+        parte_data(data, s).isEmpty())
         return {Esito::DatiNonCorretti, {}};
     Comune c;
     try {

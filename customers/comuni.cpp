@@ -1,8 +1,14 @@
+// The fiscal-code window. Its documented form is named COMUNI (after the municipality list it is
+// mostly made of), so the class and this file keep that name; the computation itself is in
+// codice_fiscale.*, the municipality table in comuni_store.*.
 #include "customers/comuni.h"
 
 #include "customers/codice_fiscale.h"
+#include "customers/comuni_store.h"
+#include "customers/nuovo_cliente_ana.h"
 #include "data/database.h"
 #include "data/format.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -15,8 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSqlQuery>
 #include <QTimer>
 
 namespace customers {
@@ -32,15 +36,9 @@ bool leavingForAnotherControl(QEvent *event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    return w ? w->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
 } // namespace
 
-COMUNI::COMUNI(QWidget *cliente) : QDialog(cliente), m_cliente(cliente)
+COMUNI::COMUNI(nuovo_cliente_ana *cliente) : QDialog(cliente), m_cliente(cliente)
 {
     // The caller showed the hourglass while this window was being made.
     if (QApplication::overrideCursor())
@@ -125,13 +123,11 @@ COMUNI::COMUNI(QWidget *cliente) : QDialog(cliente), m_cliente(cliente)
     m_data->installEventFilter(this);
     m_comune->installEventFilter(this);
     m_comune->lineEdit()->installEventFilter(this);
-    connect(m_comune->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = m_comune->lineEdit()->cursorPosition();
-            m_comune->lineEdit()->setText(upper);
-            m_comune->lineEdit()->setCursorPosition(pos);
-        }
+    // "dd/mm/yy": digits, and "/" only after day and month.
+    ui::filtraTasti(m_data, ui::regole::data(false));
+    // Upper case first, then the completion on the upper-cased text.
+    ui::maiuscoloMentreScrivi(m_comune->lineEdit());
+    connect(m_comune->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_cancella)
             ui::completa_combo(m_comune);
     });
@@ -148,9 +144,7 @@ void COMUNI::carica_comuni()
 {
     QStringList names;
     try {
-        QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT DISTINCT citta FROM citta ORDER BY citta"));
-        while (q.next())
-            names.append(q.value(0).toString());
+        names = comuni::elenco(data::Database::shared());
     } catch (const data::EngineError &) {
         // Without the table the operator can still type a name; the lookup will say it is unknown.
     }
@@ -161,29 +155,24 @@ void COMUNI::carica_comuni()
 
 void COMUNI::leggi_cliente()
 {
-    auto *nome = child<QLineEdit>(m_cliente, "Text1(0)");
-    auto *maschio = child<QRadioButton>(m_cliente, "Option1(0)");
-    auto *nascita = child<QLineEdit>(m_cliente, "Text1(6)");
-    auto *luogo = child<QLineEdit>(m_cliente, "Text1(8)");
     if (!m_cliente)
         return;
-
-    const QString cliente = nome ? nome->text() : QString();
-    const cf::NomeCognome nc = cf::dividi_nome(cliente);
+    const nuovo_cliente_ana::DatiCodiceFiscale dati = m_cliente->datiCodiceFiscale();
+    const cf::NomeCognome nc = cf::dividi_nome(dati.cliente);
     if (nc.ok) {
         m_cognome->setText(nc.cognome);
         m_nome->setText(nc.nome);
-        if (!nc.clienteRiscritto.isEmpty() && nome)
-            nome->setText(nc.clienteRiscritto);
+        if (!nc.clienteRiscritto.isEmpty())
+            m_cliente->riscriviCliente(nc.clienteRiscritto);
     } else {
         ui::MessageBox::critical(
             m_cliente, QStringLiteral("Codice Fiscale"),
             QStringLiteral("Attenzione!! Non sono in grado di identificare il Nome e Cognome del Cliente"));
     }
-    m_sesso->setText(maschio && maschio->isChecked() ? QStringLiteral("M") : QStringLiteral("F"));
-    const QDate d = nascita ? data::fmt::parseDate(nascita->text()) : QDate();
+    m_sesso->setText(dati.maschio ? QStringLiteral("M") : QStringLiteral("F"));
+    const QDate d = data::fmt::parseDate(dati.dataNascita);
     m_data->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yy")) : QString());
-    m_comune->setEditText(luogo ? luogo->text() : QString());
+    m_comune->setEditText(dati.luogoNascita);
 }
 
 bool COMUNI::controlla_mese()
@@ -210,8 +199,8 @@ bool COMUNI::calcola_codice_fiscale()
 {
     m_sesso->setText(m_sesso->text().toUpper());
     const cf::Risultato r =
-        cf::calcola_codice_fiscale(data::Database::shared(), m_cognome->text(), m_nome->text(), m_sesso->text(),
-                                   m_data->text(), m_comune->currentText());
+        cf::calcola_codice_fiscale(data::Database::shared(), m_cognome->text(), m_nome->text(),
+                                   m_sesso->text(), m_data->text(), m_comune->currentText());
     switch (r.esito) {
     case cf::Esito::Ok:
         m_risultato->setText(r.codice);
@@ -231,11 +220,9 @@ bool COMUNI::calcola_codice_fiscale()
 
 void COMUNI::conferma()
 {
-    if (auto *cf = child<QLineEdit>(m_cliente, "Text1(7)"))
-        cf->setText(m_risultato->text());
     accept();
-    if (auto *luogo = child<QLineEdit>(m_cliente, "Text1(8)"))
-        luogo->setFocus();
+    if (m_cliente)
+        m_cliente->codiceFiscaleConfermato(m_risultato->text());
 }
 
 bool COMUNI::eventFilter(QObject *watched, QEvent *event)
@@ -256,18 +243,6 @@ bool COMUNI::eventFilter(QObject *watched, QEvent *event)
                 QTimer::singleShot(0, m_sesso, [this] { m_sesso->setFocus(); });
         }
         return false;
-    }
-    if (watched == m_data && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        const QString t = k->text();
-        if (t.size() != 1 || !t.at(0).isPrint())
-            return false;
-        const QChar c = t.at(0);
-        const int len = int(m_data->text().size());
-        const bool ok = (len == 2 || len == 5) ? c == u'/' : (c >= u'0' && c <= u'9');
-        return !ok;
     }
     return false;
 }

@@ -9,15 +9,18 @@ class QPushButton;
 
 namespace customers {
 
+class nuovo_cliente_ana;
+
 // "CODICE FISCALE": computes the fiscal code from surname, name, sex, birth date and birth
 // municipality. Opened modally by the customer registry, from whose boxes it takes its inputs
 // ("Cliente", the M/F option, "Data Nascita", "Luogo di Nascita"); "Conferma" writes the code into the
-// registry's "Codice Fiscale" box. Works without a registry too (empty boxes).
+// registry's "Codice Fiscale" box, through the registry's own functions for it. Works without a
+// registry too (empty boxes).
 class COMUNI : public QDialog
 {
     Q_OBJECT
 public:
-    explicit COMUNI(QWidget *cliente = nullptr);
+    explicit COMUNI(nuovo_cliente_ana *cliente = nullptr);
 
     // The computation (`calcola_codice_fiscale`): the result box gets the code, or a message says why
     // not and the result box keeps what it had. Returns true on success.
@@ -33,7 +36,7 @@ private:
     void leggi_cliente();
     void conferma();
 
-    QWidget *m_cliente;
+    nuovo_cliente_ana *m_cliente;
     QLineEdit *m_cognome;
     QLineEdit *m_nome;
     QLineEdit *m_sesso;

@@ -3,6 +3,7 @@
 #include "data/appstate.h"
 #include "data/database.h"
 #include "data/format.h"
+#include "data/row_reader.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -22,39 +23,46 @@ const char kSelect[] =
 // in the order they were entered.
 const char kOrdine[] = " ORDER BY LOWER(Cliente), Id_Cliente";
 
-Righe leggi(QSqlQuery &q)
+// A stored date as the registry's date reader takes it.
+QVariant dataGrezza(const data::RowReader &q, int col)
+{
+    return q.isNull(col) ? QVariant() : QVariant(q.text(col));
+}
+
+// Straight from the engine's rows (data::RowReader): a whole registry loads on every opening.
+Righe leggi(data::RowReader &q, std::size_t attese = 512)
 {
     Righe r;
-    // SQLite cannot count ahead; gathering the rows first still lets the grid allocate once.
+    // The grid takes the rows in one allocation; the whole registry is counted first, a search grows.
     std::vector<QString> cells;
-    cells.reserve(512 * NumColonne);
+    cells.reserve(attese * NumColonne);
     while (q.next()) {
         const std::size_t base = cells.size();
         cells.resize(base + NumColonne);
         QString *row = cells.data() + base;
-        row[ColCliente] = q.value(1).toString().trimmed();
-        row[ColVia] = q.value(2).toString();
-        row[ColCitta] = q.value(3).toString();
-        row[ColTelefono] = q.value(4).toString();
-        row[ColCellulare] = q.value(5).toString();
-        row[ColEmail] = q.value(6).toString();
-        row[ColSesso] = q.value(7).toInt() == 0 ? QStringLiteral("M") : QStringLiteral("F");
-        row[ColDataNascita] = data_da_db(q.value(8));
-        row[ColNatoA] = q.value(9).toString();
-        row[ColFoto] = q.value(10).toString();
-        row[ColNote] = q.value(11).toString();
-        row[ColCodFisc] = q.value(12).toString();
-        row[ColId] = q.value(0).toString();
-        row[ColCartaCredito] = q.value(13).toString();
-        row[ColScadenzaCC] = data_da_db(q.value(14));
-        row[ColPatente] = q.value(15).toString();
-        row[ColCategoria] = q.value(16).toString();
-        row[ColRilasciataDa] = q.value(17).toString();
-        row[ColIl] = data_da_db(q.value(18));
-        row[ColScadenzaPatente] = data_da_db(q.value(19));
-        row[ColFoto2] = q.value(20).toString();
-        row[ColCartaIdentita] = q.value(21).toString();
-        row[ColDataIdentita] = data_da_db(q.value(22));
+        row[ColCliente] = q.text(1).trimmed();
+        row[ColVia] = q.text(2);
+        row[ColCitta] = q.text(3);
+        row[ColTelefono] = q.text(4);
+        row[ColCellulare] = q.text(5);
+        row[ColEmail] = q.text(6);
+        row[ColSesso] = q.toInt64(7) == 0 ? QStringLiteral("M") : QStringLiteral("F");
+        row[ColDataNascita] = data_da_db(dataGrezza(q, 8));
+        row[ColNatoA] = q.text(9);
+        row[ColFoto] = q.text(10);
+        row[ColNote] = q.text(11);
+        row[ColCodFisc] = q.text(12);
+        row[ColId] = QString::number(q.toInt64(0));
+        row[ColCartaCredito] = q.text(13);
+        row[ColScadenzaCC] = data_da_db(dataGrezza(q, 14));
+        row[ColPatente] = q.text(15);
+        row[ColCategoria] = q.text(16);
+        row[ColRilasciataDa] = q.text(17);
+        row[ColIl] = data_da_db(dataGrezza(q, 18));
+        row[ColScadenzaPatente] = data_da_db(dataGrezza(q, 19));
+        row[ColFoto2] = q.text(20);
+        row[ColCartaIdentita] = q.text(21);
+        row[ColDataIdentita] = data_da_db(dataGrezza(q, 22));
         ++r.rows;
     }
     cells.shrink_to_fit();
@@ -71,10 +79,17 @@ QVariantList valori(const Cliente &c, bool *datesOk)
         ok = ok && one;
         return v;
     };
-    QVariantList v{c.cliente, c.via,  c.citta, c.telefono, c.cellulare, c.natoA, d(c.dataNascita), c.email,
-                   c.codFisc, c.sesso == 0 ? 0 : 1, c.foto, c.foto2, c.note, c.cartaCredito, d(c.scadenzaCC),
-                   c.patente, c.categoria, c.rilasciataDa, d(c.il), d(c.scadenzaPatente), c.cartaIdentita,
-                   d(c.dataIdentita)};
+    QVariantList v{c.cliente,        c.via,
+                   c.citta,          c.telefono,
+                   c.cellulare,      c.natoA,
+                   d(c.dataNascita), c.email,
+                   c.codFisc,        c.sesso == 0 ? 0 : 1,
+                   c.foto,           c.foto2,
+                   c.note,           c.cartaCredito,
+                   d(c.scadenzaCC),  c.patente,
+                   c.categoria,      c.rilasciataDa,
+                   d(c.il),          d(c.scadenzaPatente),
+                   c.cartaIdentita,  d(c.dataIdentita)};
     if (datesOk)
         *datesOk = ok;
     return v;
@@ -114,17 +129,19 @@ const QStringList &intestazioni()
 
 Righe carica_clienti(const data::Database &db)
 {
-    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QString::fromLatin1(kOrdine));
-    return leggi(q);
+    const auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Anagrafica_Cliente")).toLongLong();
+    data::RowReader q(db, QString::fromLatin1(kSelect) + QString::fromLatin1(kOrdine));
+    return leggi(q, std::size_t(n));
 }
 
 Righe cerca_ana(const data::Database &db, const QString &testo)
 {
     if (testo.isEmpty())
         return carica_clienti(db);
-    QSqlQuery q = db.run(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE LOWER(Cliente) ") +
-                             QString::fromLatin1(data::kLikeContainsAnyCase) + QString::fromLatin1(kOrdine),
-                         {data::escapeLike(testo)});
+    data::RowReader q(db,
+                      QString::fromLatin1(kSelect) + QStringLiteral(" WHERE LOWER(Cliente) ") +
+                          QString::fromLatin1(data::kLikeContainsAnyCase) + QString::fromLatin1(kOrdine),
+                      {data::escapeLike(testo)});
     return leggi(q);
 }
 
@@ -152,11 +169,12 @@ qint64 nuovo_clie(const data::Database &db, const Cliente &c)
         throw data::EngineError(data::ErrOther, QStringLiteral("DATA NON VALIDA"));
     qint64 id = 0;
     db.transaction([&] {
-        db.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
-                              "Data_Nascita, Posta_elettronica, Cod_Fisc, Sesso, Foto, Foto_2, Notes, "
-                              "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
-                              "Scadenza_patente, Carta_Identita, Data_identita, Adulto_Bambino) "
-                              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,-1)"),
+        db.run(QStringLiteral(
+                   "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
+                   "Data_Nascita, Posta_elettronica, Cod_Fisc, Sesso, Foto, Foto_2, Notes, "
+                   "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
+                   "Scadenza_patente, Carta_Identita, Data_identita, Adulto_Bambino) "
+                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,-1)"),
                v);
         id = db.lastInsertId();
     });
@@ -171,18 +189,20 @@ void modifica_ana(const data::Database &db, const Cliente &c)
         throw data::EngineError(data::ErrOther, QStringLiteral("DATA NON VALIDA"));
     v.append(c.id);
     db.transaction([&] {
-        db.run(QStringLiteral("UPDATE Anagrafica_Cliente SET Cliente = ?, Via = ?, Citta = ?, Telefono = ?, "
-                              "Cellulare = ?, Nato_a = ?, Data_Nascita = ?, Posta_elettronica = ?, Cod_Fisc = ?, "
-                              "Sesso = ?, Foto = ?, Foto_2 = ?, Notes = ?, Carta_credito = ?, Scadenza_CC = ?, "
-                              "Patente_N = ?, Categoria = ?, Rilasciata_da = ?, Il = ?, Scadenza_patente = ?, "
-                              "Carta_Identita = ?, Data_identita = ? WHERE Id_Cliente = ?"),
+        db.run(QStringLiteral(
+                   "UPDATE Anagrafica_Cliente SET Cliente = ?, Via = ?, Citta = ?, Telefono = ?, "
+                   "Cellulare = ?, Nato_a = ?, Data_Nascita = ?, Posta_elettronica = ?, Cod_Fisc = ?, "
+                   "Sesso = ?, Foto = ?, Foto_2 = ?, Notes = ?, Carta_credito = ?, Scadenza_CC = ?, "
+                   "Patente_N = ?, Categoria = ?, Rilasciata_da = ?, Il = ?, Scadenza_patente = ?, "
+                   "Carta_Identita = ?, Data_identita = ? WHERE Id_Cliente = ?"),
                v);
     });
 }
 
 void elimina_cliente(const data::Database &db, qint64 id)
 {
-    db.transaction([&] { db.run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Id_Cliente = ?"), {id}); });
+    db.transaction(
+        [&] { db.run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Id_Cliente = ?"), {id}); });
 }
 
 Cliente da_riga(const QStringList &cells)
@@ -235,7 +255,8 @@ QString testo_eta(int anni)
 
 QString cartella_foto()
 {
-    return data::appstate::withSeparator(QDir(data::appstate::state().dataFolder).filePath(QStringLiteral("Fotos")));
+    return data::appstate::withSeparator(
+        QDir(data::appstate::state().dataFolder).filePath(QStringLiteral("Fotos")));
 }
 
 QString foto_segnaposto()
@@ -279,8 +300,16 @@ QString data_da_db(const QVariant &v)
         return {};
     QString out(10, Qt::Uninitialized);
     QChar *o = out.data();
-    o[0] = c[8]; o[1] = c[9]; o[2] = u'/'; o[3] = c[5]; o[4] = c[6]; o[5] = u'/';
-    o[6] = c[0]; o[7] = c[1]; o[8] = c[2]; o[9] = c[3];
+    o[0] = c[8];
+    o[1] = c[9];
+    o[2] = u'/';
+    o[3] = c[5];
+    o[4] = c[6];
+    o[5] = u'/';
+    o[6] = c[0];
+    o[7] = c[1];
+    o[8] = c[2];
+    o[9] = c[3];
     return out;
 }
 

@@ -1,6 +1,5 @@
 #include "customers/nuovo_cliente_ana.h"
 
-#include "customers/anagrafica_regole.h"
 #include "customers/comuni.h"
 #include "customers/frm_scanner.h"
 #include "customers/stampa_immagine.h"
@@ -8,6 +7,7 @@
 #include "data/format.h"
 #include "platform/printer_choice.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
@@ -39,8 +39,6 @@ QPrinter *g_testPrinter = nullptr;
 
 } // namespace
 
-using namespace anagrafica;
-
 nuovo_cliente_ana::nuovo_cliente_ana(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("nuovo_cliente_ana"));
@@ -62,6 +60,27 @@ nuovo_cliente_ana::~nuovo_cliente_ana() = default;
 QLineEdit *nuovo_cliente_ana::box(int index) const
 {
     return m_text[index];
+}
+
+bool nuovo_cliente_ana::isDateBox(int index)
+{
+    return std::find(std::begin(kDateBoxes), std::end(kDateBoxes), index) != std::end(kDateBoxes);
+}
+
+nuovo_cliente_ana::DatiCodiceFiscale nuovo_cliente_ana::datiCodiceFiscale() const
+{
+    return {box(0)->text(), m_maschio->isChecked(), box(6)->text(), box(8)->text()};
+}
+
+void nuovo_cliente_ana::riscriviCliente(const QString &cliente)
+{
+    box(0)->setText(cliente);
+}
+
+void nuovo_cliente_ana::codiceFiscaleConfermato(const QString &codice)
+{
+    box(7)->setText(codice);
+    box(8)->setFocus();
 }
 
 void nuovo_cliente_ana::riempi(Righe &&righe)
@@ -99,8 +118,9 @@ void nuovo_cliente_ana::cerca_ana()
     const bool empty = r.rows == 0;
     riempi(std::move(r));
     if (empty) {
-        ui::MessageBox::critical(this, QStringLiteral("Ricerca"),
-                                 QStringLiteral("Attenzione!!, Nessun Cliente trovato con queste specifiche"));
+        ui::MessageBox::critical(
+            this, QStringLiteral("Ricerca"),
+            QStringLiteral("Attenzione!!, Nessun Cliente trovato con queste specifiche"));
         return;
     }
     ui::seleziona_prima_riga(m_grid);
@@ -296,8 +316,9 @@ bool nuovo_cliente_ana::dateValide()
         data_per_db(box(i)->text(), &ok);
         if (!ok) {
             ui::MessageBox::critical(this, kTitolo,
-                                     QStringLiteral("DATA NON VALIDA: ") + box(i)->property("etichetta").toString()
-                                         + QStringLiteral(" (gg/mm/aaaa)"));
+                                     QStringLiteral("DATA NON VALIDA: ") +
+                                         box(i)->property("etichetta").toString() +
+                                         QStringLiteral(" (gg/mm/aaaa)"));
             box(i)->setFocus();
             return false;
         }
@@ -312,8 +333,9 @@ bool nuovo_cliente_ana::scriviScansione(Slot slot)
     if (m_buffer[slot].save(m_percorso[slot], "BMP"))
         return true;
     ui::MessageBox::warning(this, kTitolo,
-                            QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE L'IMMAGINE ") + m_percorso[slot]
-                                + QStringLiteral("\nL'anagrafica viene salvata senza questa immagine."));
+                            QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE L'IMMAGINE ") +
+                                m_percorso[slot] +
+                                QStringLiteral("\nL'anagrafica viene salvata senza questa immagine."));
     return false;
 }
 
@@ -349,7 +371,8 @@ void nuovo_cliente_ana::salva_anagrafica()
         try {
             nuovo_clie(db, c);
         } catch (const data::EngineError &e) {
-            ui::MessageBox::critical(this, kTitolo, QStringLiteral("ANAGRAFICA NON SALVATA: ") + e.description());
+            ui::MessageBox::critical(this, kTitolo,
+                                     QStringLiteral("ANAGRAFICA NON SALVATA: ") + e.description());
             return;
         }
         svuota();
@@ -397,8 +420,7 @@ void nuovo_cliente_ana::elimina_anagrafica()
     if (id <= 0)
         return;
     if (ui::MessageBox::question(this, kTitolo, QStringLiteral("SEI PRIOPRIO SICURO DI VOLERLO ELIMINARE? "),
-                                 ui::MessageBox::Critical)
-        != ui::MessageBox::Yes)
+                                 ui::MessageBox::Critical) != ui::MessageBox::Yes)
         return;
     try {
         elimina_cliente(data::Database::shared(), id);
@@ -492,8 +514,8 @@ void nuovo_cliente_ana::apri_immagine(Slot slot)
 
 void nuovo_cliente_ana::stampa_immagine(Slot slot)
 {
-    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA STAMPA? \r"), ui::MessageBox::Information)
-        != ui::MessageBox::Yes)
+    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA STAMPA? \r"),
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     const QString path = percorsoRiga(slot);
     QImage image;
@@ -568,12 +590,7 @@ bool nuovo_cliente_ana::eventFilter(QObject *watched, QEvent *event)
     }
 
     if (watched == m_cerca) {
-        if (event->type() == QEvent::FocusIn) {
-            setBase(m_cerca, giallo());
-            QTimer::singleShot(0, m_cerca, [this] { m_cerca->selectAll(); });
-        } else if (event->type() == QEvent::FocusOut) {
-            resetBase(m_cerca);
-        } else if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 cerca_ana();
@@ -586,60 +603,24 @@ bool nuovo_cliente_ana::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return false;
-    if (event->type() == QEvent::FocusIn) {
-        if (m_nuovo || m_modifica)
-            setBase(w, m_nuovo ? giallo() : rosso());
-        return false;
-    }
     if (event->type() == QEvent::FocusOut) {
-        resetBase(w);
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto *e = qobject_cast<QLineEdit *>(w);
         const int idx = e ? int(std::find(std::begin(m_text), std::end(m_text), e) - std::begin(m_text)) : -1;
         // Leaving the box for another control (not a message box or another window) checks dates.
-        if (idx >= 0 && isDateBox(idx) && !e->isReadOnly() && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::PopupFocusReason)
+        if (idx >= 0 && isDateBox(idx) && !e->isReadOnly() && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason)
             dataLasciata(e);
         return false;
     }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         // Enter moves on from the option buttons and the notes as from every box.
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            && (w == m_maschio || w == m_femmina || w == m_note)) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (w == m_maschio || w == m_femmina || w == m_note)) {
             focusNextChild();
             return true;
         }
-        auto *e = qobject_cast<QLineEdit *>(w);
-        if (!e || e->isReadOnly())
-            return false;
-        const QChar c = typed(k);
-        if (c.isNull())
-            return false;
-        const int idx = int(std::find(std::begin(m_text), std::end(m_text), e) - std::begin(m_text));
-        if (isFilteredDateBox(idx)) {
-            const int len = int(e->text().size());
-            bool ok;
-            if (len == 2 || len == 5)
-                ok = c == u'/';
-            else if (len < 7)
-                ok = isDigit(c);
-            else
-                ok = isDigit(c) || c == u'/';
-            return !ok;
-        }
-        if (idx == 7) {
-            // 1-based position the character goes to: letters in the name, month and check places,
-            // digits in the year, day and municipality number (or the letters that replace digits
-            // in the codes given to namesakes).
-            const int pos = (e->hasSelectedText() ? e->selectionStart() : e->cursorPosition()) + 1;
-            const bool letterPlace = pos <= 6 || pos == 9 || pos == 12 || pos == 16;
-            static const QString kOmocodia = QStringLiteral("LMNPQRSTUV");
-            const bool ok = letterPlace ? isLetterAZ(c) : (isDigit(c) || kOmocodia.contains(c.toUpper()));
-            return !ok;
-        }
-        if (idx == 13)
-            return !isLetterAZ(c);
     }
     return false;
 }

@@ -43,6 +43,21 @@ public:
     void pulisciImmagini();
     bool scansione_acquisita = false;
 
+    // --- what the fiscal-code window reads and writes ---
+    // Its inputs: "Cliente", the M/F option, "Data Nascita" and "Luogo di Nascita" as typed.
+    struct DatiCodiceFiscale
+    {
+        QString cliente;
+        bool maschio = true;
+        QString dataNascita;
+        QString luogoNascita;
+    };
+    DatiCodiceFiscale datiCodiceFiscale() const;
+    // "Cliente" rewritten with a surname of several words between quotes.
+    void riscriviCliente(const QString &cliente);
+    // "Conferma": the code goes into "Codice Fiscale" and the focus to "Luogo di Nascita".
+    void codiceFiscaleConfermato(const QString &codice);
+
     // --- the window's procedures (also driven by the tests) ---
     void carica_clienti();
     void cerca_ana();
@@ -90,6 +105,12 @@ private:
     void dataLasciata(QLineEdit *box);
     QString percorsoRiga(Slot slot) const;
     QLineEdit *box(int index) const;
+
+    // The date boxes Text1(n), each adding its own "/"; the last one (a document's expiry) takes any
+    // key, the others only what a date can hold.
+    static constexpr int kDateBoxes[] = {6, 11, 15, 16, 18};
+    static constexpr int kDateBoxLibera = 18;
+    static bool isDateBox(int index);
 
     QLineEdit *m_text[19] = {};
     QPlainTextEdit *m_note = nullptr;

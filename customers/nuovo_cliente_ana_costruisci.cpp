@@ -1,8 +1,8 @@
 // The customer registry window: its controls, their behaviours and the grid layout.
 #include "customers/nuovo_cliente_ana.h"
 
-#include "customers/anagrafica_regole.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
 
@@ -33,17 +33,45 @@ struct BoxDef
 };
 
 const BoxDef kBoxes[] = {
-    {0, "Cliente (Cognome e Nome)", 40}, {1, "Via", 50},         {2, "Città", 40},
-    {3, "Telefoni", 30},                 {4, "Cellulare", 26},   {5, "E-Mail", 170},
-    {6, "Data Nascita", 10},             {7, "Codice Fiscale", 16}, {8, "Luogo di Nascita", 25},
-    {10, "Carta di Credito", 16},        {11, "Scadenza", 16},   {12, "Patente N.", 16},
-    {13, "Cat.", 2},                     {14, "Rilasciata da..", 16}, {15, "In data", 16},
-    {16, "Scadenza", 16},                {17, "Carta di Identità", 16}, {18, "Scadenza", 16},
+    {0, "Cliente (Cognome e Nome)", 40},
+    {1, "Via", 50},
+    {2, "Città", 40},
+    {3, "Telefoni", 30},
+    {4, "Cellulare", 26},
+    {5, "E-Mail", 170},
+    {6, "Data Nascita", 10},
+    {7, "Codice Fiscale", 16},
+    {8, "Luogo di Nascita", 25},
+    {10, "Carta di Credito", 16},
+    {11, "Scadenza", 16},
+    {12, "Patente N.", 16},
+    {13, "Cat.", 2},
+    {14, "Rilasciata da..", 16},
+    {15, "In data", 16},
+    {16, "Scadenza", 16},
+    {17, "Carta di Identità", 16},
+    {18, "Scadenza", 16},
 };
 
-} // namespace
+// The fiscal-code box takes, at each of its 16 places, what a code can hold there: letters for the
+// name, the month and the check letter, digits for year, day and municipality number (or the letters
+// that replace those digits in the codes given to namesakes).
+ui::RegolaTasti regolaCodiceFiscale()
+{
+    return [](const ui::Digitato &d) -> QChar {
+        const int pos = d.posizione + 1;
+        const bool letterPlace = pos <= 6 || pos == 9 || pos == 12 || pos == 16;
+        static const QString kOmocodia = QStringLiteral("LMNPQRSTUV");
+        const QChar c = d.carattere;
+        const QChar u = c.toUpper();
+        const bool letter = u >= QLatin1Char('A') && u <= QLatin1Char('Z');
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool ok = letterPlace ? letter : (digit || kOmocodia.contains(u));
+        return ok ? c : QChar();
+    };
+}
 
-using namespace anagrafica;
+} // namespace
 
 void nuovo_cliente_ana::costruisci()
 {
@@ -203,15 +231,20 @@ void nuovo_cliente_ana::costruisci()
     main->addWidget(m_grid, 1);
 
     // Tab order as the boxes are laid out.
-    QList<QWidget *> order{box(0), box(1), box(2), box(3), box(4), box(5), m_maschio, m_femmina, box(6), box(8),
-                           box(7), box(10), box(11), box(12), box(13), box(14), box(15), box(16), box(17),
-                           box(18), m_note};
+    QList<QWidget *> order{box(0),    box(1),  box(2),  box(3),  box(4),  box(5),  m_maschio,
+                           m_femmina, box(6),  box(8),  box(7),  box(10), box(11), box(12),
+                           box(13),   box(14), box(15), box(16), box(17), box(18), m_note};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
-    // Behaviours of the boxes.
+    // Behaviours of the boxes. While entering a customer the box being typed into is light yellow,
+    // while modifying one light red; browsing leaves them as they are.
+    const auto colore = [this] {
+        return m_nuovo ? QColor(0xFF, 0xFF, 0xC0) : m_modifica ? QColor(0xFF, 0xC0, 0xC0) : QColor();
+    };
     for (QWidget *w : order) {
         ui::enterComeTab(w);
+        ui::coloraFocus(w, colore, ui::DopoFocus::ColoreProprio, false);
         w->installEventFilter(this);
     }
     for (int i : {0, 1, 2, 8})
@@ -219,24 +252,14 @@ void nuovo_cliente_ana::costruisci()
     ui::soloCifre(box(3));
     ui::soloCifre(box(4));
     ui::maiuscoloMentreScrivi(box(7));
+    ui::filtraTasti(box(7), regolaCodiceFiscale());
     ui::maiuscoloMentreScrivi(box(13));
+    ui::soloLettere(box(13));
+    for (int i : kDateBoxes)
+        ui::casellaData(box(i), i == kDateBoxLibera ? ui::TastiData::Liberi : ui::TastiData::Data);
+    ui::coloraFocus(m_cerca, QColor(0xFF, 0xFF, 0xC0), ui::DopoFocus::ColoreProprio);
     m_cerca->installEventFilter(this);
-    for (int i = 0; i < 19; ++i) {
-        if (!isDateBox(i))
-            continue;
-        QLineEdit *e = box(i);
-        connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
-            if (t.size() == 2 || t.size() == 5) {
-                e->setText(t + u'/');
-                e->setCursorPosition(int(e->text().size()));
-            }
-        });
-    }
-    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = m_note->toPlainText();
-        if (t.size() > 255)
-            m_note->setPlainText(t.left(255));
-    });
+    ui::lunghezzaMassima(m_note, 255);
 
     // Actions.
     connect(m_nuova, &QPushButton::clicked, this, &nuovo_cliente_ana::nuova_anagrafica);
@@ -255,7 +278,8 @@ void nuovo_cliente_ana::costruisci()
     static const int kPicker[] = {10, 11, 12, 20};
     for (int i = 0; i < 4; ++i) {
         const int number = kPicker[i];
-        connect(dateButtons[i], &QPushButton::clicked, this, [this, number] { ui::pickers::apriDatePicker(this, number); });
+        connect(dateButtons[i], &QPushButton::clicked, this,
+                [this, number] { ui::pickers::apriDatePicker(this, number); });
     }
     connect(m_seconda, &QCheckBox::toggled, this, [this](bool on) { scegliSlot(on ? Retro : Fronte); });
     scegliSlot(Fronte);
@@ -293,14 +317,16 @@ void nuovo_cliente_ana::popola_griglia()
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    static const int kWidths[NumColonne] = {200,  3000, 2500, 1800, 1400, 1400, 2200, 0,    700,  1200, 1800, 2500, 2500,
-                                            2000, 0,    1800, 1200, 1500, 600,  1800, 1200, 1200, 2500, 1800, 1200};
+    static const int kWidths[NumColonne] = {200,  3000, 2500, 1800, 1400, 1400, 2200, 0,    700,
+                                            1200, 1800, 2500, 2500, 2000, 0,    1800, 1200, 1500,
+                                            600,  1800, 1200, 1200, 2500, 1800, 1200};
     for (int c = 0; c < NumColonne; ++c)
         m_grid->setColWidthTwips(c, kWidths[c]);
     for (int c = 0; c < NumColonne; ++c)
         m_grid->grid()->setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->grid()->setColumnAlignment(ColSesso, Qt::AlignCenter);
-    for (int c : {int(ColDataNascita), int(ColScadenzaCC), int(ColIl), int(ColScadenzaPatente), int(ColDataIdentita)})
+    for (int c :
+         {int(ColDataNascita), int(ColScadenzaCC), int(ColIl), int(ColScadenzaPatente), int(ColDataIdentita)})
         m_grid->grid()->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     ui::grassetto_intestazione(m_grid);
 }

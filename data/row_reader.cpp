@@ -17,6 +17,7 @@ struct RowReader::Impl
     // SQLite path
     sqlite3 *handle = nullptr;
     sqlite3_stmt *stmt = nullptr;
+    bool finito = false; // stepping again after the last row would run the statement anew
     // Any other engine
     std::optional<QSqlQuery> query;
     mutable std::vector<QByteArray> texts;
@@ -100,16 +101,21 @@ RowReader::~RowReader() = default;
 bool RowReader::next()
 {
     if (!d->stmt) {
-        if (!d->query->next())
+        if (d->finito || !d->query->next()) {
+            d->finito = true;
             return false;
+        }
         const int n = d->query->record().count();
         d->texts.assign(size_t(n), {});
         d->converted.assign(size_t(n), false);
         return true;
     }
+    if (d->finito)
+        return false;
     const int rc = sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW)
         return true;
+    d->finito = true;
     if (rc == SQLITE_DONE)
         return false;
     d->fail();

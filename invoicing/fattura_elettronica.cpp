@@ -9,6 +9,8 @@
 #include "invoicing/lista_clienti_fattura.h"
 #include "invoicing/miei_dati_fat_elettronica.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
+#include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
 
@@ -56,21 +58,39 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void inserisci(QObject *box, const QString &text)
+// The IBAN box: the country letters and the check letter of the national part stay letters, the
+// check digits and the account part digits.
+bool ibanAmmette(const QString &sofar, QChar ch)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(box))
-        e->insert(text);
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(box))
-        p->insertPlainText(text);
+    const int n = int(sofar.size());
+    if (n == 2 || n == 3 || (n >= 5 && n <= 26))
+        return isDigit(ch);
+    if (n == 0 || n == 1 || n == 4) {
+        bool isNumber = false;
+        sofar.toLongLong(&isNumber);
+        return !isNumber;
+    }
+    return true;
 }
 
-QString testoDi(QObject *box)
+// The key rule of a box of the editor, from its Regola flags.
+ui::RegolaTasti regolaTasti(int regola)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(box))
-        return e->text();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(box))
-        return p->toPlainText();
-    return {};
+    if (regola & SoloCifre)
+        return ui::regole::cifre();
+    if (regola & Formato)
+        return ui::regole::cifre(QStringLiteral("/"));
+    const ui::RegolaTasti importo = ui::regole::importo({ui::PuntoImporto::Accetta, false, {}});
+    return [regola, importo](const ui::Digitato &d) -> QChar {
+        QChar c = d.carattere;
+        if ((regola & Importo) && importo(d).isNull())
+            return {};
+        if ((regola & Iban) && !ibanAmmette(d.testo, c))
+            return {};
+        if ((regola & Principale) && c == QLatin1Char('.'))
+            c = QLatin1Char(',');
+        return regola & (Principale | Maiuscolo) ? c.toUpper() : c;
+    };
 }
 
 void riempiLista(QComboBox *combo, const QStringList &voci)
@@ -272,6 +292,10 @@ void FatturaElettronica::collega()
             [this](const QModelIndex &, const QModelIndex &) { cellaCorrenteCambiata(); });
     m_c.griglia->installEventFilter(this);
     m_c.editorCella->installEventFilter(this);
+    // In a cell the full stop is typed as the decimal comma.
+    ui::filtraTasti(m_c.editorCella, [](const ui::Digitato &d) {
+        return d.carattere == QLatin1Char('.') ? QChar(QLatin1Char(',')) : d.carattere;
+    });
 }
 
 void FatturaElettronica::regoleTastiera()
@@ -321,16 +345,17 @@ void FatturaElettronica::regoleTastiera()
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
             ui::enterComeTab(w);
         if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLineEdit *>(w)) {
-            if (w != m_c.editorCella)
-                w->installEventFilter(this);
+            w->installEventFilter(this);
             ui::coloraFocus(w, kGialloFocus);
+            if (const int regola = w->property(kRegola).toInt())
+                ui::filtraTasti(w, regolaTasti(regola));
         }
     }
-    // "Importo" rests on light green.
+    // "Importo" rests on light green, and goes back to it.
     QPalette p = m_c.importo->palette();
     p.setColor(QPalette::Base, kVerdeImporto);
     m_c.importo->setPalette(p);
-    m_c.importo->installEventFilter(this);
+    ui::coloraFocus(m_c.importo, kGialloFocus, ui::DopoFocus::ColoreProprio);
 }
 
 bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
@@ -344,10 +369,6 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
                 const int next = col + 1 < m_c.griglia->cols() ? col + 1 : col - 1;
                 m_c.griglia->setFocus();
                 m_c.griglia->setCurrent(m_c.griglia->row(), next);
-                return true;
-            }
-            if (k->text() == QStringLiteral(".")) {
-                m_c.editorCella->insert(QStringLiteral(","));
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -384,19 +405,10 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
         }
         else if (watched->property(kRegola).toInt() & Principale)
             focusSuCampoPrincipale();
-        if (watched == m_c.importo) {
-            QPalette p = m_c.importo->palette();
-            p.setColor(QPalette::Base, kGialloFocus);
-            m_c.importo->setPalette(p);
-        }
         return false;
     }
     if (event->type() == QEvent::FocusOut) {
-        if (watched == m_c.importo) {
-            QPalette p = m_c.importo->palette();
-            p.setColor(QPalette::Base, kVerdeImporto);
-            m_c.importo->setPalette(p);
-        } else if (watched == m_c.progressivo) {
+        if (watched == m_c.progressivo) {
             const QString t = m_c.progressivo->text();
             if (!t.isEmpty())
                 m_c.progressivo->setText(progressivo_5_cifre(t));
@@ -419,49 +431,12 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
 
-    auto *k = static_cast<QKeyEvent *>(event);
-    const int regola = watched->property(kRegola).toInt();
     // Enter in a multi-line box moves on, as in every other box of the window.
+    auto *k = static_cast<QKeyEvent *>(event);
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<QPlainTextEdit *>(watched)) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(watched, &tab);
         return true;
-    }
-    const QString t = k->text();
-    if (t.isEmpty() || k->key() == Qt::Key_Backspace || t.at(0) < QLatin1Char(' '))
-        return false; // navigation and editing keys pass
-    const QChar ch = t.at(0);
-
-    if (regola & SoloCifre)
-        return !isDigit(ch);
-    if (regola & Formato)
-        return !(isDigit(ch) || ch == QLatin1Char('/'));
-    if (regola & Importo) {
-        if (!(isDigit(ch) || ch == QLatin1Char(',') || ch == QLatin1Char('.')))
-            return true;
-    }
-    if (regola & Iban) {
-        const QString sofar = testoDi(watched);
-        const int n = int(sofar.size());
-        if (n == 2 || n == 3 || (n >= 5 && n <= 26)) {
-            if (!isDigit(ch))
-                return true;
-        } else if (n == 0 || n == 1 || n == 4) {
-            bool isNumber = false;
-            sofar.toLongLong(&isNumber);
-            if (isNumber)
-                return true;
-        }
-    }
-    if (regola & (Principale | Maiuscolo)) {
-        QString out = t;
-        if (regola & Principale)
-            out.replace(QLatin1Char('.'), QLatin1Char(','));
-        out = out.toUpper();
-        if (out != t) {
-            inserisci(watched, out);
-            return true;
-        }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "invoicing/nuovo_cliente_fattura.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -160,6 +161,10 @@ ListaClientiFattura::ListaClientiFattura(QWidget *parent) : QDialog(parent)
             [this](const QModelIndex &, const QModelIndex &) { chiudi_editor_cella(); });
     m_griglia->installEventFilter(this);
     m_editor->installEventFilter(this);
+    // The phone columns take digits and blanks only.
+    ui::filtraTasti(m_editor, [this, telefono = ui::regole::cifre(QStringLiteral(" "))](const ui::Digitato &d) {
+        return m_editorCol == 5 || m_editorCol == 6 ? telefono(d) : d.carattere;
+    });
 
     carica_clienti(QString(), false);
     m_cerca->setFocus();
@@ -178,15 +183,15 @@ void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
     m_conta->setText(QStringLiteral("(%1)").arg(clienti.size()));
     std::vector<QString> cells;
     cells.reserve(clienti.size() * 12);
-    for (const auto &c : clienti) {
-        for (QString &s : colonneCliente(c))
+    ui::GridModel::Styles stili(int(clienti.size()), 12);
+    const quint32 consenso = stili.add({QColor(0, 128, 0), Qt::white, true});
+    const quint32 senza = stili.add({Qt::black, Qt::white, false});
+    for (size_t i = 0; i < clienti.size(); ++i) {
+        for (QString &s : colonneCliente(clienti[i]))
             cells.push_back(std::move(s));
+        stili.set(int(i), 0, clienti[i].privacy ? consenso : senza);
     }
-    m_griglia->grid()->fill(int(clienti.size()), 12, std::move(cells));
-    const ui::GridModel::CellStyle consenso{QColor(0, 128, 0), Qt::white, true};
-    const ui::GridModel::CellStyle senza{Qt::black, Qt::white, false};
-    for (size_t i = 0; i < clienti.size(); ++i)
-        m_griglia->grid()->setCellStyle(int(i), 0, clienti[i].privacy ? consenso : senza);
+    m_griglia->grid()->fill(int(clienti.size()), 12, std::move(cells), std::move(stili));
     popola_griglia();
 }
 
@@ -323,12 +328,6 @@ bool ListaClientiFattura::eventFilter(QObject *watched, QEvent *event)
             m_griglia->setFocus();
             m_griglia->setCurrent(m_griglia->row(), next);
             return true;
-        }
-        const QString t = k->text();
-        if ((m_editorCol == 5 || m_editorCol == 6) && !t.isEmpty() && t.at(0).isPrint()) {
-            const QChar c = t.at(0);
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')))
-                return true;
         }
         return false;
     }

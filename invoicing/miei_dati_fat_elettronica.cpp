@@ -2,8 +2,8 @@
 
 #include "data/database.h"
 #include "data/format.h"
-#include "invoicing/filtri_tasti.h"
 #include "invoicing/invoice_party_store.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -20,27 +20,6 @@ namespace invoicing {
 namespace {
 
 const QString kTitolo = QStringLiteral("Dati Cedente Fatt. Elettronica");
-
-// Capitalises the words of a box when the operator leaves it.
-class MaiuscoleAllUscita : public QObject
-{
-public:
-    explicit MaiuscoleAllUscita(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut) {
-            const QString t = data::fmt::iniziali_maiuscole(m_box->text());
-            if (t != m_box->text())
-                m_box->setText(t);
-        }
-        return false;
-    }
-
-private:
-    QLineEdit *m_box;
-};
 
 } // namespace
 
@@ -62,9 +41,14 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
         ui::coloraFocus(m_campi[i]);
     }
     for (int i : {0, 1, 2})
-        new MaiuscoleAllUscita(m_campi[i]);
+        ui::allUscita(m_campi[i], [box = m_campi[i]] {
+            // Words capitalised when the operator leaves the box.
+            const QString t = data::fmt::iniziali_maiuscole(box->text());
+            if (t != box->text())
+                box->setText(t);
+        });
     for (int i : {3, 6})
-        filtri::cifreESpazio(m_campi[i]);
+        ui::filtraTasti(m_campi[i], ui::regole::cifre(QStringLiteral(" ")));
     m_campi[5]->setText(QStringLiteral("IT"));
     outer->addLayout(grid);
 

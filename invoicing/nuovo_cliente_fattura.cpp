@@ -1,8 +1,9 @@
 #include "invoicing/nuovo_cliente_fattura.h"
 
 #include "data/database.h"
-#include "invoicing/filtri_tasti.h"
+#include "data/format.h"
 #include "invoicing/invoice_party_store.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -50,7 +51,7 @@ NuovoClienteFattura::NuovoClienteFattura(QWidget *parent) : QDialog(parent)
         }
     }
     for (int i : {4, 5, 6})
-        filtri::cifreESpazio(m_campi[i]);
+        ui::filtraTasti(m_campi[i], ui::regole::cifre(QStringLiteral(" ")));
     outer->addWidget(frame);
 
     auto *buttons = new QHBoxLayout;

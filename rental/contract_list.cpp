@@ -15,6 +15,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace rental::lista {
 
 namespace {
@@ -101,6 +105,22 @@ public:
 private:
     std::unordered_map<std::string, QString, HashVista, std::equal_to<>> m_mappa;
 };
+
+// A list of 100 000 contracts holds 3.4 million cells: on Linux, ask for huge pages for them, so that
+// filling the block costs a few hundred page faults instead of twenty thousand.
+void pagineGrandi(void *inizio, size_t byte)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kPagina = 4096;
+    const uintptr_t da = (reinterpret_cast<uintptr_t>(inizio) + kPagina - 1) & ~(kPagina - 1);
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(inizio) + byte) & ~(kPagina - 1);
+    if (a > da)
+        madvise(reinterpret_cast<void *>(da), a - da, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(inizio);
+    Q_UNUSED(byte);
+#endif
+}
 
 int cifre(QByteArrayView v, int da, int n)
 {
@@ -195,17 +215,22 @@ public:
                                    Stile{coloreVerdeAperto(), {}, false}};
     }
 
+    // Makes room for `righe` rows at once: one allocation, cleared in one pass.
     void riserva(size_t righe)
     {
-        m_lista.griglia.celle.reserve(righe * NumColonne);
+        auto &celle = m_lista.griglia.celle;
+        celle.reserve(righe * NumColonne);
+        pagineGrandi(celle.data(), celle.capacity() * sizeof(QString));
+        celle.resize(righe * NumColonne);
         m_righe.reserve(righe);
     }
 
     void aggiungi(const data::RowReader &r)
     {
         Griglia &g = m_lista.griglia;
-        const size_t base = g.celle.size();
-        g.celle.resize(base + NumColonne);
+        const size_t base = size_t(g.righe) * NumColonne;
+        if (g.celle.size() < base + NumColonne)
+            g.celle.resize(base + NumColonne);
         QString *c = g.celle.data() + base;
 
         // Customer and vehicle texts are read once per customer and per vehicle.
@@ -313,6 +338,7 @@ public:
     Lista prendi()
     {
         Griglia &g = m_lista.griglia;
+        g.celle.resize(size_t(g.righe) * NumColonne); // rows the join dropped
         g.stili.clear();
         g.stili.reserve(m_righe.size());
         m_lista.contatori = {};

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "platform/desktop.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
@@ -28,7 +29,8 @@ constexpr int kOrigin = 5; // first cell at (5, 5)
 constexpr int kStep = 23;  // cells 23 pixels apart
 constexpr int kCell = 21;  // the 2 pixels left between cells carry the grid lines
 
-const char *const kDayNames[7] = {"Domenica", "Lunedì", "martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato"};
+const char *const kDayNames[7] = {"Domenica", "Lunedì",  "martedì", "Mercoledì",
+                                  "Giovedì",  "Venerdì", "Sabato"};
 const char *const kDayLetters[7] = {"D", "L", "M", "M", "G", "V", "S"};
 const char *const kMonths[12] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
                                  "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Decembre"};
@@ -325,7 +327,8 @@ void Date_Picker::yearTyped(const QString &text)
         return;
     const int year = text.toInt();
     if (year < kFirstYear || year > kLastYear) {
-        MessageBox::warning(this, QStringLiteral("Invalid Year Selected"), QStringLiteral("Valid range is (2000 - 2100)"));
+        MessageBox::warning(this, QStringLiteral("Invalid Year Selected"),
+                            QStringLiteral("Valid range is (2000 - 2100)"));
         m_yearBox->setText(QString::number(kFirstYear)); // comes back here and draws 2000
         return;
     }

@@ -8,7 +8,83 @@
 
 namespace ui {
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::Styles::Styles(int rows, int cols) : m_cols(cols)
+{
+    m_cells.assign(size_t(std::max(rows, 0)) * std::max(cols, 0), 0);
+}
+
+GridModel::Styles::Key GridModel::Styles::keyOf(const CellStyle &style)
+{
+    const quint8 flags =
+        (style.background.isValid() ? 1 : 0) | (style.foreground.isValid() ? 2 : 0) | (style.bold ? 4 : 0);
+    return {style.background.isValid() ? style.background.rgba() : 0u,
+            style.foreground.isValid() ? style.foreground.rgba() : 0u, flags};
+}
+
+quint32 GridModel::Styles::add(const CellStyle &style)
+{
+    const Key key = keyOf(style);
+    if (key.flags == 0)
+        return 0; // plain
+    const auto it = m_numbers.constFind(key);
+    if (it != m_numbers.cend())
+        return *it;
+    const auto n = quint32(m_palette.size());
+    m_palette.push_back(style);
+    m_numbers.insert(key, n);
+    return n;
+}
+
+void GridModel::Styles::set(int row, int col, quint32 style)
+{
+    if (row < 0 || col < 0 || col >= m_cols || style >= m_palette.size())
+        return;
+    const size_t i = size_t(row) * m_cols + col;
+    if (i < m_cells.size())
+        m_cells[i] = style;
+}
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+const GridModel::CellStyle &GridModel::styleAt(int row, int col) const
+{
+    if (m_styles.m_cells.empty())
+        return m_styles.m_palette.front();
+    return m_styles.m_palette[m_styles.m_cells[size_t(row) * m_cols + col]];
+}
+
+quint32 GridModel::styleNumber(const CellStyle &style)
+{
+    return m_styles.add(style);
+}
+
+namespace {
+
+// Per-cell numbers of a `rows` x `cols` table taken from one of another shape: what fits is kept, the
+// rest is plain.
+std::vector<quint32> reshaped(std::vector<quint32> &&cells, int oldRows, int oldCols, int rows, int cols)
+{
+    if (cols == oldCols) {
+        cells.resize(size_t(rows) * cols, 0);
+        return std::move(cells);
+    }
+    std::vector<quint32> out(size_t(rows) * cols, 0);
+    for (int r = 0; r < std::min(rows, oldRows); ++r)
+        for (int c = 0; c < std::min(cols, oldCols); ++c)
+            out[size_t(r) * cols + c] = cells[size_t(r) * oldCols + c];
+    return out;
+}
+
+} // namespace
+
+void GridModel::reshapeStyles(int rows, int cols)
+{
+    if (!m_styles.m_cells.empty())
+        m_styles.m_cells = reshaped(std::move(m_styles.m_cells), m_rows, m_cols, rows, cols);
+    m_styles.m_cols = cols;
+}
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
@@ -33,25 +109,19 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(int(m_alignment.value(c, Qt::AlignLeft | Qt::AlignVCenter)));
     case Qt::BackgroundRole: {
-        const auto it = m_styles[r].constFind(c);
-        if (it != m_styles[r].cend() && it->background.isValid())
-            return it->background;
-        return {};
+        const CellStyle &st = styleAt(r, c);
+        return st.background.isValid() ? QVariant(st.background) : QVariant();
     }
     case Qt::ForegroundRole: {
-        const auto it = m_styles[r].constFind(c);
-        if (it != m_styles[r].cend() && it->foreground.isValid())
-            return it->foreground;
-        return {};
+        const CellStyle &st = styleAt(r, c);
+        return st.foreground.isValid() ? QVariant(st.foreground) : QVariant();
     }
     case Qt::FontRole: {
-        const auto it = m_styles[r].constFind(c);
-        if (it != m_styles[r].cend() && it->bold) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        return {};
+        if (!styleAt(r, c).bold)
+            return {};
+        QFont f;
+        f.setBold(true);
+        return f;
     }
     default:
         return {};
@@ -107,6 +177,11 @@ void GridModel::sort(int column, Qt::SortOrder order)
 
 void GridModel::fill(int rows, int cols, std::vector<QString> &&texts)
 {
+    fill(rows, cols, std::move(texts), Styles(0, cols));
+}
+
+void GridModel::fill(int rows, int cols, std::vector<QString> &&texts, Styles &&styles)
+{
     beginResetModel();
     m_rows = rows;
     if (cols != m_cols) {
@@ -117,7 +192,17 @@ void GridModel::fill(int rows, int cols, std::vector<QString> &&texts)
     }
     m_text = std::move(texts);
     m_text.resize(size_t(rows) * cols);
-    m_styles.assign(size_t(rows), {});
+    m_styles = std::move(styles);
+    const size_t cells = size_t(rows) * cols;
+    if (m_styles.m_palette.size() == 1) {
+        m_styles.m_cells.clear(); // not a single styled cell: no numbers at all
+    } else if (m_styles.m_cols != cols || m_styles.m_cells.size() != cells) {
+        // Styles made for another shape: what fits is kept.
+        const int styleCols = m_styles.m_cols;
+        const int styleRows = styleCols > 0 ? int(m_styles.m_cells.size() / size_t(styleCols)) : 0;
+        m_styles.m_cells = reshaped(std::move(m_styles.m_cells), styleRows, styleCols, rows, cols);
+    }
+    m_styles.m_cols = cols;
     endResetModel();
 }
 
@@ -136,6 +221,7 @@ void GridModel::setColumnCount(int cols)
         for (int c = 0; c < std::min(cols, m_cols); ++c)
             t[size_t(r) * cols + c] = std::move(m_text[size_t(r) * m_cols + c]);
     m_text = std::move(t);
+    reshapeStyles(m_rows, cols);
     m_cols = cols;
     m_headings.resize(cols);
     m_headingBold.resize(cols);
@@ -150,13 +236,13 @@ void GridModel::setRowCount(int rows)
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_text.resize(size_t(rows) * m_cols);
-        m_styles.resize(size_t(rows));
+        reshapeStyles(rows, m_cols);
         m_rows = rows;
         endInsertRows();
     } else {
         beginRemoveRows({}, rows, m_rows - 1);
         m_text.resize(size_t(rows) * m_cols);
-        m_styles.resize(size_t(rows));
+        reshapeStyles(rows, m_cols);
         m_rows = rows;
         endRemoveRows();
     }
@@ -167,7 +253,7 @@ int GridModel::appendRow(const QStringList &cells)
     const int r = m_rows;
     beginInsertRows({}, r, r);
     m_text.resize(size_t(r + 1) * m_cols);
-    m_styles.resize(size_t(r + 1));
+    reshapeStyles(r + 1, m_cols);
     for (int c = 0; c < std::min<int>(m_cols, cells.size()); ++c)
         m_text[size_t(r) * m_cols + c] = cells.at(c);
     m_rows = r + 1;
@@ -181,7 +267,9 @@ void GridModel::removeRows(int row, int count)
         return;
     beginRemoveRows({}, row, row + count - 1);
     m_text.erase(m_text.begin() + qsizetype(row) * m_cols, m_text.begin() + qsizetype(row + count) * m_cols);
-    m_styles.erase(m_styles.begin() + row, m_styles.begin() + row + count);
+    if (!m_styles.m_cells.empty())
+        m_styles.m_cells.erase(m_styles.m_cells.begin() + qsizetype(row) * m_cols,
+                               m_styles.m_cells.begin() + qsizetype(row + count) * m_cols);
     m_rows -= count;
     endRemoveRows();
 }
@@ -250,32 +338,44 @@ void GridModel::setCellStyle(int row, int col, const CellStyle &style)
 {
     if (row < 0 || row >= m_rows || col < 0 || col >= m_cols)
         return;
-    m_styles[row][col] = style;
+    const quint32 n = styleNumber(style);
+    if (m_styles.m_cells.empty()) {
+        if (n == 0)
+            return;                                          // plain on plain
+        m_styles.m_cells.assign(size_t(m_rows) * m_cols, 0); // the first styled cell: one allocation
+    }
+    m_styles.m_cells[size_t(row) * m_cols + col] = n;
     const auto i = index(row, col);
     Q_EMIT dataChanged(i, i, {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
 }
 
 GridModel::CellStyle GridModel::cellStyle(int row, int col) const
 {
-    if (row < 0 || row >= m_rows)
+    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols)
         return {};
-    return m_styles[row].value(col);
+    return styleAt(row, col);
 }
 
 void GridModel::setRowStyle(int row, const CellStyle &style)
 {
     if (row < 0 || row >= m_rows)
         return;
-    for (int c = 0; c < m_cols; ++c)
-        m_styles[row][c] = style;
+    const quint32 n = styleNumber(style);
+    if (m_styles.m_cells.empty()) {
+        if (n == 0)
+            return;
+        m_styles.m_cells.assign(size_t(m_rows) * m_cols, 0);
+    }
+    std::fill_n(m_styles.m_cells.begin() + qsizetype(row) * m_cols, m_cols, n);
     if (m_cols > 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, m_cols - 1), {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
+        Q_EMIT dataChanged(index(row, 0), index(row, m_cols - 1),
+                           {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
 }
 
 void GridModel::clearStyles()
 {
     beginResetModel();
-    m_styles.assign(size_t(m_rows), {});
+    m_styles = Styles(0, m_cols);
     endResetModel();
 }
 
@@ -305,7 +405,7 @@ struct SortKey
 {
     bool isNumber;
     double number;
-    QString text;
+    QString text; // case-folded once, so that comparing is plain
 };
 
 SortKey makeKey(const QString &s)
@@ -320,7 +420,7 @@ SortKey makeKey(const QString &s)
         it.remove(QLatin1Char('.'));
         it.replace(QLatin1Char(','), QLatin1Char('.'));
         v = it.toDouble(&ok);
-        return {ok, ok ? v : 0.0, t};
+        return {ok, ok ? v : 0.0, {}};
     }
     v = t.toDouble(&ok);
     if (!ok && !t.isEmpty()) {
@@ -330,7 +430,7 @@ SortKey makeKey(const QString &s)
         it.replace(QLatin1Char(','), QLatin1Char('.'));
         v = it.toDouble(&ok);
     }
-    return {ok, ok ? v : 0.0, t};
+    return {ok, ok ? v : 0.0, ok ? QString() : t.toCaseFolded()};
 }
 
 } // namespace
@@ -353,7 +453,7 @@ void GridModel::sortRows(int col, bool descending)
             return x.isNumber;
         if (x.isNumber)
             return x.number < y.number;
-        return QString::compare(x.text, y.text, Qt::CaseInsensitive) < 0;
+        return x.text < y.text;
     };
     if (descending)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
@@ -362,17 +462,40 @@ void GridModel::sortRows(int col, bool descending)
 
     const QModelIndexList before = persistentIndexList();
     std::vector<int> newPos(static_cast<size_t>(m_rows));
-    std::vector<QString> text(m_text.size());
-    std::vector<QHash<int, CellStyle>> styles(static_cast<size_t>(m_rows));
-    for (int n = 0; n < m_rows; ++n) {
-        const int o = order[size_t(n)];
-        newPos[size_t(o)] = n;
-        for (int c = 0; c < m_cols; ++c)
-            text[size_t(n) * m_cols + c] = std::move(m_text[size_t(o) * m_cols + c]);
-        styles[size_t(n)] = std::move(m_styles[size_t(o)]);
+    for (int n = 0; n < m_rows; ++n)
+        newPos[size_t(order[size_t(n)])] = n;
+    // The rows are put in their new places cycle by cycle, in place: a 100 000-row list is not
+    // copied into a second table of the same size.
+    const bool styled = !m_styles.m_cells.empty();
+    const size_t cols = size_t(m_cols);
+    std::vector<QString> heldText(cols);
+    std::vector<quint32> heldStyle(styled ? cols : 0);
+    std::vector<bool> placed(static_cast<size_t>(m_rows), false);
+    auto moveRow = [&](size_t from, size_t to) {
+        std::move(m_text.begin() + from * cols, m_text.begin() + (from + 1) * cols,
+                  m_text.begin() + to * cols);
+        if (styled)
+            std::copy_n(m_styles.m_cells.begin() + from * cols, cols, m_styles.m_cells.begin() + to * cols);
+    };
+    for (size_t start = 0; start < size_t(m_rows); ++start) {
+        if (placed[start] || size_t(order[start]) == start) {
+            placed[start] = true;
+            continue;
+        }
+        std::move(m_text.begin() + start * cols, m_text.begin() + (start + 1) * cols, heldText.begin());
+        if (styled)
+            std::copy_n(m_styles.m_cells.begin() + start * cols, cols, heldStyle.begin());
+        size_t here = start;
+        for (size_t from = size_t(order[here]); from != start; from = size_t(order[here])) {
+            moveRow(from, here);
+            placed[here] = true;
+            here = from;
+        }
+        std::move(heldText.begin(), heldText.end(), m_text.begin() + here * cols);
+        if (styled)
+            std::copy(heldStyle.begin(), heldStyle.end(), m_styles.m_cells.begin() + here * cols);
+        placed[here] = true;
     }
-    m_text = std::move(text);
-    m_styles = std::move(styles);
     QModelIndexList after;
     after.reserve(before.size());
     for (const auto &i : before)

@@ -23,6 +23,41 @@ public:
         bool bold = false;
     };
 
+    // The styles of a bulk fill, built beside its texts: each distinct style is kept once and every
+    // cell holds only a small number, so colouring a column of 100 000 rows allocates nothing per row.
+    class Styles
+    {
+    public:
+        Styles() = default;
+        // Room for rows * cols cells, all plain.
+        Styles(int rows, int cols);
+        // The number of `style` for set(), the same number for the same style.
+        quint32 add(const CellStyle &style);
+        void set(int row, int col, quint32 style);
+        // Shorthand for add() then set().
+        void set(int row, int col, const CellStyle &style) { set(row, col, add(style)); }
+
+    private:
+        friend class GridModel;
+        // Colours as numbers, validity and bold as flags: what tells two styles apart on screen.
+        struct Key
+        {
+            QRgb background, foreground;
+            quint8 flags;
+            friend bool operator==(const Key &, const Key &) = default;
+            friend size_t qHash(const Key &k, size_t seed = 0)
+            {
+                return qHashMulti(seed, k.background, k.foreground, k.flags);
+            }
+        };
+        static Key keyOf(const CellStyle &style);
+
+        int m_cols = 0;
+        std::vector<CellStyle> m_palette{CellStyle{}}; // number 0: plain
+        QHash<Key, quint32> m_numbers;                 // style -> its number (plain is not in it)
+        std::vector<quint32> m_cells;                  // empty: every cell plain
+    };
+
     explicit GridModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -35,6 +70,8 @@ public:
 
     // Replaces everything: `texts` holds rows*cols cells row by row (moved in, one allocation).
     void fill(int rows, int cols, std::vector<QString> &&texts);
+    // The same with the cells' styles in the same pass; `styles` is made with Styles(rows, cols).
+    void fill(int rows, int cols, std::vector<QString> &&texts, Styles &&styles);
     // Empties the data rows and sets the number of columns.
     void clear(int cols);
     void setColumnCount(int cols);
@@ -75,7 +112,14 @@ private:
     int m_rows = 0;
     int m_cols = 0;
     std::vector<QString> m_text;
-    std::vector<QHash<int, CellStyle>> m_styles;
+    quint32 styleNumber(const CellStyle &style);
+    const CellStyle &styleAt(int row, int col) const;
+    // Reshapes the per-cell style numbers to `rows` x `cols`, keeping what fits.
+    void reshapeStyles(int rows, int cols);
+
+    // Cell styles: one number per cell (row by row) into the palette; no numbers at all while every
+    // cell is plain.
+    Styles m_styles;
     QStringList m_headings;
     QList<bool> m_headingBold;
     QList<Qt::Alignment> m_alignment;

@@ -12,8 +12,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <memory>
-
 namespace ui {
 
 namespace {
@@ -315,13 +313,13 @@ RegolaTasti importo(const OpzioniImporto &opzioni)
     };
 }
 
-RegolaTasti data()
+RegolaTasti data(bool barraNellAnno)
 {
-    return [](const Digitato &d) -> QChar {
+    return [barraNellAnno](const Digitato &d) -> QChar {
         const int n = lunghezzaDopo(d);
-        const bool ok = (n == 2 || n == 5) ? d.carattere == QLatin1Char('/')
-                        : n < 7            ? isAsciiDigit(d.carattere)
-                                           : isAsciiDigit(d.carattere) || d.carattere == QLatin1Char('/');
+        const bool slash = d.carattere == QLatin1Char('/');
+        const bool ok =
+            (n == 2 || n == 5) ? slash : isAsciiDigit(d.carattere) || (slash && barraNellAnno && n >= 7);
         return ok ? d.carattere : QChar();
     };
 }
@@ -381,16 +379,14 @@ void casellaData(QLineEdit *box, TastiData tasti)
         filtraTasti(box, regole::data());
     else if (tasti == TastiData::DataOra)
         filtraTasti(box, regole::dataOra());
-    // The length before the last change: the "/" comes when typing reaches 2 or 5 characters, not
-    // when Backspace comes back to them (the operator could never delete it).
-    auto prima = std::make_shared<qsizetype>(box->text().size());
-    QObject::connect(box, &QLineEdit::textEdited, box, [box, prima](const QString &t) {
-        if ((t.size() == 2 || t.size() == 5) && t.size() > *prima) {
+    // Any edit that leaves 2 or 5 characters gets the "/", Backspace right after it included: the
+    // "/" comes straight back, as the operators know it.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &t) {
+        if (t.size() == 2 || t.size() == 5) {
             box->setText(t + QLatin1Char('/'));
             box->setCursorPosition(int(box->text().size()));
         }
     });
-    QObject::connect(box, &QLineEdit::textChanged, box, [prima](const QString &t) { *prima = t.size(); });
 }
 
 void suTasto(QWidget *box, std::function<bool(QKeyEvent *)> fn)

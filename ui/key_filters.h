@@ -63,9 +63,9 @@ RegolaTasti cifre(const QString &altri = {});
 RegolaTasti lettere();
 // Italian amounts: digits and the decimal comma, as `opzioni` says.
 RegolaTasti importo(const OpzioniImporto &opzioni = {});
-// "dd/mm/yyyy" typed in order: after 2 and 5 characters only "/", digits before the year, digits or
-// "/" from the year on.
-RegolaTasti data();
+// "dd/mm/yyyy" typed in order: after 2 and 5 characters only "/", digits elsewhere; with
+// `barraNellAnno` a "/" is also taken from the 8th character on (the registry's boxes always took it).
+RegolaTasti data(bool barraNellAnno = true);
 // "dd/mm/yyyy HH:mm": digits, "/", ":", "." and the blank anywhere, but only "/" after 2 and 5
 // characters.
 RegolaTasti dataOra();
@@ -86,8 +86,9 @@ enum class TastiData {
     Data,    // regole::data
     DataOra, // regole::dataOra
 };
-// A date box adds its own "/" when typing brings its text to 2 or 5 characters, the caret moving past
-// it; deleting back over the "/" does not put it back.
+// A date box adds its own "/" whenever an edit leaves its text at 2 or 5 characters, the caret moving
+// past it (so Backspace right after the "/" brings it straight back). Text set by the program is left
+// as it is.
 void casellaData(QLineEdit *box, TastiData tasti = TastiData::Data);
 
 // Runs `fn` on every key press of `box` before the box sees it; `fn` returns true to swallow the key.

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "platform/desktop.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <functional>
 #include <stdexcept>
 
 namespace ui {
@@ -30,28 +30,8 @@ bool data_valida = true;
 
 namespace {
 
-// One small filter class for every behaviour: the lambda decides, returning true to swallow.
-class LambdaFilter : public QObject
+bool isEnter(const QKeyEvent *k)
 {
-public:
-    LambdaFilter(QObject *owner, std::function<bool(QObject *, QEvent *)> f)
-        : QObject(owner), m_f(std::move(f))
-    {
-        owner->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override { return m_f(watched, event); }
-
-private:
-    std::function<bool(QObject *, QEvent *)> m_f;
-};
-
-bool isEnter(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *k = static_cast<const QKeyEvent *>(event);
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
 }
@@ -62,16 +42,13 @@ void installEnterFilter(QWidget *w)
     if (w->property("tarvio_enterComeTab").toBool())
         return;
     w->setProperty("tarvio_enterComeTab", true);
-    new LambdaFilter(w, [](QObject *watched, QEvent *event) {
+    suTasto(w, [w](QKeyEvent *event) {
         if (!isEnter(event))
             return false;
         // The Tab that the old program sent to the system: the widget's own Tab handling moves the
         // focus along the window's tab order, focus proxies and disabled controls included.
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (!target)
-            return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &tab);
+        QCoreApplication::sendEvent(w, &tab);
         return true;
     });
 }
@@ -210,15 +187,10 @@ void enterComeTab(QWidget *widget)
 
 void inizialiMaiuscoleAllUscita(QLineEdit *box)
 {
-    if (!box)
-        return;
-    new LambdaFilter(box, [box](QObject *, QEvent *event) {
-        if (event->type() == QEvent::FocusOut) {
-            const QString t = data::fmt::iniziali_maiuscole(box->text());
-            if (t != box->text())
-                box->setText(t);
-        }
-        return false;
+    allUscita(box, [box] {
+        const QString t = data::fmt::iniziali_maiuscole(box->text());
+        if (t != box->text())
+            box->setText(t);
     });
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/key_filters.h"
-
 #include <QString>
 
 class QComboBox;

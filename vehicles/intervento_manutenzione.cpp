@@ -3,10 +3,10 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
-#include "vehicles/key_filter.h"
 #include "vehicles/maintenance_store.h"
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,33 +197,18 @@ void intervento_manutenzione::setupTypeBox()
     m_type->setMinimumWidth(180);
     QLineEdit *edit = m_type->lineEdit();
 
-    // Letters A-Z only, upper-cased as typed. Backspace over a completed tail takes the last typed
-    // letter with it, otherwise the completion would put the same tail straight back.
-    auto filter = [edit](QKeyEvent *e) {
-        if (vehicles::isBackspace(e)) {
-            if (edit->hasSelectedText() && edit->selectionStart() > 0)
-                edit->setSelection(edit->selectionStart() - 1, 50);
-            return false;
-        }
-        const QChar c = vehicles::typedChar(e);
-        if (c.isNull() || !c.isPrint())
-            return false;
-        const ushort u = c.toUpper().unicode();
-        if (u < 'A' || u > 'Z') {
-            QApplication::beep();
-            return true;
-        }
-        if (c.isLower()) {
-            QKeyEvent upper(QEvent::KeyPress, e->key(), e->modifiers(), QString(c.toUpper()));
-            edit->event(&upper);
-            return true;
-        }
+    // Letters A-Z only, upper-cased as typed; anything else beeps.
+    ui::filtraTasti(m_type, ui::regole::maiuscolo(ui::regole::lettere()), true);
+    // Backspace over a completed tail takes the last typed letter with it, otherwise the completion
+    // would put the same tail straight back. Keys reach the combo first, which hands them to its line
+    // edit without filters; a key sent to the line edit itself passes its own filter.
+    auto backspace = [edit](QKeyEvent *e) {
+        if (e->key() == Qt::Key_Backspace && edit->hasSelectedText() && edit->selectionStart() > 0)
+            edit->setSelection(edit->selectionStart() - 1, 50);
         return false;
     };
-    // Keys reach the combo first, which hands them to its line edit without filters; a key sent
-    // to the line edit itself passes its own filter.
-    vehicles::KeyFilter::install(m_type, filter);
-    vehicles::KeyFilter::install(edit, filter);
+    ui::suTasto(m_type, backspace);
+    ui::suTasto(edit, backspace);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         // An emptied box stays empty: completing "" would put the first type back in it.
         if (!text.isEmpty())
@@ -234,36 +220,15 @@ void intervento_manutenzione::setupDateBox()
 {
     // "dd/mm/yyyy" typed in order: digits where digits go, "/" after day and month.
     QLineEdit *box = m_date;
-    vehicles::KeyFilter::install(box, [box](QKeyEvent *e) {
-        const QChar c = vehicles::typedChar(e);
-        if (c.isNull() || !c.isPrint())
-            return false;
-        const int n = box->text().size();
-        const bool digit = c.isDigit() && c.unicode() < 128;
-        const bool slash = c == QLatin1Char('/');
-        bool ok = false;
-        if (n == 2 || n == 5)
-            ok = slash;
-        else if (n >= 7)
-            ok = digit || slash;
-        else
-            ok = digit;
-        return !ok;
-    });
+    ui::filtraTasti(box, ui::regole::data());
 }
 
 void intervento_manutenzione::setupCostBox()
 {
     QLineEdit *box = m_cost;
-    vehicles::KeyFilter::install(box, [](QKeyEvent *e) {
-        const QChar c = vehicles::typedChar(e);
-        if (c.isNull() || !c.isPrint())
-            return false;
-        if ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char(','))
-            return false;
-        QApplication::beep();
-        return true;
-    });
+    // Digits and the decimal comma, a beep for anything else; a second comma is left to
+    // controlla_importo, which says why it is refused.
+    ui::casellaImporto(box, {ui::PuntoImporto::Rifiuta, false, {}}, true);
     connect(box, &QLineEdit::textEdited, this, [this] {
         if (m_checkingCost)
             return;
@@ -271,7 +236,7 @@ void intervento_manutenzione::setupCostBox()
         ui::controlla_importo(m_cost, m_lastAccepted);
         m_checkingCost = false;
     });
-    vehicles::FocusOutHook::install(box, [this] {
+    ui::allUscita(box, [this] {
         const QString t = m_cost->text().trimmed();
         if (t.isEmpty())
             return;

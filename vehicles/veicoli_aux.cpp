@@ -1,10 +1,10 @@
 #include "vehicles/veicoli_aux.h"
 
 #include "data/database.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 #include "vehicles/fleet_store.h"
-#include "vehicles/key_filter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,17 +40,7 @@ Veicoli_aux::Veicoli_aux(QWidget *parent, qint64 vehicleId) : QDialog(parent)
         ui::coloraFocus(m_box[i]);
         ui::enterComeTab(m_box[i]);
         // Amounts and percentages only; the full stop is taken as the decimal comma.
-        QLineEdit *box = m_box[i];
-        vehicles::KeyFilter::install(box, [box](QKeyEvent *e) {
-            const QChar c = vehicles::typedChar(e);
-            if (c.isNull() || !c.isPrint())
-                return false;
-            if (c == QLatin1Char('.')) {
-                box->insert(QStringLiteral(","));
-                return true;
-            }
-            return !(c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('%'));
-        });
+        ui::casellaImporto(m_box[i], {ui::PuntoImporto::Virgola, false, QStringLiteral("%")});
     }
 
     auto *ok = new QPushButton(QStringLiteral("Conferma"), this);

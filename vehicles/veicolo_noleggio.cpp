@@ -3,12 +3,12 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "ui/flexgrid.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
 #include "vehicles/fleet_store.h"
 #include "vehicles/intervento_manutenzione.h"
-#include "vehicles/key_filter.h"
 #include "vehicles/veicoli_aux.h"
 
 #include <QAction>
@@ -176,16 +176,10 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     }
     ui::coloraFocus(m_altro);
     ui::coloraFocus(m_find);
-    connect(m_altro, &QPlainTextEdit::textChanged, this, [this] {
-        // The column holds at most 255 characters; a longer paste is cut there.
-        const QString t = m_altro->toPlainText();
-        if (t.size() > fleet::kMaxAltro) {
-            m_altro->setPlainText(t.left(fleet::kMaxAltro));
-            m_altro->moveCursor(QTextCursor::End);
-        }
-    });
-    vehicles::KeyFilter::install(m_find, [this](QKeyEvent *e) {
-        if (!vehicles::isEnter(e))
+    // The column holds at most 255 characters; a longer paste is cut there.
+    ui::lunghezzaMassima(m_altro, fleet::kMaxAltro);
+    ui::suTasto(m_find, [this](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
             return false;
         cerca_ana();
         return true;
@@ -277,7 +271,12 @@ void Veicolo_noleggio::fillGrid(bool fullList)
     }
     std::vector<QString> texts;
     texts.reserve(size_t(list.size()) * kCols);
+    // A vehicle out on a rental shows its plate in yellow on red, bold.
+    ui::GridModel::Styles styles(int(list.size()), kCols);
+    const quint32 occupato = styles.add({ui::vbColor(255), ui::vbColor(65535), true});
     for (const auto &v : list) {
+        if (v.impegnato)
+            styles.set(int(texts.size() / kCols), ColTarga, occupato);
         texts.emplace_back();
         texts.push_back(v.tipo);
         texts.push_back(v.marca);
@@ -291,13 +290,7 @@ void Veicolo_noleggio::fillGrid(bool fullList)
         texts.push_back(data::fmt::formatDate(v.dataArrivo));
         texts.push_back(QString::number(v.id));
     }
-    m_grid->grid()->fill(int(list.size()), kCols, std::move(texts));
-    const QColor red = ui::vbColor(255);
-    const QColor yellow = ui::vbColor(65535);
-    for (int r = 0; r < list.size(); ++r) {
-        if (list.at(r).impegnato)
-            m_grid->setCellStyle(r + 1, ColTarga, red, yellow, true);
-    }
+    m_grid->grid()->fill(int(list.size()), kCols, std::move(texts), std::move(styles));
     m_details->hide();
     if (fullList) {
         m_count->setText(QString::number(list.size()));
@@ -571,9 +564,13 @@ bool Veicolo_noleggio::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress && m_edit->isChecked()) {
         auto *e = static_cast<QKeyEvent *>(event);
-        const QChar c = vehicles::typedChar(e);
-        if (c.isNull() || m_grid->rows() <= 1)
+        // Keys with a text of their own (Enter, Backspace and Esc included) open the editor; Tab and
+        // Delete keep their meaning in the grid.
+        const QString t = e->text();
+        if (t.size() != 1 || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab ||
+            e->key() == Qt::Key_Delete || m_grid->rows() <= 1)
             return false;
+        const QChar c = t.at(0);
         // A printable key starts the editor with that character; the blank, Enter and the other
         // control keys start it on the cell's text, all selected. The key never reaches the grid.
         if (c.isPrint() && c != QLatin1Char(' '))

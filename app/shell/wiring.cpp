@@ -3,13 +3,18 @@
 #include "app/shell/main_window.h"
 #include "app/users/users_window.h"
 #include "customers/nuovo_cliente_ana.h"
+#include "customers/stampa_immagine.h"
 #include "invoicing/fattura_elettronica.h"
+#include "platform/printer_choice.h"
+#include "rental/carica_noleggi.h"
 #include "rental/collega.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace app::shell {
@@ -24,6 +29,23 @@ void wireMainWindow(MDIForm1 &window)
     });
     window.setOpener(1, [&window] {
         Veicolo_noleggio dialog(&window);
+        dialog.exec();
+    });
+    // "Contratto": the contract list. The customer's document pictures on its first tab print as the
+    // customer registry prints them.
+    rental::Carica_noleggi::setStampaImmagine([](const QImage &image, QString *error) {
+        const QString name = platform::printers::currentName();
+        if (name.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("NESSUNA STAMPANTE INSTALLATA");
+            return false;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(name);
+        return customers::Stampa_immagine(image, printer, error);
+    });
+    window.setOpener(3, [&window] {
+        rental::Carica_noleggi dialog(&window);
         dialog.exec();
     });
     // Maintenance from the toolbar covers every vehicle (vehicle 0).

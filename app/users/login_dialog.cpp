@@ -2,6 +2,7 @@
 
 #include "data/appstate.h"
 #include "data/database.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -95,7 +96,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     m_name->setMinimumWidth(220);
 
     for (QLineEdit *box : {m_name, m_password, m_password2}) {
-        ui::coloraFocus(box, QColor(0xFF, 0xFF, 0x80)); // &H80FFFF
+        ui::coloraFocus(box, ui::gialloFocus());
         box->installEventFilter(this);
     }
 

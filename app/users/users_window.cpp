@@ -1,8 +1,8 @@
 #include "app/users/users_window.h"
 
-#include "app/users/box_behaviour.h"
 #include "app/users/login_dialog.h"
 #include "data/database.h"
+#include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -99,7 +99,10 @@ UsersWindow::UsersWindow(QWidget *parent) : QDialog(parent)
 
     for (QLineEdit *box : {m_name, m_password}) {
         ui::enterComeTab(box);
-        colourOnFocus(box, focusYellow(), [this] { return m_adding || m_changing; });
+        // Coloured only while a row is being added or changed.
+        ui::coloraFocus(
+            box, [this] { return m_adding || m_changing ? ui::gialloFocus() : QColor(); },
+            ui::DopoFocus::ColoreFinestra, false);
     }
 
     auto *main = new QVBoxLayout(this);
@@ -151,7 +154,7 @@ void UsersWindow::attiva()
     pal.setColor(QPalette::Base, QColor(0x00, 0x00, 0xC0));
     pal.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0x00));
     m_name->setPalette(pal);
-    m_name->setProperty("tarvioKeepPalette", true);
+    m_name->setProperty(ui::kTieniColori, true);
     nuovo();
 }
 
@@ -203,7 +206,7 @@ void UsersWindow::nuovo()
     m_password->setPlaceholderText(QString());
     aggiornaNavigatore();
     m_name->setFocus();
-    refreshFocusColour(m_name, focusYellow(), true);
+    ui::aggiornaColoreFocus(m_name);
 }
 
 void UsersWindow::modifica()
@@ -216,7 +219,7 @@ void UsersWindow::modifica()
     m_password->setPlaceholderText(QStringLiteral("vuota = password invariata"));
     aggiornaNavigatore();
     m_name->setFocus();
-    refreshFocusColour(m_name, focusYellow(), true);
+    ui::aggiornaColoreFocus(m_name);
 }
 
 void UsersWindow::fineModifica()
@@ -225,9 +228,9 @@ void UsersWindow::fineModifica()
     m_changing = false;
     blocca(true);
     for (QLineEdit *box : {m_name, m_password})
-        refreshFocusColour(box, focusYellow(), false);
-    if (m_name->property("tarvioKeepPalette").toBool()) {
-        m_name->setProperty("tarvioKeepPalette", false);
+        ui::aggiornaColoreFocus(box);
+    if (m_name->property(ui::kTieniColori).toBool()) {
+        m_name->setProperty(ui::kTieniColori, false);
         m_name->setPalette(QPalette());
     }
 }

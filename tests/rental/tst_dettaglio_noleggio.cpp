@@ -747,9 +747,10 @@ void TestDettaglioNoleggio::filtriTastiera_data()
     QTest::newRow("rientro pattuito: caratteri ammessi") << "Text1(3)"
                                                          << "0a5b03c2024 15.30"
                                                          << "05/03/2024 15.30";
-    QTest::newRow("rientro pattuito: dopo il giorno solo la barra") << "Text1(3)"
-                                                                    << "12\b5/"
-                                                                    << "12/";
+    // Backspace right after the automatic "/" brings it straight back, as in every date box.
+    QTest::newRow("rientro pattuito: la barra torna dopo Backspace") << "Text1(3)"
+                                                                     << "12\b5"
+                                                                     << "12/5";
 }
 
 void TestDettaglioNoleggio::filtriTastiera()
@@ -796,12 +797,13 @@ void TestDettaglioNoleggio::barraAutomatica()
         QCOMPARE(b->text(), QStringLiteral("01/03/"));
         QTest::keyClicks(b, QStringLiteral("2024"));
         QCOMPARE(b->text(), QStringLiteral("01/03/2024"));
-        // Deleting goes back past the "/" without it coming back.
-        for (int i = 0; i < 5; ++i)
+        // Deleting the year stops at the second "/": whenever the text becomes 5 characters long the
+        // "/" is appended again, as in every date box.
+        for (int i = 0; i < 4; ++i)
             QTest::keyClick(b, Qt::Key_Backspace);
-        QCOMPARE(b->text(), QStringLiteral("01/03"));
+        QCOMPARE(b->text(), QStringLiteral("01/03/"));
         QTest::keyClick(b, Qt::Key_Backspace);
-        QCOMPARE(b->text(), QStringLiteral("01/0"));
+        QCOMPARE(b->text(), QStringLiteral("01/03/"));
     }
     // The return date box too, once the return frame is open.
     const Archivio a = semina();

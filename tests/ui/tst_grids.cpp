@@ -2,6 +2,7 @@
 #include "ui/flexgrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,7 +22,8 @@ void fillSample(FlexGrid &g)
         QString(), QStringLiteral("Esposito Ugo"),   QStringLiteral("2,5"), QStringLiteral("5"),
     };
     g.grid()->fill(5, 4, std::move(t));
-    g.grid()->setHeadings({QString(), QStringLiteral("Nome"), QStringLiteral("Valore"), QStringLiteral("Id")});
+    g.grid()->setHeadings(
+        {QString(), QStringLiteral("Nome"), QStringLiteral("Valore"), QStringLiteral("Id")});
 }
 
 QStringList column(const FlexGrid &g, int col)
@@ -45,6 +47,8 @@ private slots:
     void ordinaGriglia_data();
     void ordinaGriglia();
     void ordinaGrigliaKeepsStylesAndKeys();
+    void stylesInBulk();
+    void stylesFollowRowsAndColumns();
     void trovaInGriglia_data();
     void trovaInGriglia();
     void trovaInGrigliaNotFoundKeepsSelection();
@@ -180,6 +184,66 @@ void TestGrids::ordinaGrigliaKeepsStylesAndKeys()
     QCOMPARE(g.cellStyle(3, 1).background, QColor(Qt::red));
     QVERIFY(g.cellBold(3, 1));
     QVERIFY(!g.cellBold(1, 1));
+}
+
+void TestGrids::stylesInBulk()
+{
+    FlexGrid g;
+    QAbstractItemModelTester tester(g.grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const ui::GridModel::CellStyle red{Qt::red, Qt::yellow, true};
+    ui::GridModel::Styles styles(3, 2);
+    const quint32 n = styles.add(red);
+    QCOMPARE(styles.add({QColor(Qt::red), QColor(Qt::yellow), true}), n); // one number per style
+    QCOMPARE(styles.add({}), 0u);                                         // plain
+    styles.set(0, 1, n);
+    styles.set(2, 1, {Qt::blue, QColor(), false});
+    styles.set(5, 1, n); // outside the table: ignored
+    std::vector<QString> t{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("b"),
+                           QStringLiteral("2"), QStringLiteral("c"), QStringLiteral("3")};
+    g.grid()->fill(3, 2, std::move(t), std::move(styles));
+    const auto *m = g.grid();
+    QCOMPARE(m->data(m->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::yellow));
+    QVERIFY(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!m->data(m->index(1, 1), Qt::BackgroundRole).isValid());
+    QVERIFY(!m->data(m->index(0, 0), Qt::FontRole).isValid());
+    QCOMPARE(g.cellStyle(3, 1).background, QColor(Qt::blue));
+    QVERIFY(!g.cellStyle(3, 1).foreground.isValid());
+
+    // The cell-by-cell calls work on top of a bulk fill, and a plain fill forgets every style.
+    g.setCellStyle(2, 0, Qt::green, Qt::black, false);
+    QCOMPARE(g.cellStyle(2, 0).background, QColor(Qt::green));
+    QCOMPARE(g.cellStyle(1, 1).background, QColor(Qt::red));
+    g.grid()->fill(3, 2, {});
+    QVERIFY(!g.cellStyle(1, 1).background.isValid());
+    QVERIFY(!g.cellStyle(2, 0).background.isValid());
+}
+
+void TestGrids::stylesFollowRowsAndColumns()
+{
+    FlexGrid g;
+    QAbstractItemModelTester tester(g.grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fillSample(g); // 5 rows x 4 columns
+    auto *m = g.grid();
+    m->setCellStyle(1, 1, {Qt::red, QColor(), false});  // Bianchi
+    m->setCellStyle(3, 3, {Qt::blue, QColor(), false}); // d'Amico's key
+    m->removeRows(0, 1);                                // Rossi goes
+    QCOMPARE(m->cellStyle(0, 1).background, QColor(Qt::red));
+    m->setColumnCount(3); // the key column goes, with its colour
+    m->setColumnCount(4);
+    QVERIFY(!m->cellStyle(2, 3).background.isValid());
+    QCOMPARE(m->cellStyle(0, 1).background, QColor(Qt::red));
+    m->appendRow({QString(), QStringLiteral("Neri")});
+    QVERIFY(!m->cellStyle(4, 1).background.isValid());
+    m->setRowStyle(4, {Qt::green, QColor(), true});
+    QCOMPARE(m->cellStyle(4, 3).background, QColor(Qt::green));
+    QVERIFY(m->cellStyle(4, 0).bold);
+    m->setRowCount(2);
+    m->setRowCount(5);
+    QVERIFY(!m->cellStyle(4, 3).background.isValid());
+    QCOMPARE(m->cellStyle(0, 1).background, QColor(Qt::red));
+    m->clearStyles();
+    QVERIFY(!m->cellStyle(0, 1).background.isValid());
 }
 
 void TestGrids::trovaInGriglia_data()

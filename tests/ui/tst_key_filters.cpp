@@ -29,6 +29,7 @@ enum class Regola {
     ImportoPuntoLibero,
     ImportoPercento,
     Data,
+    DataSenzaBarraNellAnno,
     DataOra
 };
 
@@ -53,6 +54,8 @@ RegolaTasti regolaDi(Regola r)
         return regole::importo({PuntoImporto::Virgola, false, QStringLiteral("%")});
     case Regola::Data:
         return regole::data();
+    case Regola::DataSenzaBarraNellAnno:
+        return regole::data(false);
     case Regola::DataOra:
         return regole::dataOra();
     }
@@ -123,6 +126,7 @@ void TestKeyFilters::regola_data()
     row("data barra fuori posto", Regola::Data, "", false, "1/2", "12");
     row("data cifra al posto della barra", Regola::Data, "12", false, "3/", "12/");
     row("data barra dopo l'anno", Regola::Data, "12/05/2", false, "/", "12/05/2/");
+    row("data senza barra nell'anno", Regola::DataSenzaBarraNellAnno, "12/05/2", false, "/4", "12/05/24");
     row("data sostituita", Regola::Data, "12/05", true, "3", "3");
     row("data e ora", Regola::DataOra, "", false, "12/05/2024 10:30", "12/05/2024 10:30");
     row("data e ora barra ai posti", Regola::DataOra, "1.", false, ":/3", "1./3");
@@ -179,12 +183,10 @@ void TestKeyFilters::casellaData_data()
                                    << "12/05/2024";
     QTest::newRow("barra scritta") << int(TastiData::Data) << "12/05/2024"
                                    << "12/05/2024";
-    QTest::newRow("indietro oltre la barra") << int(TastiData::Data) << "12\b\b"
-                                             << "1";
-    QTest::newRow("indietro e cifra rifiutata") << int(TastiData::Data) << "12\b3"
-                                                << "12";
-    QTest::newRow("indietro e barra") << int(TastiData::Data) << "1205\b/2024"
-                                      << "12/05/2024";
+    QTest::newRow("indietro dopo la barra") << int(TastiData::Data) << "12\b"
+                                            << "12/";
+    QTest::newRow("indietro e cifra") << int(TastiData::Data) << "12\b3"
+                                      << "12/3";
     QTest::newRow("lettere rifiutate") << int(TastiData::Data) << "1a2b"
                                        << "12/";
     QTest::newRow("tasti liberi") << int(TastiData::Liberi) << "ab1x"

@@ -1,0 +1,98 @@
+// The fast row reader the long lists use: values by position as the engine holds them, parameters
+// bound like Database::run's, engine errors as EngineError.
+#include "data/database.h"
+#include "data/row_reader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestRowReader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    data::Database m_db;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db.create(m_dir.filePath(QStringLiteral("prova.db")), false);
+        m_db.run(QStringLiteral("CREATE TABLE t (n INTEGER, s TEXT, r REAL)"));
+        m_db.run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"),
+                 {-1, QStringLiteral("Città d'Aosta €"), 2.5});
+        m_db.run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"), {QVariant(), QVariant(), QVariant()});
+        m_db.run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"),
+                 {QVariant::fromValue<qlonglong>(9000000000LL), QString(), 0.0});
+    }
+
+    void valuesByPosition()
+    {
+        data::RowReader r(m_db, QStringLiteral("SELECT n, s, r FROM t ORDER BY rowid"));
+        QVERIFY(r.next());
+        QCOMPARE(r.toInt64(0), qint64(-1));
+        QCOMPARE(r.text(1), QStringLiteral("Città d'Aosta €"));
+        QCOMPARE(r.utf8(1), QByteArrayView(QStringLiteral("Città d'Aosta €").toUtf8()));
+        QCOMPARE(r.text(0), QStringLiteral("-1"));
+        QCOMPARE(r.text(2), QStringLiteral("2.5"));
+        QVERIFY(!r.isNull(0));
+        QVERIFY(r.next());
+        QVERIFY(r.isNull(0));
+        QVERIFY(r.isNull(1));
+        QCOMPARE(r.text(1), QString());
+        QCOMPARE(r.toInt64(0), qint64(0));
+        QVERIFY(r.next());
+        QCOMPARE(r.toInt64(0), qint64(9000000000LL));
+        QVERIFY(!r.next());
+        QVERIFY(!r.next());
+    }
+
+    void boundParameters_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("int") << QVariant(-1) << "SELECT s FROM t WHERE n = ?" << 1;
+        QTest::newRow("long long") << QVariant::fromValue<qlonglong>(9000000000LL)
+                                   << "SELECT s FROM t WHERE n = ?" << 1;
+        QTest::newRow("text with apostrophe")
+            << QVariant(QStringLiteral("Città d'Aosta €")) << "SELECT n FROM t WHERE s = ?" << 1;
+        QTest::newRow("double") << QVariant(2.5) << "SELECT n FROM t WHERE r = ?" << 1;
+        QTest::newRow("null matches nothing") << QVariant() << "SELECT n FROM t WHERE n = ?" << 0;
+        QTest::newRow("like pattern") << QVariant(data::escapeLike(QStringLiteral("d'a")))
+                                      << "SELECT n FROM t WHERE s LIKE '%' || ? || '%' ESCAPE '\\'" << 1;
+    }
+    void boundParameters()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        data::RowReader r(m_db, sql, {value});
+        int n = 0;
+        while (r.next())
+            ++n;
+        QCOMPARE(n, rows);
+    }
+
+    void engineErrors()
+    {
+        try {
+            data::RowReader r(m_db, QStringLiteral("SELEC n FROM t"));
+            QFAIL("a broken statement was accepted");
+        } catch (const data::EngineError &e) {
+            QCOMPARE(e.number(), int(data::ErrSyntax));
+        }
+        QVERIFY_THROWS_EXCEPTION(data::EngineError,
+                                 data::RowReader(m_db, QStringLiteral("SELECT x FROM nessuna")));
+        data::Database closed;
+        try {
+            data::RowReader r(closed, QStringLiteral("SELECT 1"));
+            QFAIL("a closed database was read");
+        } catch (const data::EngineError &e) {
+            QCOMPARE(e.number(), int(data::ErrFileNotFound));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowReader)
+#include "tst_row_reader.moc"
