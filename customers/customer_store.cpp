@@ -19,6 +19,10 @@ const char kSelect[] =
     "Nato_a, Foto, Notes, Cod_Fisc, Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
     "Scadenza_patente, Foto_2, Carta_Identita, Data_identita FROM Anagrafica_Cliente";
 
+// Names in alphabetical order whatever their case ("d'Amico" among the Ds); the key keeps equal names
+// in the order they were entered.
+const char kOrdine[] = " ORDER BY LOWER(Cliente), Id_Cliente";
+
 // A stored date as the registry's date reader takes it.
 QVariant dataGrezza(const data::RowReader &q, int col)
 {
@@ -126,7 +130,7 @@ const QStringList &intestazioni()
 Righe carica_clienti(const data::Database &db)
 {
     const auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Anagrafica_Cliente")).toLongLong();
-    data::RowReader q(db, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY Cliente"));
+    data::RowReader q(db, QString::fromLatin1(kSelect) + QString::fromLatin1(kOrdine));
     return leggi(q, std::size_t(n));
 }
 
@@ -135,8 +139,8 @@ Righe cerca_ana(const data::Database &db, const QString &testo)
     if (testo.isEmpty())
         return carica_clienti(db);
     data::RowReader q(db,
-                      QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Cliente ") +
-                          QString::fromLatin1(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
+                      QString::fromLatin1(kSelect) + QStringLiteral(" WHERE LOWER(Cliente) ") +
+                          QString::fromLatin1(data::kLikeContainsAnyCase) + QString::fromLatin1(kOrdine),
                       {data::escapeLike(testo)});
     return leggi(q);
 }

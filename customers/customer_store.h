@@ -66,10 +66,10 @@ struct Righe
     std::vector<QString> celle;
 };
 
-// Every customer ordered by name (`carica_clienti`).
+// Every customer ordered by name, regardless of case (`carica_clienti`).
 Righe carica_clienti(const data::Database &db);
-// Customers whose name contains `testo` (any case for A-Z; every character literal: apostrophes, %
-// and _ included); an empty text lists everybody (`cerca_ana`).
+// Customers whose name contains `testo` in any case, accented letters included ("è" finds "È"); every
+// character literal (apostrophes, % and _ included); an empty text lists everybody (`cerca_ana`).
 Righe cerca_ana(const data::Database &db, const QString &testo);
 
 // The code shown for a new entry (`codice_univoco`): the highest Id_Cliente plus one, 1 on an empty

@@ -4,7 +4,12 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 namespace data {
 
@@ -27,6 +32,53 @@ struct QtSqlWatch
     QtSqlWatch() { g_qtSqlAlive = true; }
     ~QtSqlWatch() { g_qtSqlAlive = false; }
 };
+
+// SQLite's own lower() folds A-Z only, so "È" and "è" would sort and match as different letters.
+// PostgreSQL's LOWER() folds every letter; this one does the same, so that the stores' standard
+// `ORDER BY LOWER(x)` and `LOWER(x) LIKE LOWER(?)` mean one thing on both engines.
+void unicodeLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = (static_cast<unsigned char>(text[i]) & 0x80) == 0;
+    if (ascii) {
+        // Most names: no conversion through UTF-16.
+        char *out = static_cast<char *>(sqlite3_malloc(size + 1));
+        if (!out) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        for (int i = 0; i < size; ++i)
+            out[i] = (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] - 'A' + 'a') : text[i];
+        out[size] = '\0';
+        sqlite3_result_text(ctx, out, size, sqlite3_free);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(text, size).toLower().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+void registerFunctions(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        throw EngineError(ErrOther, QStringLiteral("Motore del database non riconosciuto."));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h || sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                         nullptr, unicodeLower, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EngineError(ErrOther, QStringLiteral("Impossibile preparare il database."));
+}
 
 void watchQtSql()
 {
@@ -68,6 +120,14 @@ void Database::openConnection(const QString &path)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw EngineError(ErrOther, err.text());
+    }
+    try {
+        registerFunctions(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
     }
     m_path = path;
     // A crash must never leave a half-written row: write-ahead log, full sync, keys enforced.

@@ -84,5 +84,9 @@ EngineError toEngineError(const QSqlError &error);
 QString escapeLike(const QString &text);
 // The standard "contains" pattern fragment, to be used with escapeLike()'d values.
 inline constexpr const char *kLikeContains = "LIKE '%' || ? || '%' ESCAPE '\\'";
+// The same in any case, accented letters included: put LOWER() round the column, as in
+// "WHERE LOWER(Cliente) " + kLikeContainsAnyCase. The connection's LOWER() folds every letter (SQLite's
+// own folds A-Z only), as PostgreSQL's does; names are sorted the same way, "ORDER BY LOWER(Cliente)".
+inline constexpr const char *kLikeContainsAnyCase = "LIKE '%' || LOWER(?) || '%' ESCAPE '\\'";
 
 } // namespace data

@@ -125,17 +125,18 @@ QString dbDateToContractText(const QVariant &v)
 
 QString iniziali_maiuscole(const QString &text)
 {
+    // Lower case, then a letter that begins the text or follows anything that is not a letter starts a
+    // word: blanks, apostrophes, slashes, "&", hyphens, digits. Accented letters are letters, so a
+    // name like "piròla" stays one word; a combining accent belongs to the letter before it.
     QString out = text.toLower();
     bool start = true;
     for (QChar &c : out) {
-        if (c.isLetter()) {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        } else {
-            start = c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('-') || c == QLatin1Char('.')
-                || c == QLatin1Char('(');
-        }
+        if (c.isMark())
+            continue;
+        const bool letter = c.isLetter();
+        if (letter && start)
+            c = c.toUpper();
+        start = !letter;
     }
     return out;
 }

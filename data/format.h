@@ -47,8 +47,9 @@ QString dbDateToContractText(const QVariant &v);
 inline int yesNo(bool b) { return b ? -1 : 0; }
 inline bool fromYesNo(const QVariant &v) { return v.toLongLong() != 0; }
 
-// Capitalises the first letter of each word, the rest lower case ("mario ROSSI" -> "Mario Rossi").
-// Letters after an apostrophe start a word too ("d'amico" -> "D'Amico").
+// Word capitalisation, the one rule of every window: the text lower-cased, then every letter that
+// begins the text or follows a character that is not a letter upper-cased ("mario ROSSI" -> "Mario Rossi",
+// "d'amico" -> "D'Amico", "rossi/bianchi" -> "Rossi/Bianchi", "piròla" -> "Piròla").
 QString iniziali_maiuscole(const QString &text);
 
 // Leading number of a text, as `Val`: skips blanks, reads an optional sign, digits and one full stop;

@@ -3,13 +3,12 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "invoicing/fattura_editor_map.h"
-#include "invoicing/fattura_reader.h"
 #include "invoicing/fattura_writer.h"
 #include "invoicing/invia_mail.h"
+#include "invoicing/invoice_party_store.h"
 #include "invoicing/lista_clienti_fattura.h"
 #include "invoicing/miei_dati_fat_elettronica.h"
 #include "ui/flexgrid.h"
-#include "ui/messagebox.h"
 #include "ui/pickers.h"
 #include "ui/routines.h"
 
@@ -27,19 +26,16 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
-#include <QScreen>
 #include <QToolBar>
 
 namespace invoicing {
 
 namespace {
 
-const QString kTitolo = QStringLiteral("Fattura Elettronica");
 const QColor kGialloFocus(0xFF, 0xFF, 0xC0);
 const QColor kVerdeImporto(0xC0, 0xFF, 0xC0);
 
@@ -533,38 +529,34 @@ void FatturaElettronica::impostaNumeroLinea(int n)
 
 void FatturaElettronica::leggi_ditta()
 {
+    std::optional<Ditta> ditta;
     try {
-        QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Ragione_Sociale_ditta"));
-        if (!q.next())
-            return;
-        const QSqlRecord rec = q.record();
-        const auto campo = [&](const char *name) { return q.value(rec.indexOf(QString::fromLatin1(name))).toString(); };
-        m_c.codiceTrasmittente->setText(campo("Partita_Iva"));
-        m_c.cedentePartitaIva->setText(campo("Partita_Iva"));
-        m_c.cedenteDenominazione->setPlainText(campo("Ragione_Sociale").replace(QLatin1Char('&'), QLatin1Char('e')));
-        m_c.cedenteIndirizzo->setText(campo("Indirizzo"));
-        m_c.cedenteComune->setText(campo("Citta"));
-        m_c.cedenteCap->setText(campo("Cap"));
-        m_c.cedenteProvincia->setText(campo("Provincia"));
+        ditta = leggi_ragione_sociale(data::Database::shared());
     } catch (const data::EngineError &) {
-        // Without the issuer row the fields stay as they are.
+        ditta.reset();
     }
+    if (!ditta)
+        return; // without the issuer row the fields stay as they are
+    m_c.codiceTrasmittente->setText(ditta->partitaIva);
+    m_c.cedentePartitaIva->setText(ditta->partitaIva);
+    QString nome = ditta->ragioneSociale;
+    m_c.cedenteDenominazione->setPlainText(nome.replace(QLatin1Char('&'), QLatin1Char('e')));
+    m_c.cedenteIndirizzo->setText(ditta->indirizzo);
+    m_c.cedenteComune->setText(ditta->citta);
+    m_c.cedenteCap->setText(ditta->cap);
+    m_c.cedenteProvincia->setText(ditta->provincia);
 }
 
 void FatturaElettronica::cerca_Aliquote()
 {
+    QList<data::Money> aliquote;
     try {
-        QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Mastrino ORDER BY Iva ASC"));
-        const int col = q.record().indexOf(QStringLiteral("Iva"));
-        for (int i = 0; i < 3 && q.next(); ++i) {
-            const QVariant v = q.value(col);
-            const auto exact = data::Money::parseDot(v.toString());
-            const data::Money rate = exact ? *exact : data::Money::fromDouble(v.toDouble());
-            m_c.voceAliquota[i]->setText(rate.toItalian(2));
-        }
+        aliquote = aliquote_mastrino(data::Database::shared(), 3);
     } catch (const data::EngineError &) {
-        // The menu keeps its captions.
+        return; // the menu keeps its captions
     }
+    for (int i = 0; i < aliquote.size() && i < 3; ++i)
+        m_c.voceAliquota[i]->setText(aliquote.at(i).toItalian(2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,79 +598,6 @@ void FatturaElettronica::apri_miei_dati()
     MieiDatiFatElettronica dlg(this);
     if (dlg.exec() == QDialog::Accepted)
         leggi_ditta();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The file
-
-void FatturaElettronica::crea_fattura()
-{
-    chiudi_editor_cella();
-    const QStringList cattive = celleNonValide(righe());
-    if (!cattive.isEmpty()) {
-        ui::MessageBox::critical(this, QStringLiteral("Creazione Fattura Elettronica"),
-                                 QStringLiteral("Attenzione!! Importi non validi nelle righe della fattura:\n")
-                                     + cattive.join(QLatin1Char('\n')));
-        m_c.schede->setCurrentIndex(2);
-        m_c.schedeRighe->setCurrentIndex(1);
-        return;
-    }
-    FatturaDati dati = daEditor(*this);
-    const RisultatoCreazione esito = crea_fattura_xml(this, dati);
-    // The progressive is read again from its counter at every creation.
-    m_c.progressivo->setText(dati.progressivoInvio);
-    switch (esito.esito) {
-    case EsitoCreazione::Creata:
-        accept();
-        break;
-    case EsitoCreazione::ClienteSenzaIdentificativo:
-        m_c.schede->setCurrentIndex(0);
-        m_c.cessionarioPartitaIva->setFocus();
-        break;
-    case EsitoCreazione::NumeroDocumentoVuoto:
-        m_c.schede->setCurrentIndex(1);
-        m_c.numeroDocumento->setFocus();
-        break;
-    default:
-        break;
-    }
-}
-
-void FatturaElettronica::apri_fattura()
-{
-    chiudi_editor_cella();
-    FatturaDati dati = daEditor(*this);
-    QString percorso;
-    EsitoLettura esito;
-    if (!apri_fattura_xml(this, dati, &percorso, &esito))
-        return; // cancelled, or the message about the unreadable file was shown: nothing changed
-    caricaLetta(dati, percorso, esito.lineeNelFile);
-}
-
-bool FatturaElettronica::apri_file(const QString &path)
-{
-    chiudi_editor_cella();
-    FatturaDati dati = daEditor(*this);
-    const EsitoLettura esito = leggi_file_xml(path, dati);
-    if (!esito.ok) {
-        ui::MessageBox::critical(this, kTitolo, esito.errore);
-        return false;
-    }
-    caricaLetta(dati, path, esito.lineeNelFile);
-    return true;
-}
-
-void FatturaElettronica::caricaLetta(const FatturaDati &dati, const QString &percorso, int lineeNelFile)
-{
-    m_percorsoAperto = percorso;
-    m_c.percorso->setText(percorso);
-    m_c.invia->setEnabled(true);
-    versoEditor(*this, dati);
-    impostaNumeroLinea(lineeNelFile + 1);
-    // The progressive now shows the file's; the next creation reads the counter again.
-    QPalette p = m_c.progressivo->palette();
-    p.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xCB));
-    m_c.progressivo->setPalette(p);
 }
 
 void FatturaElettronica::invia_fattura()

@@ -25,6 +25,7 @@ namespace invoicing {
 
 struct ClienteFattura;
 struct FatturaDati;
+struct RisultatoCreazione;
 
 // The invoice editor "Fattura B2B Multilinea" (objectName Fattura_Elettronica): one electronic
 // invoice between private parties, its lines with the per-rate VAT summary, and the buttons that
@@ -129,6 +130,10 @@ public:
 
     // Button actions (public so that the shell and the tests can drive them).
     void crea_fattura();
+    // The creation behind "Crea fattura" for `dati`: the checks, the progressive re-read from its counter
+    // into dati.progressivoInvio, the save dialog, the writing, the messages; the counters advance only
+    // when the file was written and passed the schema. The window itself is left as it is.
+    RisultatoCreazione crea_fattura_xml(FatturaDati &dati);
     void apri_fattura();
     // Reads `path` into the window, as "Apri Fattura" after its file dialog. False (with the message
     // shown) when the file cannot be read; the window is then left as it was.

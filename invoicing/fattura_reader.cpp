@@ -1,7 +1,6 @@
 #include "invoicing/fattura_reader.h"
 
 #include "invoicing/fattura_xml.h"
-#include "ui/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -423,24 +422,6 @@ EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati)
         return esito;
     }
     return leggi_fattura_xml(contenuto, dati);
-}
-
-bool apri_fattura_xml(QWidget *parent, FatturaDati &dati, QString *percorso, EsitoLettura *esitoOut)
-{
-    const QString cartella = QDir::home().filePath(QStringLiteral("Fatture Elettroniche"));
-    const QString scelto = ui::FileDialog::getOpenFileName(parent, QStringLiteral("Apri Fattura Elettronica"),
-                                                           QFileInfo::exists(cartella) ? cartella : QDir::homePath(),
-                                                           QStringLiteral("Xml Files (*.xml *.Xml *.XML)"));
-    if (percorso)
-        *percorso = scelto;
-    if (scelto.isEmpty())
-        return false;
-    const EsitoLettura esito = leggi_file_xml(scelto, dati);
-    if (esitoOut)
-        *esitoOut = esito;
-    if (!esito.ok)
-        ui::MessageBox::critical(parent, QStringLiteral("Apri Fattura Elettronica"), esito.errore);
-    return esito.ok;
 }
 
 } // namespace invoicing

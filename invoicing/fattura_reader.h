@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
-
 // The FatturaPA 1.2 reader: fills a FatturaDati from a file written by this program or received from
 // elsewhere, whatever prefix or default namespace its elements carry.
 namespace invoicing {
@@ -26,10 +24,5 @@ struct EsitoLettura
 EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati);
 // Same, from the file's bytes.
 EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati);
-
-// "Apri Fattura": the open dialog (initial folder "Fatture Elettroniche" in the home folder), the
-// reading, and the message on failure. Returns true when a file was read; `percorso` receives the
-// chosen file (also when reading failed; empty when cancelled).
-bool apri_fattura_xml(QWidget *parent, FatturaDati &dati, QString *percorso, EsitoLettura *esito = nullptr);
 
 } // namespace invoicing

@@ -2,12 +2,9 @@
 
 #include "data/appstate.h"
 #include "data/settings_files.h"
-#include "ui/messagebox.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimeZone>
 
@@ -16,8 +13,6 @@
 namespace invoicing {
 
 namespace {
-
-const QString kTitoloCreazione = QStringLiteral("Creazione Fattura Elettronica");
 
 // A small element tree: the writer decides what goes in, the emitter decides how it looks.
 struct Nodo
@@ -252,66 +247,6 @@ Nodo corpo(const FatturaDati &d)
     return b;
 }
 
-// A short Italian reading of the schema checker's most common complaints.
-QString spiegazione(const QString &messaggio)
-{
-    if (messaggio.contains(QLatin1String("The value ''")))
-        return QStringLiteral("valore mancante");
-    if (messaggio.contains(QLatin1String("[facet ")))
-        return QStringLiteral("valore non ammesso");
-    if (messaggio.contains(QLatin1String("Missing child element")))
-        return QStringLiteral("mancano dati obbligatori");
-    if (messaggio.contains(QLatin1String("is not expected")))
-        return QStringLiteral("elemento non previsto");
-    if (messaggio.contains(QLatin1String("is not a valid value")))
-        return QStringLiteral("valore non valido");
-    return QString();
-}
-
-void mostraRifiuto(QWidget *parent, const QList<xml::ErroreXml> &errori)
-{
-    QString testo = QStringLiteral("ATTENZIONE!! FATTURA NON CREATA: IL FILE NON RISPETTA LO SCHEMA FatturaPA 1.2.");
-    const int mostrati = qMin(int(errori.size()), 3);
-    for (int i = 0; i < mostrati; ++i) {
-        const xml::ErroreXml &e = errori.at(i);
-        testo += QStringLiteral("\n\nElemento errato: ")
-                 + (e.elemento.isEmpty() ? QStringLiteral("(documento)") : e.elemento);
-        if (e.riga > 0)
-            testo += QStringLiteral(" (riga %1)").arg(e.riga);
-        const QString italiano = spiegazione(e.messaggio);
-        if (!italiano.isEmpty())
-            testo += QStringLiteral(": ") + italiano;
-        testo += QStringLiteral("\n") + e.messaggio;
-    }
-    if (errori.size() > mostrati)
-        testo += QStringLiteral("\n\n... e altri %1 errori.").arg(errori.size() - mostrati);
-    ui::MessageBox::critical(parent, kTitoloCreazione, testo);
-}
-
-class CursoreAttesa
-{
-public:
-    CursoreAttesa()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_attivo = true;
-        }
-    }
-    ~CursoreAttesa() { ripristina(); }
-    void ripristina()
-    {
-        if (m_attivo)
-            QGuiApplication::restoreOverrideCursor();
-        m_attivo = false;
-    }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-
-private:
-    bool m_attivo = false;
-};
-
 } // namespace
 
 QString escapeXml(const QString &text)
@@ -481,58 +416,48 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
     return esito;
 }
 
-RisultatoCreazione crea_fattura_xml(QWidget *parent, FatturaDati &dati)
+EsitoCreazione controlla_fattura(const FatturaDati &dati)
+{
+    if (dati.cessionarioPartitaIva.isEmpty() && dati.cessionarioCodiceFiscale.isEmpty())
+        return EsitoCreazione::ClienteSenzaIdentificativo;
+    if (dati.numeroDocumento.isEmpty())
+        return EsitoCreazione::NumeroDocumentoVuoto;
+    return EsitoCreazione::Creata;
+}
+
+QString cartella_fatture()
+{
+    const QString cartella = QDir::home().filePath(QStringLiteral("Fatture Elettroniche"));
+    return QFileInfo::exists(cartella) ? cartella : QDir::homePath();
+}
+
+QString percorso_proposto(const FatturaDati &dati)
+{
+    return QDir(cartella_fatture()).filePath(nome_file_proposto(dati));
+}
+
+RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &dati)
 {
     RisultatoCreazione r;
-    if (dati.cessionarioPartitaIva.isEmpty() && dati.cessionarioCodiceFiscale.isEmpty()) {
-        ui::MessageBox::critical(parent, kTitoloCreazione,
-                                 QStringLiteral("Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida"));
-        r.esito = EsitoCreazione::ClienteSenzaIdentificativo;
+    r.esito = controlla_fattura(dati);
+    if (r.esito != EsitoCreazione::Creata)
         return r;
-    }
-    if (dati.numeroDocumento.isEmpty()) {
-        ui::MessageBox::critical(parent, kTitoloCreazione, QStringLiteral("Attenzione!! Numero Documento Vuoto"));
-        r.esito = EsitoCreazione::NumeroDocumentoVuoto;
-        return r;
-    }
-
-    CursoreAttesa cursore;
-    // The counter wins over a progressive typed by hand.
-    dati.progressivoInvio = leggi_ini();
-    const QString cartella = QDir::home().filePath(QStringLiteral("Fatture Elettroniche"));
-    const QString iniziale = QDir(QFileInfo::exists(cartella) ? cartella : QDir::homePath())
-                                 .filePath(nome_file_proposto(dati));
-    r.percorso = ui::FileDialog::getSaveFileName(parent, QStringLiteral("Salva Fattura Elettronica"), iniziale,
-                                                 QStringLiteral("XML Files (*.xml);;All Files (*.*)"));
-    if (r.percorso.isEmpty()) {
+    r.percorso = percorso;
+    if (percorso.isEmpty()) {
         r.esito = EsitoCreazione::Annullata;
         return r;
     }
-
-    const EsitoScrittura scritto = scrivi_file_fattura(r.percorso, dati, &r.errori);
-    if (scritto != EsitoScrittura::Scritto) {
-        cursore.ripristina();
-        if (scritto == EsitoScrittura::ErroreScrittura) {
-            r.esito = EsitoCreazione::ErroreScrittura;
-            ui::MessageBox::critical(parent, kTitoloCreazione,
-                                     QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE\n%1\n%2")
-                                         .arg(QDir::toNativeSeparators(r.percorso), r.errori.first().messaggio));
-        } else {
-            r.esito = EsitoCreazione::NonValida;
-            mostraRifiuto(parent, r.errori);
-        }
-        return r;
+    switch (scrivi_file_fattura(percorso, dati, &r.errori)) {
+    case EsitoScrittura::Scritto:
+        r.esito = EsitoCreazione::Creata;
+        break;
+    case EsitoScrittura::NonValido:
+        r.esito = EsitoCreazione::NonValida;
+        break;
+    case EsitoScrittura::ErroreScrittura:
+        r.esito = EsitoCreazione::ErroreScrittura;
+        break;
     }
-
-    const bool numeroSalvato = incrementa_Num_Fattura(dati.numeroDocumento);
-    cursore.ripristina();
-    ui::MessageBox::information(parent, QStringLiteral("Fattura Elettronica"), QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
-    const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
-    if (!numeroSalvato || !progressivoSalvato)
-        ui::MessageBox::warning(parent, kTitoloCreazione,
-                                QStringLiteral("ATTENZIONE!! IMPOSSIBILE AGGIORNARE I CONTATORI (prog_fat.ini, Config.ini) "
-                                               "NELLA CARTELLA DEL PROGRAMMA"));
-    r.esito = EsitoCreazione::Creata;
     return r;
 }
 

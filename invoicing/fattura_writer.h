@@ -7,8 +7,6 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 // The FatturaPA 1.2 writer (format FPR12, invoices between private parties): the XML text, the
 // proposed file name, the two counters beside the program and the creation run by "Crea fattura".
 namespace invoicing {
@@ -60,24 +58,32 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
 // --- "Crea fattura" ---
 
 enum class EsitoCreazione {
-    Creata,                       // file written and valid; both counters advanced
-    ClienteSenzaIdentificativo,   // no customer VAT number nor fiscal code: focus the VAT number
-    NumeroDocumentoVuoto,         // no "Numero Documento": show "Dati Documento" and focus the number
-    Annullata,                    // save dialog cancelled: nothing written
-    NonValida,                    // the schema refused the content: message shown, no file, no counter moved
-    ErroreScrittura,              // the file could not be written: message shown, no counter moved
+    Creata,                     // file written and valid
+    ClienteSenzaIdentificativo, // no customer VAT number nor fiscal code: nothing written
+    NumeroDocumentoVuoto,       // no "Numero Documento": nothing written
+    Annullata,                  // no file chosen: nothing written
+    NonValida,                  // the schema refused the content: no file
+    ErroreScrittura,            // the file could not be written
 };
 
 struct RisultatoCreazione
 {
     EsitoCreazione esito = EsitoCreazione::Annullata;
     QString percorso;                     // the chosen file (also when refused)
-    QList<xml::ErroreXml> errori;         // why it was refused
+    QList<xml::ErroreXml> errori;         // why it was refused (a write failure: one entry, no element)
 };
 
-// The whole creation run by the editor's "Crea fattura": checks, re-reads the progressive from
-// Config.ini into dati.progressivoInvio, proposes the name through the save dialog, writes and
-// validates, shows the messages and advances the counters. The editor closes itself on Creata.
-RisultatoCreazione crea_fattura_xml(QWidget *parent, FatturaDati &dati);
+// The checks that refuse an invoice before any file is chosen: Creata when it may go on.
+EsitoCreazione controlla_fattura(const FatturaDati &dati);
+// The folder the invoice file dialogs start in: "Fatture Elettroniche" in the home folder when it
+// exists, else the home folder.
+QString cartella_fatture();
+// The file the save dialog proposes: the proposed name in cartella_fatture().
+QString percorso_proposto(const FatturaDati &dati);
+
+// Writes the invoice at `percorso` (a path the operator chose) when it passes the checks and the
+// schema. Shows nothing and moves no counter: the caller tells the operator and, on Creata, advances
+// the counters (incrementa_Num_Fattura, scrivi_ini). An empty `percorso` is Annullata.
+RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &dati);
 
 } // namespace invoicing

@@ -1,7 +1,6 @@
 #include "invoicing/lista_clienti_fattura.h"
 
 #include "data/database.h"
-#include "data/format.h"
 #include "invoicing/nuovo_cliente_fattura.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -16,8 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,24 +25,6 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Lista Clienti Fattura");
 constexpr int kColId = 10;
-
-// Lengths kept when a grid row is saved back (column -> characters).
-int lunghezzaColonna(int col)
-{
-    switch (col) {
-    case 1: return 100;
-    case 2: return 40;
-    case 3: return 30;
-    case 4: return 2;
-    case 5: return 5;
-    case 6: return 11;
-    case 7: return 16;
-    case 8: return 12;
-    case 9: return 70;
-    case 11: return 27;
-    default: return -1;
-    }
-}
 
 } // namespace
 
@@ -191,35 +170,7 @@ void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
     m_editor->hide();
     std::vector<ClienteFattura> clienti;
     try {
-        QSqlQuery q = cerca ? data::Database::shared().run(
-                                  QStringLiteral("SELECT * FROM clienti_fatturazione WHERE Cliente ")
-                                      + QLatin1String(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
-                                  {data::escapeLike(testo)})
-                            : data::Database::shared().run(
-                                  QStringLiteral("SELECT * FROM clienti_fatturazione ORDER BY Cliente"));
-        const QSqlRecord rec = q.record();
-        const int iId = rec.indexOf(QStringLiteral("ID_Cliente")), iCl = rec.indexOf(QStringLiteral("Cliente")),
-                  iVia = rec.indexOf(QStringLiteral("Via")), iCi = rec.indexOf(QStringLiteral("Citta")),
-                  iPr = rec.indexOf(QStringLiteral("Provincia")), iCap = rec.indexOf(QStringLiteral("Cap")),
-                  iPi = rec.indexOf(QStringLiteral("Partita_iva")), iCu = rec.indexOf(QStringLiteral("Codice_univoco")),
-                  iPriv = rec.indexOf(QStringLiteral("privacy")), iMail = rec.indexOf(QStringLiteral("e_mail")),
-                  iCf = rec.indexOf(QStringLiteral("Codice_Fiscale")), iIban = rec.indexOf(QStringLiteral("Iban"));
-        while (q.next()) {
-            ClienteFattura c;
-            c.id = q.value(iId).toLongLong();
-            c.cliente = q.value(iCl).toString();
-            c.via = q.value(iVia).toString();
-            c.citta = q.value(iCi).toString();
-            c.provincia = q.value(iPr).toString();
-            c.cap = q.value(iCap).toString();
-            c.partitaIva = q.value(iPi).toString();
-            c.codiceUnivoco = q.value(iCu).toString();
-            c.privacy = data::fmt::fromYesNo(q.value(iPriv));
-            c.email = q.value(iMail).toString();
-            c.codiceFiscale = q.value(iCf).toString();
-            c.iban = q.value(iIban).toString();
-            clienti.push_back(std::move(c));
-        }
+        clienti = clienti_fattura(data::Database::shared(), cerca ? testo : QString());
     } catch (const data::EngineError &) {
         ui::MessageBox::information(this, QStringLiteral("SCADENZE"), QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
         return;
@@ -279,9 +230,7 @@ void ListaClientiFattura::cancella()
         return;
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     try {
-        auto &db = data::Database::shared();
-        db.transaction(
-            [&] { db.run(QStringLiteral("DELETE FROM clienti_fatturazione WHERE ID_Cliente = ?"), {id}); });
+        elimina_cliente_fattura(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return;
@@ -300,11 +249,7 @@ void ListaClientiFattura::cambia_privacy()
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     const bool consenso = m_griglia->textMatrix(row, 0) == QStringLiteral("*");
     try {
-        auto &db = data::Database::shared();
-        db.transaction([&] {
-            db.run(QStringLiteral("UPDATE clienti_fatturazione SET privacy = ? WHERE ID_Cliente = ?"),
-                   {data::fmt::yesNo(!consenso), id});
-        });
+        imposta_privacy(data::Database::shared(), id, !consenso);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return;
@@ -323,19 +268,11 @@ void ListaClientiFattura::modific(int row)
 {
     if (row < 1 || row >= m_griglia->rows())
         return;
-    const auto t = [&](int col) { return m_griglia->textMatrix(row, col).left(lunghezzaColonna(col)); };
-    QString iban = t(11);
-    if (iban.isEmpty())
-        iban = QStringLiteral(".");
-    const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
+    QStringList cols;
+    for (int col = 0; col < m_griglia->cols(); ++col)
+        cols << m_griglia->textMatrix(row, col);
     try {
-        auto &db = data::Database::shared();
-        db.transaction([&] {
-            db.run(QStringLiteral("UPDATE clienti_fatturazione SET Cliente = ?, Via = ?, Citta = ?, Provincia = ?, "
-                                  "Cap = ?, Partita_iva = ?, Codice_univoco = ?, e_mail = ?, Codice_Fiscale = ?, "
-                                  "Iban = ? WHERE ID_Cliente = ?"),
-                   {t(1), t(2), t(3), t(4), t(5), t(6), t(8), t(9), t(7), iban, id});
-        });
+        modifica_cliente_fattura(data::Database::shared(), clienteDaColonne(cols));
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
     }

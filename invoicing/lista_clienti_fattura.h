@@ -1,5 +1,7 @@
 #pragma once
 
+#include "invoicing/invoice_party_store.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,14 +17,6 @@ class FlexGrid;
 }
 
 namespace invoicing {
-
-// One invoice customer as the list shows it and the editor receives it.
-struct ClienteFattura
-{
-    qint64 id = 0;
-    bool privacy = false;
-    QString cliente, via, citta, provincia, cap, partitaIva, codiceFiscale, codiceUnivoco, email, iban;
-};
 
 // Column texts of one customer row (12 columns, as the grid shows them).
 QStringList colonneCliente(const ClienteFattura &c);

@@ -1,7 +1,9 @@
 #include "invoicing/miei_dati_fat_elettronica.h"
 
 #include "data/database.h"
+#include "data/format.h"
 #include "invoicing/filtri_tasti.h"
+#include "invoicing/invoice_party_store.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace invoicing {
@@ -30,7 +31,7 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::FocusOut) {
-            const QString t = iniziali_maiuscole_az(m_box->text());
+            const QString t = data::fmt::iniziali_maiuscole(m_box->text());
             if (t != m_box->text())
                 m_box->setText(t);
         }
@@ -42,19 +43,6 @@ private:
 };
 
 } // namespace
-
-QString iniziali_maiuscole_az(const QString &text)
-{
-    QString out = text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        const bool az = c >= QLatin1Char('a') && c <= QLatin1Char('z');
-        if (az && start)
-            c = c.toUpper();
-        start = !az;
-    }
-    return out;
-}
 
 MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent)
 {
@@ -105,45 +93,38 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
 
 void MieiDatiFatElettronica::carica()
 {
+    std::optional<Ditta> ditta;
     try {
-        QSqlQuery q = data::Database::shared().run(
-            QStringLiteral("SELECT * FROM Ragione_Sociale_ditta ORDER BY Ragione_Sociale"));
-        bool any = false;
-        while (q.next()) {
-            any = true;
-            // The last row wins; the columns are read by position, in the table's order.
-            for (int i = 0; i < 7; ++i)
-                m_campi[i]->setText(q.value(i).toString());
-            m_id = q.value(7).toLongLong();
-        }
-        if (any && m_campi[5]->text().isEmpty())
-            m_campi[5]->setText(QStringLiteral("IT"));
+        ditta = leggi_ragione_sociale(data::Database::shared());
     } catch (const data::EngineError &) {
-        m_id = -1;
+        ditta.reset();
     }
+    if (!ditta) {
+        m_id = -1;
+        return;
+    }
+    const QString campi[7] = {ditta->ragioneSociale, ditta->indirizzo, ditta->citta,     ditta->cap,
+                              ditta->provincia,      ditta->nazione,   ditta->partitaIva};
+    for (int i = 0; i < 7; ++i)
+        m_campi[i]->setText(campi[i]);
+    m_id = ditta->id;
+    if (m_campi[5]->text().isEmpty())
+        m_campi[5]->setText(QStringLiteral("IT"));
 }
 
 bool MieiDatiFatElettronica::salva()
 {
-    QVariantList v;
-    for (auto *c : m_campi)
-        v << c->text();
+    Ditta ditta;
+    ditta.id = m_id;
+    ditta.ragioneSociale = m_campi[0]->text();
+    ditta.indirizzo = m_campi[1]->text();
+    ditta.citta = m_campi[2]->text();
+    ditta.cap = m_campi[3]->text();
+    ditta.provincia = m_campi[4]->text();
+    ditta.nazione = m_campi[5]->text();
+    ditta.partitaIva = m_campi[6]->text();
     try {
-        auto &db = data::Database::shared();
-        db.transaction([&] {
-            if (m_id >= 0) {
-                v << m_id;
-                db.run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Indirizzo = ?, Citta = ?, "
-                                      "Cap = ?, Provincia = ?, Nazione = ?, Partita_Iva = ? WHERE ID = ?"),
-                       v);
-            } else {
-                // A database without the issuer row gets it now instead of losing what was typed.
-                db.run(QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Ragione_Sociale, Indirizzo, Citta, Cap, "
-                                      "Provincia, Nazione, Partita_Iva) VALUES (?,?,?,?,?,?,?)"),
-                       v);
-                m_id = db.lastInsertId();
-            }
-        });
+        m_id = salva_ragione_sociale(data::Database::shared(), ditta);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return false;

@@ -27,8 +27,4 @@ private:
     qint64 m_id = -1;
 };
 
-// Word capitalisation of the issuer dialog: lower case, then every letter a-z that begins the text or
-// follows a character outside a-z upper-cased ("ROSSI & FIGLI SRL" -> "Rossi & Figli Srl").
-QString iniziali_maiuscole_az(const QString &text);
-
 } // namespace invoicing

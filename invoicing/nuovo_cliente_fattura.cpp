@@ -1,8 +1,8 @@
 #include "invoicing/nuovo_cliente_fattura.h"
 
 #include "data/database.h"
-#include "data/format.h"
 #include "invoicing/filtri_tasti.h"
+#include "invoicing/invoice_party_store.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -77,19 +77,22 @@ bool NuovoClienteFattura::nuovo_cliente_fattura()
         m_campi[0]->setFocus();
         return false;
     }
-    QString univoco = m_campi[8]->text();
-    if (univoco.left(7) == QStringLiteral("0000000"))
-        univoco.clear();
     const auto t = [this](int i) { return m_campi[i]->text(); };
+    ClienteFattura nuovo;
+    nuovo.cliente = t(0);
+    nuovo.via = t(1);
+    nuovo.citta = t(2);
+    nuovo.provincia = t(3);
+    nuovo.cap = t(4);
+    nuovo.telefono = t(5);
+    nuovo.partitaIva = t(6);
+    nuovo.codiceFiscale = t(7);
+    nuovo.codiceUnivoco = t(8);
+    nuovo.email = t(9);
+    nuovo.iban = t(10);
+    nuovo.privacy = m_privacy->isChecked();
     try {
-        auto &db = data::Database::shared();
-        db.transaction([&] {
-            db.run(QStringLiteral("INSERT INTO Clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, "
-                                  "Partita_iva, Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) "
-                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {t(0), t(1), t(2), t(3), t(4), t(5), t(6), univoco, data::fmt::yesNo(m_privacy->isChecked()), t(9),
-                    t(7), t(10)});
-        });
+        inserisci_cliente_fattura(data::Database::shared(), nuovo);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());

@@ -1,11 +1,15 @@
 #include "tools/demo.h"
 
+#include "data/appstate.h"
 #include "data/database.h"
+#include "data/datafolder.h"
 #include "data/format.h"
 #include "data/money.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace tools {
 
@@ -19,18 +23,24 @@ struct Customer
 };
 
 const Customer kCustomers[] = {
-    {"Rossi Mario", "Via Roma 12", "Milano", "02 1234567", "333 1234567", "Milano", "1980-01-01",
-     "mario.rossi@example.it", "RSSMRA80A01F205X", 0, "Impiegato", "MI1234567A", "B", "MCTC Milano", "CA12345AB"},
-    {"Bianchi Laura", "Corso Vittorio Emanuele 8", "Torino", "011 7654321", "347 7654321", "Torino", "1975-05-12",
-     "laura.bianchi@example.it", "BNCLRA75E52L219E", 1, "Architetto", "TO7654321B", "B", "MCTC Torino", "CA67890CD"},
-    {"D'Amico Giuseppe", "Piazza Garibaldi 3", "Napoli", "081 5551234", "339 5551234", "Napoli", "1990-09-30",
-     "g.damico@example.it", "DMCGPP90P30F839K", 0, "Commerciante", "NA5551234C", "B", "MCTC Napoli", "CA24680EF"},
-    {"Esposito Anna", "Via dei Mille 45", "Roma", "06 4443322", "328 4443322", "Roma", "1968-12-03",
-     "anna.esposito@example.it", "SPSNNA68T43H501Z", 1, "Medico", "RM4443322D", "B", "MCTC Roma", "CA13579GH"},
-    {"Ferrari Luca", "Via Emilia 101", "Bologna", "051 2223344", "340 2223344", "Modena", "1985-07-21",
-     "luca.ferrari@example.it", "FRRLCU85L21F257C", 0, "Autista", "BO2223344E", "C", "MCTC Bologna", "CA97531IJ"},
-    {"Conti Giulia", "Via Toledo 77", "Palermo", "091 6667788", "366 6667788", "Palermo", "1995-03-15",
-     "giulia.conti@example.it", "CNTGLI95C55G273V", 1, "Studentessa", "PA6667788F", "B", "MCTC Palermo", "CA86420KL"},
+    {"Rossi Mario", "Via Roma 12", "Milano", "021234567", "3331234567", "Milano", "1980-01-01",
+     "mario.rossi@example.it", "RSSMRA80A01F205X", 0, "Impiegato", "MI1234567A", "B", "MCTC Milano",
+     "CA12345AB"},
+    {"Bianchi Laura", "Corso Vittorio Emanuele 8", "Torino", "0117654321", "3477654321", "Torino",
+     "1975-05-12", "laura.bianchi@example.it", "BNCLRA75E52L219E", 1, "Architetto", "TO7654321B", "B",
+     "MCTC Torino", "CA67890CD"},
+    {"D'Amico Giuseppe", "Piazza Garibaldi 3", "Napoli", "0815551234", "3395551234", "Napoli", "1990-09-30",
+     "g.damico@example.it", "DMCGPP90P30F839K", 0, "Commerciante", "NA5551234C", "B", "MCTC Napoli",
+     "CA24680EF"},
+    {"Esposito Anna", "Via dei Mille 45", "Roma", "064443322", "3284443322", "Roma", "1968-12-03",
+     "anna.esposito@example.it", "SPSNNA68T43H501Z", 1, "Medico", "RM4443322D", "B", "MCTC Roma",
+     "CA13579GH"},
+    {"Ferrari Luca", "Via Emilia 101", "Bologna", "0512223344", "3402223344", "Modena", "1985-07-21",
+     "luca.ferrari@example.it", "FRRLCU85L21F257C", 0, "Autista", "BO2223344E", "C", "MCTC Bologna",
+     "CA97531IJ"},
+    {"Conti Giulia", "Via Toledo 77", "Palermo", "0916667788", "3666667788", "Palermo", "1995-03-15",
+     "giulia.conti@example.it", "CNTGLI95C55G273V", 1, "Studentessa", "PA6667788F", "B", "MCTC Palermo",
+     "CA86420KL"},
 };
 
 struct Vehicle
@@ -56,21 +66,44 @@ void addDemoData(const data::Database &db)
     using data::Money;
     namespace f = data::fmt;
     const QDate today = QDate::currentDate();
+    // No document scanned: both image paths are the placeholder, as the registry stores them.
+    const QString placeholder =
+        data::appstate::withSeparator(
+            QDir(QFileInfo(db.path()).absolutePath()).filePath(QStringLiteral("Fotos"))) +
+        QStringLiteral("Sconosciuto.bmp");
 
     db.transaction([&] {
         for (const auto &c : kCustomers) {
-            db.run(QStringLiteral(
-                       "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, Data_Nascita, "
-                       "Posta_elettronica, Cod_Fisc, Adulto_Bambino, Sesso, Professione, Foto, Foto_2, Notes, "
-                       "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, Scadenza_patente, "
-                       "Carta_Identita, Data_identita) VALUES (?,?,?,?,?,?,?,?,?,-1,?,?,'','','',?,?,?,?,?,?,?,?,?)"),
-                   {QString::fromUtf8(c.name), QString::fromUtf8(c.street), QString::fromUtf8(c.town),
-                    QString::fromUtf8(c.phone), QString::fromUtf8(c.mobile), QString::fromUtf8(c.birthplace),
-                    QString::fromUtf8(c.birth), QString::fromUtf8(c.mail), QString::fromUtf8(c.cf), c.sex,
-                    QString::fromUtf8(c.job), QStringLiteral("4111111111111111"),
-                    f::dateToDb(today.addYears(2)), QString::fromUtf8(c.licence), QString::fromUtf8(c.category),
-                    QString::fromUtf8(c.issuedBy), f::dateToDb(today.addYears(-6)), f::dateToDb(today.addYears(4)),
-                    QString::fromUtf8(c.idCard), f::dateToDb(today.addYears(5))});
+            db.run(
+                QStringLiteral(
+                    "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
+                    "Data_Nascita, "
+                    "Posta_elettronica, Cod_Fisc, Adulto_Bambino, Sesso, Professione, Foto, Foto_2, Notes, "
+                    "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, Scadenza_patente, "
+                    "Carta_Identita, Data_identita) VALUES "
+                    "(?,?,?,?,?,?,?,?,?,-1,?,?,?,?,'',?,?,?,?,?,?,?,?,?)"),
+                {QString::fromUtf8(c.name),
+                 QString::fromUtf8(c.street),
+                 QString::fromUtf8(c.town),
+                 QString::fromUtf8(c.phone),
+                 QString::fromUtf8(c.mobile),
+                 QString::fromUtf8(c.birthplace),
+                 QString::fromUtf8(c.birth),
+                 QString::fromUtf8(c.mail),
+                 QString::fromUtf8(c.cf),
+                 c.sex,
+                 QString::fromUtf8(c.job),
+                 placeholder,
+                 placeholder,
+                 QStringLiteral("4111111111111111"),
+                 f::dateToDb(today.addYears(2)),
+                 QString::fromUtf8(c.licence),
+                 QString::fromUtf8(c.category),
+                 QString::fromUtf8(c.issuedBy),
+                 f::dateToDb(today.addYears(-6)),
+                 f::dateToDb(today.addYears(4)),
+                 QString::fromUtf8(c.idCard),
+                 f::dateToDb(today.addYears(5))});
         }
         for (const auto &v : kVehicles) {
             db.run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
@@ -159,6 +192,12 @@ void addDemoData(const data::Database &db)
                {QStringLiteral("Autonoleggio Demo S.r.l."), QStringLiteral("Via Garibaldi 10"), QStringLiteral("Roma"),
                 QStringLiteral("00184"), QStringLiteral("RM"), QStringLiteral("12345678901")});
     });
+}
+
+void useDemoData(data::InitOptions &options)
+{
+    options.extraRows = addDemoData;
+    options.businessName = QStringLiteral("Autonoleggio Demo");
 }
 
 } // namespace tools

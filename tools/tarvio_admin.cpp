@@ -4,7 +4,8 @@
 //   tarvio-admin set-default DIR
 //
 // --set-default (or set-default) writes percorso.txt in the program folder so that Tarvio opens DIR.
-#include "tools/datafolder.h"
+#include "data/datafolder.h"
+#include "tools/demo.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -18,7 +19,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args.at(0) == QLatin1String("set-default")) {
         QString error;
-        if (!tools::pointProgramTo(args.at(1), &error)) {
+        if (!data::pointProgramTo(args.at(1), &error)) {
             err << error << "\n";
             return 1;
         }
@@ -29,11 +30,11 @@ int main(int argc, char **argv)
                "     tarvio-admin set-default CARTELLA\n";
         return 2;
     }
-    tools::InitOptions opt;
+    data::InitOptions opt;
     bool setDefault = false;
     for (int i = 2; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--demo"))
-            opt.demo = true;
+            tools::useDemoData(opt);
         else if (args.at(i) == QLatin1String("--set-default"))
             setDefault = true;
         else if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
@@ -44,11 +45,11 @@ int main(int argc, char **argv)
         }
     }
     QString error;
-    if (!tools::initDataFolder(args.at(1), opt, &error)) {
+    if (!data::initDataFolder(args.at(1), opt, &error)) {
         err << error << "\n";
         return 1;
     }
-    if (setDefault && !tools::pointProgramTo(args.at(1), &error)) {
+    if (setDefault && !data::pointProgramTo(args.at(1), &error)) {
         err << error << "\n";
         return 1;
     }

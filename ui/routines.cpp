@@ -34,7 +34,8 @@ namespace {
 class LambdaFilter : public QObject
 {
 public:
-    LambdaFilter(QObject *owner, std::function<bool(QObject *, QEvent *)> f) : QObject(owner), m_f(std::move(f))
+    LambdaFilter(QObject *owner, std::function<bool(QObject *, QEvent *)> f)
+        : QObject(owner), m_f(std::move(f))
     {
         owner->installEventFilter(this);
     }
@@ -51,8 +52,8 @@ bool isEnter(const QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *k = static_cast<const QKeyEvent *>(event);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-        && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
 }
 
 void installEnterFilter(QWidget *w)
@@ -75,27 +76,6 @@ void installEnterFilter(QWidget *w)
     });
 }
 
-void setBase(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-        combo->lineEdit()->setPalette(p);
-}
-
-void selectWhole(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    else if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
-        c->lineEdit()->selectAll();
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        p->selectAll();
-    else if (auto *t = qobject_cast<QTextEdit *>(w))
-        t->selectAll();
-}
-
 struct Separators
 {
     QChar decimal;
@@ -109,7 +89,8 @@ const Separators &separators()
     static const Separators s = [] {
         const QLocale it(QLocale::Italian, QLocale::Italy);
         const QString sample = it.toString(1000.0, 'f', 2);
-        if (sample.size() == 8 && !sample.at(1).isDigit() && !sample.at(5).isDigit() && sample.at(1) != sample.at(5))
+        if (sample.size() == 8 && !sample.at(1).isDigit() && !sample.at(5).isDigit() &&
+            sample.at(1) != sample.at(5))
             return Separators{sample.at(5), sample.at(1)};
         // A locale table that does not group four-digit numbers: the Italian signs themselves.
         return Separators{QLatin1Char(','), QLatin1Char('.')};
@@ -167,22 +148,36 @@ void applyAnchors(QWidget *container, int dW, int dH)
         bool ok = false;
         const int code = v.toString().trimmed().toInt(&ok);
         if (!ok)
-            throw std::runtime_error("codice di ancoraggio non numerico su " + child->objectName().toStdString());
+            throw std::runtime_error("codice di ancoraggio non numerico su " +
+                                     child->objectName().toStdString());
         QRect g = child->geometry();
         const QSize before = g.size();
         switch (code) {
-        case 2: g.moveLeft(g.left() + dW); break;
-        case 3: g.setWidth(g.width() + dW); break;
-        case 4: g.moveTop(g.top() + dH); break;
-        case 5: g.moveTopLeft(g.topLeft() + QPoint(dW, dH)); break;
+        case 2:
+            g.moveLeft(g.left() + dW);
+            break;
+        case 3:
+            g.setWidth(g.width() + dW);
+            break;
+        case 4:
+            g.moveTop(g.top() + dH);
+            break;
+        case 5:
+            g.moveTopLeft(g.topLeft() + QPoint(dW, dH));
+            break;
         case 6:
             g.moveTop(g.top() + dH);
             g.setWidth(g.width() + dW);
             break;
         case 7:
-        case 8: g.setHeight(g.height() + dH); break;
-        case 9: g.setSize(g.size() + QSize(dW, dH)); break;
-        default: continue; // none or 1: the control stays where it is
+        case 8:
+            g.setHeight(g.height() + dH);
+            break;
+        case 9:
+            g.setSize(g.size() + QSize(dW, dH));
+            break;
+        default:
+            continue; // none or 1: the control stays where it is
         }
         g.setWidth(std::max(0, g.width()));
         g.setHeight(std::max(0, g.height()));
@@ -211,69 +206,6 @@ void enterComeTab(QWidget *widget)
         if (eligible(w))
             installEnterFilter(w);
     }
-}
-
-void coloraFocus(QWidget *box, const QColor &focusColor)
-{
-    if (!box)
-        return;
-    new LambdaFilter(box, [box, focusColor](QObject *, QEvent *event) {
-        if (event->type() == QEvent::FocusIn) {
-            setBase(box, focusColor);
-            selectWhole(box);
-            // A mouse click places the caret after focus-in; select again once it has.
-            QTimer::singleShot(0, box, [box] {
-                if (box->hasFocus())
-                    selectWhole(box);
-            });
-        } else if (event->type() == QEvent::FocusOut) {
-            setBase(box, box->window()->palette().color(QPalette::Window));
-        }
-        return false;
-    });
-}
-
-void maiuscoloMentreScrivi(QLineEdit *box)
-{
-    if (!box)
-        return;
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = box->cursorPosition();
-        box->setText(upper);
-        box->setCursorPosition(std::min(pos, int(upper.size())));
-    });
-}
-
-void soloCifre(QLineEdit *box)
-{
-    if (!box)
-        return;
-    new LambdaFilter(box, [](QObject *, QEvent *event) {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false; // shortcuts (copy, paste, undo) are not typed characters
-        const QString t = k->text();
-        if (t.isEmpty() || !t.at(0).isPrint())
-            return false; // Backspace, Enter, Tab, arrows
-        for (QChar c : t)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return true;
-        return false;
-    });
-    // Pasted text goes past the key filter: keep only its digits.
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        QString digits;
-        for (QChar c : text)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                digits += c;
-        if (digits != text)
-            box->setText(digits);
-    });
 }
 
 void inizialiMaiuscoleAllUscita(QLineEdit *box)
@@ -326,8 +258,8 @@ bool controlla_importo(QLineEdit *box, QString &lastAccepted)
         if (rest.startsWith(QLatin1Char('+')) || rest.startsWith(QLatin1Char('-')))
             rest.remove(0, 1);
         if (rest.contains(QLatin1Char('+')) || rest.contains(QLatin1Char('-'))) {
-            MessageBox::ok(box, QStringLiteral("   +   or   -   HAS PROBLEMS"), QStringLiteral("Problem with the Signs"),
-                           MessageBox::Question);
+            MessageBox::ok(box, QStringLiteral("   +   or   -   HAS PROBLEMS"),
+                           QStringLiteral("Problem with the Signs"), MessageBox::Question);
             restore(box, lastAccepted);
             return false;
         }
@@ -335,8 +267,8 @@ bool controlla_importo(QLineEdit *box, QString &lastAccepted)
         if (first >= 0) {
             const QString after = text.mid(first + 1);
             if (after.contains(sep.decimal) || after.contains(sep.thousands)) {
-                MessageBox::ok(box, QStringLiteral("PRESTA ATTENZIONE"), QStringLiteral("Attenzione NON sono decimali"),
-                               MessageBox::Question);
+                MessageBox::ok(box, QStringLiteral("PRESTA ATTENZIONE"),
+                               QStringLiteral("Attenzione NON sono decimali"), MessageBox::Question);
                 restore(box, lastAccepted);
                 return false;
             }
@@ -360,11 +292,20 @@ bool controlla_data(QLineEdit *dateBox, int month, int day, int year)
 {
     QString message;
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         if (day > 31)
             message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
         break;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         if (day > 30)
             message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
         break;
@@ -373,7 +314,9 @@ bool controlla_data(QLineEdit *dateBox, int month, int day, int year)
         if (day > (bisestile(year) ? 29 : 28))
             message = QStringLiteral("ERRORE SULLA DATA, NON E' UN ANNO BISESTILE");
         break;
-    default: message = QStringLiteral("ERRORE DI IMMISSIONE DATA"); break;
+    default:
+        message = QStringLiteral("ERRORE DI IMMISSIONE DATA");
+        break;
     }
     if (message.isEmpty())
         return data_valida;
@@ -472,7 +415,8 @@ void ridimensiona_controlli(QWidget *window)
         applyAnchors(window, now.width() - previous.width(), now.height() - previous.height());
     } catch (const std::exception &e) {
         MessageBox::plain(window, QCoreApplication::applicationName(),
-                          QString::fromStdString(e.what()) + QStringLiteral("\r\nSource: ridimensiona_controlli"));
+                          QString::fromStdString(e.what()) +
+                              QStringLiteral("\r\nSource: ridimensiona_controlli"));
     }
 }
 
@@ -480,16 +424,20 @@ bool copia_file(const QString &source, const QString &destination, QWidget *pare
 {
     platform::desktop::CopyOptions options;
     options.confirmOverwrite = [parent](const QString &dest) {
-        return MessageBox::question(parent, QStringLiteral("Conferma sostituzione file"),
-                                    QStringLiteral("Il file \"%1\" esiste già.\nVuoi sostituirlo?").arg(dest))
-            == MessageBox::Yes;
+        return MessageBox::question(
+                   parent, QStringLiteral("Conferma sostituzione file"),
+                   QStringLiteral("Il file \"%1\" esiste già.\nVuoi sostituirlo?").arg(dest)) ==
+               MessageBox::Yes;
     };
     QString error;
     switch (platform::desktop::copyFile(source, destination, parent, options, &error)) {
-    case platform::desktop::CopyResult::Copied: return true;
+    case platform::desktop::CopyResult::Copied:
+        return true;
     case platform::desktop::CopyResult::Declined:
-    case platform::desktop::CopyResult::Cancelled: return false;
-    case platform::desktop::CopyResult::Failed: break;
+    case platform::desktop::CopyResult::Cancelled:
+        return false;
+    case platform::desktop::CopyResult::Failed:
+        break;
     }
     MessageBox::critical(parent, QStringLiteral("Errore durante la copia"), error);
     return false;

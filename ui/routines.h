@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "ui/key_filters.h"
+
 #include <QString>
 
 class QComboBox;
@@ -13,13 +14,6 @@ namespace ui {
 // Enter acts as Tab in `box` (and, installed on a container, in every QLineEdit/QComboBox/QCheckBox
 // inside it): the key press is swallowed and the focus moves to the next control in tab order.
 void enterComeTab(QWidget *widget);
-// On entering the box: `focusColor` background and the whole text selected; on leaving: the
-// window background again. Works on QLineEdit, QPlainTextEdit, QTextEdit and editable QComboBox.
-void coloraFocus(QWidget *box, const QColor &focusColor = QColor(0xFF, 0xFF, 0x80));
-// Letters are upper-cased as typed (plates, fiscal codes, licence categories).
-void maiuscoloMentreScrivi(QLineEdit *box);
-// Only digits and Backspace are accepted.
-void soloCifre(QLineEdit *box);
 // Name, street and town boxes: words capitalised on leaving the box.
 void inizialiMaiuscoleAllUscita(QLineEdit *box);
 

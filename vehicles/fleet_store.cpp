@@ -45,9 +45,8 @@ QList<Vehicle> readAll(QSqlQuery &q)
 
 QList<Vehicle> loadAll()
 {
-    auto q =
-        db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY Marca COLLATE NOCASE, Id_Veicolo")
-                     .arg(kColumns));
+    auto q = db().run(
+        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY LOWER(Marca), Id_Veicolo").arg(kColumns));
     return readAll(q);
 }
 
@@ -59,8 +58,8 @@ QList<Vehicle> search(const QString &field, const QString &text)
     if (!allowed.contains(field))
         return {};
     auto q = db().run(
-        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE %2 %3 ORDER BY %2 COLLATE NOCASE, Id_Veicolo")
-            .arg(kColumns, field, QLatin1String(data::kLikeContains)),
+        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE LOWER(%2) %3 ORDER BY LOWER(%2), Id_Veicolo")
+            .arg(kColumns, field, QLatin1String(data::kLikeContainsAnyCase)),
         {data::escapeLike(text)});
     return readAll(q);
 }

@@ -36,9 +36,10 @@ inline constexpr int kMaxKm = 10;
 inline constexpr int kMaxNotes = 100;
 inline constexpr int kMaxAltro = 255;
 
-// Every vehicle, by make (carica_Veicoli).
+// Every vehicle, by make regardless of case (carica_Veicoli).
 QList<Vehicle> loadAll();
-// The vehicles whose `field` ("Marca", "Modello" or "Targa") contains `text`, ordered on that field
+// The vehicles whose `field` ("Marca", "Modello" or "Targa") contains `text` in any case (accented
+// letters included), ordered on that field regardless of case
 // (cerca_ana). Any other field name gives an empty list.
 QList<Vehicle> search(const QString &field, const QString &text);
 // Inserts a vehicle and returns its new key; `impegnato` is not written (a new vehicle is free).

@@ -6,9 +6,9 @@
 #include "app/users/login_dialog.h"
 #include "data/appstate.h"
 #include "data/database.h"
+#include "data/datafolder.h"
 #include "data/settings_files.h"
 #include "resources/tarvio_resources.h"
-#include "tools/datafolder.h"
 #include "ui/messagebox.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ void leggiNome()
         st.businessName = values.value(1);
 }
 
-// Creates a new empty archive in `folder` (made when missing) and keeps the settings files and print
+// Creates a new empty archive in the existing `folder` and keeps the settings files and print
 // files the folder already holds: only what is missing is added.
 bool creaArchivio(const QString &folder, QString *error)
 {
@@ -50,22 +50,20 @@ bool creaArchivio(const QString &folder, QString *error)
                               QStringLiteral("Agenda_Appuntamenti_giorno.mdb")};
     QDir dir(folder);
     QStringList kept;
-    if (dir.exists()) {
-        for (const QString &name : keep) {
-            if (dir.exists(name)) {
-                const QString aside = name + QStringLiteral(".tarvio-conserva");
-                dir.remove(aside);
-                if (!dir.rename(name, aside)) {
-                    *error = QStringLiteral("Impossibile preparare il file %1.").arg(dir.filePath(name));
-                    for (const QString &k : std::as_const(kept))
-                        dir.rename(k + QStringLiteral(".tarvio-conserva"), k);
-                    return false;
-                }
-                kept << name;
+    for (const QString &name : keep) {
+        if (dir.exists(name)) {
+            const QString aside = name + QStringLiteral(".tarvio-conserva");
+            dir.remove(aside);
+            if (!dir.rename(name, aside)) {
+                *error = QStringLiteral("Impossibile preparare il file %1.").arg(dir.filePath(name));
+                for (const QString &k : std::as_const(kept))
+                    dir.rename(k + QStringLiteral(".tarvio-conserva"), k);
+                return false;
             }
+            kept << name;
         }
     }
-    const bool ok = tools::initDataFolder(folder, {}, error);
+    const bool ok = data::initDataFolder(folder, {}, error);
     for (const QString &name : std::as_const(kept)) {
         dir.remove(name);
         dir.rename(name + QStringLiteral(".tarvio-conserva"), name);
@@ -78,23 +76,33 @@ bool creaArchivio(const QString &folder, QString *error)
     return ok;
 }
 
-// The archive (or its folder) is missing. A fresh install has neither, so offer to create them here
-// instead of sending the operator round a loop of restarts.
+// The start-up's documented ending when the archive cannot be opened: the message, percorso.txt back
+// to the program folder, and the program ends.
+Avvio percorsoNonTrovato(QWidget *parent, const QString &title)
+{
+    ui::MessageBox::critical(
+        parent, title,
+        QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!") + QLatin1Char('\r') +
+            QStringLiteral(" AL TERMINE IL PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO"));
+    data::settings::writeValues(percorsoFile(), {data::appstate::programFolder()});
+    return Avvio::Esci;
+}
+
+// The archive is missing. A folder that is not there at all is an unplugged disk or a share not
+// mounted: an empty archive made there would hide the real one, so the program only says so and ends.
+// An existing folder without an archive is a fresh install: offer to create it here instead of
+// sending the operator round a loop of restarts.
 Avvio archivioMancante(QWidget *parent)
 {
     auto &st = data::appstate::state();
     const QString title = st.windowTitle.isEmpty() ? QStringLiteral("Tarvio 1.1") : st.windowTitle;
     const QString folder = st.dataFolder;
-    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir(folder).exists())
+        return percorsoNonTrovato(parent, title);
     const QString question =
-        QDir(folder).exists()
-            ? QStringLiteral("NELLA CARTELLA DATI\r%1\rNON C'E' L'ARCHIVIO (db_legale.mdb).\r\r"
-                             "VUOI CREARE QUI UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
-                  .arg(shown)
-            : QStringLiteral(
-                  "LA CARTELLA DATI\r%1\rNON ESISTE (DISCO NON COLLEGATO O CARTELLA SPOSTATA?).\r\r"
-                  "VUOI CREARLA CON UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
-                  .arg(shown);
+        QStringLiteral("NELLA CARTELLA DATI\r%1\rNON C'E' L'ARCHIVIO (db_legale.mdb).\r\r"
+                       "VUOI CREARE QUI UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")
+            .arg(QDir::toNativeSeparators(folder));
     if (ui::MessageBox::question(parent, title, question) == ui::MessageBox::Yes) {
         QString error;
         if (creaArchivio(folder, &error)) {
@@ -109,12 +117,7 @@ Avvio archivioMancante(QWidget *parent)
         }
         ui::MessageBox::critical(parent, title, QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:\r") + error);
     }
-    ui::MessageBox::critical(
-        parent, title,
-        QStringLiteral("PERCORSO DATI NON TROVATO! CONFIGURERO' IL PROGRAMMA PER TE!") + QLatin1Char('\r') +
-            QStringLiteral(" AL TERMINE IL PROGRAMMA SI CHIUDERA' E DOVRA' ESSERE RIAVVIATO"));
-    data::settings::writeValues(percorsoFile(), {data::appstate::programFolder()});
-    return Avvio::Esci;
+    return percorsoNonTrovato(parent, title);
 }
 
 } // namespace

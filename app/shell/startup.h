@@ -12,8 +12,10 @@ enum class Avvio {
 
 // Finds the data folder (percorso.txt beside the program; "App.Path" means the program folder),
 // opens data folder + "db_legale.mdb" as the shared connection and reads nome.txt into the
-// program-wide state. When the archive or the whole data folder is missing the operator is offered a
-// new empty archive there; refusing it resets percorso.txt to the program folder and ends the program.
+// program-wide state. When the folder exists but holds no archive (a fresh install) the operator is
+// offered a new empty archive there. When the folder does not exist (an unplugged disk, a share not
+// mounted), or the offer is refused or fails, the operator is told, percorso.txt is reset to the
+// program folder and the program ends.
 Avvio percorso_No_Registri(QWidget *parent);
 
 // Runs the program: splash, login, main window. Returns the exit code.

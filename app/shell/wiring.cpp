@@ -4,11 +4,13 @@
 #include "app/users/users_window.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "invoicing/fattura_elettronica.h"
+#include "rental/collega.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QPushButton>
 
 namespace app::shell {
 
@@ -31,6 +33,13 @@ void wireMainWindow(MDIForm1 &window)
     });
     window.setOpener(5, [&window] {
         users::UsersWindow dialog(&window);
+        dialog.exec();
+    });
+    // "&Noleggia": the main window shows the hourglass while the pairing window loads. With its
+    // go-to-list option ticked, the pairing window has "Contratto" pressed once it has closed.
+    window.setOpener(8, [&window] {
+        rental::Collega dialog(&window);
+        dialog.setApriElencoContratti([&window] { window.button(3)->click(); });
         dialog.exec();
     });
     window.setOpener(11, [&window] {

@@ -3,10 +3,10 @@
 #include "app/shell/startup.h"
 #include "data/appstate.h"
 #include "data/database.h"
+#include "data/datafolder.h"
 #include "data/passwords.h"
 #include "data/settings_files.h"
 #include "tests/common/testenv.h"
-#include "tools/datafolder.h"
 #include "ui/messagebox.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         QString err;
-        QVERIFY2(tools::initDataFolder(env.programFolder(), {}, &err), qPrintable(err));
+        QVERIFY2(data::initDataFolder(env.programFolder(), {}, &err), qPrintable(err));
         writeRaw(data::appstate::programFile(QStringLiteral("percorso.txt")), "\"App.Path\"\r\n");
         freshStart();
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
@@ -97,22 +97,23 @@ private slots:
 
     void missingArchiveIsOffered_data()
     {
-        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("withSettings");
         QTest::addColumn<QString>("sub");
-        QTest::newRow("empty folder") << true << "";
-        QTest::newRow("folder missing") << false << "/a/b";
+        QTest::newRow("folder with settings") << true << "";
+        QTest::newRow("empty sub-folder") << false << "/a/b";
         // percorso.txt keeps a comma inside the path (values are written quoted).
         QTest::newRow("folder with a comma") << false << "/Dati, 2026";
     }
     void missingArchiveIsOffered()
     {
-        QFETCH(bool, folderExists);
+        QFETCH(bool, withSettings);
         QFETCH(QString, sub);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         QTemporaryDir other;
         const QString folder = data::appstate::withSeparator(other.path() + sub);
-        if (folderExists) {
+        QVERIFY(QDir().mkpath(folder));
+        if (withSettings) {
             // Settings already in the folder are kept.
             QVERIFY(data::settings::writeValues(
                 other.filePath(QStringLiteral("nome.txt")),
@@ -131,12 +132,42 @@ private slots:
         QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM password")).toInt(), 0);
         QCOMPARE(percorso(), folder);
         QCOMPARE(data::appstate::state().businessName,
-                 folderExists ? QStringLiteral("Ditta Esistente") : QStringLiteral("La Mia Ditta"));
+                 withSettings ? QStringLiteral("Ditta Esistente") : QStringLiteral("La Mia Ditta"));
         // The next start goes straight through.
         freshStart();
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
         QVERIFY(ui::MessageBox::shown().isEmpty());
         QCOMPARE(data::appstate::state().dataFolder, folder);
+    }
+
+    // An unplugged disk or a share not mounted: an empty archive there would hide the real one.
+    void missingFolderEndsWithoutCreating_data()
+    {
+        QTest::addColumn<QString>("sub");
+        QTest::newRow("folder missing") << "/a/b";
+        QTest::newRow("folder with a comma missing") << "/Dati, 2026";
+    }
+    void missingFolderEndsWithoutCreating()
+    {
+        QFETCH(QString, sub);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir other;
+        const QString folder = data::appstate::withSeparator(other.path() + sub);
+        QVERIFY(data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")),
+                                            {folder}));
+        freshStart();
+        data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes}); // would accept an offer: none is made
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+        const auto shown = ui::MessageBox::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, kRefused);
+        QCOMPARE(shown.first().icon, ui::MessageBox::Critical);
+        QCOMPARE(shown.first().title, QStringLiteral("Titolo Vecchio"));
+        QVERIFY(!QDir(folder).exists());
+        QCOMPARE(percorso(), env.programFolder());
+        QVERIFY(!data::Database::shared().isOpen());
     }
 
     void firstStartWithNothingDoesNotLoop()

@@ -2,7 +2,8 @@
 
 #include "data/appstate.h"
 #include "data/database.h"
-#include "tools/datafolder.h"
+#include "data/datafolder.h"
+#include "tools/demo.h"
 #include "ui/messagebox.h"
 
 TestEnv::TestEnv(bool demo, const QString &user)
@@ -12,11 +13,12 @@ TestEnv::TestEnv(bool demo, const QString &user)
         return;
     }
     qputenv("TARVIO_HOME", m_program.path().toUtf8());
-    tools::InitOptions opt;
-    opt.demo = demo;
-    if (!tools::initDataFolder(m_data.path(), opt, &m_error))
+    data::InitOptions opt;
+    if (demo)
+        tools::useDemoData(opt);
+    if (!data::initDataFolder(m_data.path(), opt, &m_error))
         return;
-    if (!tools::pointProgramTo(m_data.path(), &m_error))
+    if (!data::pointProgramTo(m_data.path(), &m_error))
         return;
     auto &st = data::appstate::state();
     st = {};

@@ -133,6 +133,28 @@ private slots:
         QTest::newRow("words") << "mario ROSSI" << "Mario Rossi";
         QTest::newRow("apostrophe") << "d'amico giuseppe" << "D'Amico Giuseppe";
         QTest::newRow("street") << "via roma 12" << "Via Roma 12";
+        QTest::newRow("company") << "ROSSI & FIGLI SRL"
+                                 << "Rossi & Figli Srl";
+        QTest::newRow("slash") << "rossi/bianchi"
+                               << "Rossi/Bianchi";
+        QTest::newRow("hyphen") << "DE-LUCA"
+                                << "De-Luca";
+        QTest::newRow("brackets") << "l'aquila(aq)"
+                                  << "L'Aquila(Aq)";
+        QTest::newRow("after a digit") << "3a strada"
+                                       << "3A Strada";
+        // Accented letters are letters: they neither split a word nor escape capitalisation.
+        QTest::newRow("accent inside") << "PIRÒLA"
+                                       << "Piròla";
+        QTest::newRow("accent inside, lower") << "perùgia"
+                                              << "Perùgia";
+        QTest::newRow("accent at the end") << "forlì centro"
+                                           << "Forlì Centro";
+        QTest::newRow("accent first") << "èlite òrfani"
+                                      << "Èlite Òrfani";
+        QTest::newRow("combining accent") << QStringLiteral("pio\u0300la") << QStringLiteral("Pio\u0300la");
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void textHelpers()
     {

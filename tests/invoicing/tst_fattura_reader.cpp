@@ -1,7 +1,10 @@
+#include "invoicing/fattura_editor_map.h"
+#include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_reader.h"
 #include "invoicing/fattura_writer.h"
 #include "invoicing/fattura_xml.h"
 
+#include "tests/common/testenv.h"
 #include "tests/invoicing/fattura_campione.h"
 #include "ui/messagebox.h"
 
@@ -320,6 +323,9 @@ void TestFatturaReader::entitaEsterneNonCaricate()
 
 void TestFatturaReader::apriFatturaMostraIlMessaggio()
 {
+    // "Apri Fattura" as the editor runs it: the reader reports, the window shows the message.
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
     ui::MessageBox::setTestMode(true);
     ui::MessageBox::clearShown();
     const QString rotto = m_dir.filePath(QStringLiteral("rotto.xml"));
@@ -328,13 +334,12 @@ void TestFatturaReader::apriFatturaMostraIlMessaggio()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<FatturaElettronica><Aperto>");
     }
-    FatturaDati d = completa();
-    const FatturaDati prima = d;
-    QString percorso;
+    FatturaElettronica editor;
+    const FatturaDati prima = daEditor(editor);
     ui::FileDialog::setNextAnswers({rotto});
-    QVERIFY(!apri_fattura_xml(nullptr, d, &percorso));
-    QCOMPARE(percorso, rotto);
-    QVERIFY(d == prima);
+    editor.apri_fattura();
+    QVERIFY(daEditor(editor) == prima);
+    QVERIFY(editor.percorsoAperto().isEmpty());
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Apri Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
@@ -343,10 +348,13 @@ void TestFatturaReader::apriFatturaMostraIlMessaggio()
     const QString buono = m_dir.filePath(QStringLiteral("buono.xml"));
     QCOMPARE(scrivi_file_fattura(buono, campione::fattura(), nullptr), EsitoScrittura::Scritto);
     ui::FileDialog::setNextAnswers({buono, QString()});
-    QVERIFY(apri_fattura_xml(nullptr, d, &percorso));
-    QCOMPARE(d.righe, campione::fattura().righe);
-    QVERIFY(!apri_fattura_xml(nullptr, d, &percorso));
-    QVERIFY(percorso.isEmpty());
+    editor.apri_fattura();
+    QCOMPARE(editor.percorsoAperto(), buono);
+    QCOMPARE(editor.righe().size(), campione::fattura().righe.size());
+    const FatturaDati letta = daEditor(editor);
+    editor.apri_fattura();
+    QVERIFY(daEditor(editor) == letta);
+    QCOMPARE(editor.percorsoAperto(), buono);
     QCOMPARE(ui::MessageBox::shown().size(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_reader.h"
 #include "invoicing/fattura_writer.h"
 #include "invoicing/fattura_xml.h"
@@ -89,6 +90,13 @@ QString leggiTesto(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// "Crea fattura" as the editor runs it for `d`: its dialogs, messages and counters.
+RisultatoCreazione creaDallEditor(FatturaDati &d)
+{
+    FatturaElettronica editor;
+    return editor.crea_fattura_xml(d);
+}
+
 const QString H = QStringLiteral("FatturaElettronicaHeader/");
 const QString B = QStringLiteral("FatturaElettronicaBody/");
 
@@ -116,6 +124,8 @@ private slots:
     void numeroIniziale_data();
     void numeroIniziale();
 
+    void scritturaSenzaFinestre_data();
+    void scritturaSenzaFinestre();
     void creaFatturaAvanzaIContatori();
     void creaFatturaRifiutataNonMuoveNulla_data();
     void creaFatturaRifiutataNonMuoveNulla();
@@ -587,6 +597,52 @@ void TestFatturaWriter::numeroIniziale()
     QCOMPARE(progressivo_5_cifre(testo), progressivo);
 }
 
+void TestFatturaWriter::scritturaSenzaFinestre_data()
+{
+    QTest::addColumn<Modifica>("modifica");
+    QTest::addColumn<QString>("file"); // below the test folder; empty = no file chosen
+    QTest::addColumn<int>("esito");
+    QTest::addColumn<bool>("scritto");
+    const Modifica nulla = [](FatturaDati &) {};
+    QTest::newRow("written") << nulla << QStringLiteral("buona.xml") << int(EsitoCreazione::Creata) << true;
+    QTest::newRow("schema refuses") << Modifica([](FatturaDati &d) { d.cessionarioDenominazione.clear(); })
+                                    << QStringLiteral("rifiutata.xml") << int(EsitoCreazione::NonValida)
+                                    << false;
+    QTest::newRow("cannot write") << nulla << QStringLiteral("manca/f.xml")
+                                  << int(EsitoCreazione::ErroreScrittura) << false;
+    QTest::newRow("no file chosen") << nulla << QString() << int(EsitoCreazione::Annullata) << false;
+    QTest::newRow("no customer id") << Modifica([](FatturaDati &d) {
+        d.cessionarioPartitaIva.clear();
+        d.cessionarioCodiceFiscale.clear();
+    }) << QStringLiteral("senza_cliente.xml")
+                                    << int(EsitoCreazione::ClienteSenzaIdentificativo) << false;
+    QTest::newRow("no number") << Modifica([](FatturaDati &d) { d.numeroDocumento.clear(); })
+                               << QStringLiteral("senza_numero.xml")
+                               << int(EsitoCreazione::NumeroDocumentoVuoto) << false;
+}
+
+void TestFatturaWriter::scritturaSenzaFinestre()
+{
+    // The writer only reports: no message, no cursor, no counter moved, whatever happens.
+    QFETCH(Modifica, modifica);
+    QFETCH(QString, file);
+    QFETCH(int, esito);
+    QFETCH(bool, scritto);
+    impostaContatori(QStringLiteral("4"), QStringLiteral("9"));
+    FatturaDati d = campione::fattura();
+    modifica(d);
+    const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
+    const RisultatoCreazione r = crea_fattura_xml(path, d);
+    QCOMPARE(int(r.esito), esito);
+    QCOMPARE(!path.isEmpty() && QFile::exists(path), scritto);
+    QCOMPARE(r.errori.isEmpty(),
+             esito != int(EsitoCreazione::NonValida) && esito != int(EsitoCreazione::ErroreScrittura));
+    QVERIFY(ui::MessageBox::shown().isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(progressivoSalvato(), QStringLiteral("4"));
+    QCOMPARE(numeroSalvato(), QStringLiteral("9"));
+}
+
 void TestFatturaWriter::creaFatturaAvanzaIContatori()
 {
     impostaContatori(QStringLiteral("7"), QStringLiteral("12"));
@@ -595,7 +651,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     d.numeroDocumento = QStringLiteral("12");
     const QString path = m_dir.filePath(QStringLiteral("IT01234567890_00007.xml"));
     ui::FileDialog::setNextAnswers({path});
-    const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
+    const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::Creata);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(d.progressivoInvio, QStringLiteral("00007"));
@@ -643,7 +699,7 @@ void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla()
     FatturaDati d = campione::fattura();
     modifica(d);
     ui::FileDialog::setNextAnswers({risposta});
-    const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
+    const RisultatoCreazione r = creaDallEditor(d);
     ui::FileDialog::setNextAnswers({});
     QCOMPARE(int(r.esito), esito);
     QVERIFY(!QGuiApplication::overrideCursor()); // the hourglass is gone
@@ -669,7 +725,7 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     FatturaDati d = campione::fattura();
     d.cessionarioDenominazione.clear();
     ui::FileDialog::setNextAnswers({path});
-    const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
+    const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::NonValida);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!r.errori.isEmpty());
@@ -690,7 +746,7 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     d.cessionarioCap = QStringLiteral("ABCDE");
     ui::FileDialog::setNextAnswers({nuovo});
     ui::MessageBox::clearShown();
-    QCOMPARE(crea_fattura_xml(nullptr, d).esito, EsitoCreazione::NonValida);
+    QCOMPARE(creaDallEditor(d).esito, EsitoCreazione::NonValida);
     QVERIFY(!QFile::exists(nuovo));
     QVERIFY2(ui::MessageBox::shown().first().text.contains(
                  QStringLiteral("FatturaElettronicaHeader/CessionarioCommittente/Sede/CAP (riga ")),
@@ -710,7 +766,7 @@ void TestFatturaWriter::creaFatturaSenzaRigheRifiutata()
     QVERIFY(fattura_xml(d).contains("      <DatiBeniServizi>\r\n      </DatiBeniServizi>\r\n"));
     const QString path = m_dir.filePath(QStringLiteral("senza_righe.xml"));
     ui::FileDialog::setNextAnswers({path});
-    const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
+    const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::NonValida);
     QVERIFY2(ui::MessageBox::shown().first().text.contains(QStringLiteral("FatturaElettronicaBody/DatiBeniServizi")),
              qPrintable(ui::MessageBox::shown().first().text));
@@ -724,7 +780,7 @@ void TestFatturaWriter::creaFatturaErroreScrittura()
     FatturaDati d = campione::fattura();
     const QString path = m_dir.filePath(QStringLiteral("manca/cartella/f.xml"));
     ui::FileDialog::setNextAnswers({path});
-    const RisultatoCreazione r = crea_fattura_xml(nullptr, d);
+    const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::ErroreScrittura);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE")));

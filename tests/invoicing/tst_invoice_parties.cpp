@@ -411,14 +411,16 @@ void TestInvoiceParties::issuerCapitalisation_data()
     QTest::newRow("sigla") << "ROSSI & FIGLI SRL" << "Rossi & Figli Srl";
     QTest::newRow("apostrofo") << "via dell'orso" << "Via Dell'Orso";
     QTest::newRow("accento") << "forlì centro" << "Forlì Centro";
-    QTest::newRow("dopo accento") << "perùgia" << "PerùGia";
+    QTest::newRow("dopo accento") << "perùgia"
+                                  << "Perùgia";
+    QTest::newRow("barra") << "rossi/bianchi"
+                           << "Rossi/Bianchi";
 }
 
 void TestInvoiceParties::issuerCapitalisation()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QCOMPARE(iniziali_maiuscole_az(typed), shown);
     MieiDatiFatElettronica dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));

@@ -1,4 +1,4 @@
-// Shared form behaviours: money and date checks, keyboard and focus conventions, apostrophes,
+// Shared form behaviours: money and date checks, Enter as Tab, apostrophes,
 // combo completion, window centring and anchored resizing.
 #include "ui/messagebox.h"
 #include "ui/routines.h"
@@ -51,9 +51,6 @@ private slots:
     void completaComboAsTyped();
     void enterComeTab();
     void enterComeTabOnContainerKeepsDefaultButton();
-    void coloraFocus();
-    void maiuscolo();
-    void soloCifre();
     void inizialiMaiuscole();
     void centraForm();
     void ridimensiona_data();
@@ -236,10 +233,18 @@ void TestRoutines::apici_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("doubled");
     QTest::addColumn<QString>("replaced");
-    QTest::newRow("D'Amico") << "D'Amico" << "D''Amico" << "D^Amico";
-    QTest::newRow("two") << "l'a'b" << "l''a''b" << "l^a^b";
-    QTest::newRow("already doubled") << "''" << "''''" << "^^";
-    QTest::newRow("none") << "Rossi" << "Rossi" << "Rossi";
+    QTest::newRow("D'Amico") << "D'Amico"
+                             << "D''Amico"
+                             << "D^Amico";
+    QTest::newRow("two") << "l'a'b"
+                         << "l''a''b"
+                         << "l^a^b";
+    QTest::newRow("already doubled") << "''"
+                                     << "''''"
+                                     << "^^";
+    QTest::newRow("none") << "Rossi"
+                          << "Rossi"
+                          << "Rossi";
 }
 
 void TestRoutines::apici()
@@ -260,11 +265,21 @@ void TestRoutines::completaCombo_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("index");
-    QTest::newRow("rom") << "rom" << "Roma" << "a" << 1;
-    QTest::newRow("RO first match") << "RO" << "Roma" << "ma" << 1;
-    QTest::newRow("rov") << "rov" << "Rovigo" << "igo" << 2;
-    QTest::newRow("whole item") << "milano" << "Milano" << "" << 0;
-    QTest::newRow("no match") << "xyz" << "xyz" << "" << 0;
+    QTest::newRow("rom") << "rom"
+                         << "Roma"
+                         << "a" << 1;
+    QTest::newRow("RO first match") << "RO"
+                                    << "Roma"
+                                    << "ma" << 1;
+    QTest::newRow("rov") << "rov"
+                         << "Rovigo"
+                         << "igo" << 2;
+    QTest::newRow("whole item") << "milano"
+                                << "Milano"
+                                << "" << 0;
+    QTest::newRow("no match") << "xyz"
+                              << "xyz"
+                              << "" << 0;
 }
 
 void TestRoutines::completaCombo()
@@ -320,9 +335,9 @@ void TestRoutines::enterComeTab()
     a->setText(QStringLiteral("abc"));
     QTest::keyClick(a, Qt::Key_Return);
     QTRY_VERIFY(b->hasFocus());
-    QCOMPARE(a->text(), QStringLiteral("abc")); // swallowed, nothing typed
+    QCOMPARE(a->text(), QStringLiteral("abc"));                  // swallowed, nothing typed
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter); // keypad Enter too
-    QTRY_VERIFY(c->hasFocus()); // the disabled box is skipped
+    QTRY_VERIFY(c->hasFocus());                                  // the disabled box is skipped
     QTest::keyClick(c, Qt::Key_Return);
     QTRY_VERIFY(d->hasFocus());
 }
@@ -349,54 +364,6 @@ void TestRoutines::enterComeTabOnContainerKeepsDefaultButton()
     QTRY_VERIFY(b->hasFocus());
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
-}
-
-void TestRoutines::coloraFocus()
-{
-    QWidget w;
-    auto *a = new QLineEdit(QStringLiteral("Rossi"), &w);
-    auto *b = new QLineEdit(&w);
-    auto *l = new QVBoxLayout(&w);
-    l->addWidget(a);
-    l->addWidget(b);
-    const QColor light(0xC0, 0xFF, 0xFF);
-    ui::coloraFocus(a, light);
-    QVERIFY(showActive(&w));
-    b->setFocus();
-    QTRY_VERIFY(b->hasFocus());
-    a->setCursorPosition(0);
-    a->setFocus(Qt::MouseFocusReason); // a mouse entry would not select by itself
-    QTRY_VERIFY(a->hasFocus());
-    QCOMPARE(a->palette().color(QPalette::Base), light);
-    QTRY_COMPARE(a->selectedText(), QStringLiteral("Rossi"));
-    b->setFocus();
-    QTRY_VERIFY(b->hasFocus());
-    QCOMPARE(a->palette().color(QPalette::Base), w.palette().color(QPalette::Window));
-}
-
-void TestRoutines::maiuscolo()
-{
-    QLineEdit box;
-    ui::maiuscoloMentreScrivi(&box);
-    QTest::keyClicks(&box, QStringLiteral("ab12cd"));
-    QCOMPARE(box.text(), QStringLiteral("AB12CD"));
-    box.setCursorPosition(2);
-    QTest::keyClicks(&box, QStringLiteral("x"));
-    QCOMPARE(box.text(), QStringLiteral("ABX12CD"));
-    QCOMPARE(box.cursorPosition(), 3);
-}
-
-void TestRoutines::soloCifre()
-{
-    QLineEdit box;
-    ui::soloCifre(&box);
-    QTest::keyClicks(&box, QStringLiteral("1a2,-3 "));
-    QCOMPARE(box.text(), QStringLiteral("123"));
-    QTest::keyClick(&box, Qt::Key_Backspace);
-    QCOMPARE(box.text(), QStringLiteral("12"));
-    box.selectAll();
-    box.insert(QStringLiteral("4x5")); // what a paste does
-    QCOMPARE(box.text(), QStringLiteral("45"));
 }
 
 void TestRoutines::inizialiMaiuscole()
@@ -539,8 +506,8 @@ void TestRoutines::ridimensionaBadCode()
     ui::ridimensiona_controlli(&w);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::NoIcon);
-    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("Frame1"))
-                 && MessageBox::shown().at(0).text.contains(QStringLiteral("\r\nSource: ")),
+    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("Frame1")) &&
+                 MessageBox::shown().at(0).text.contains(QStringLiteral("\r\nSource: ")),
              qPrintable(MessageBox::shown().at(0).text));
 }
 

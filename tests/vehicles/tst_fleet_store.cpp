@@ -146,6 +146,26 @@ private slots:
         QCOMPARE(all.first().marca, QStringLiteral("Alfa"));
     }
 
+    void searchAndOrderIgnoreCase()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addVehicle(QStringLiteral("lancia"), QStringLiteral("Ypsilon"), QStringLiteral("AA111AA"));
+        addVehicle(QStringLiteral("CITROËN"), QStringLiteral("C3"), QStringLiteral("BB222BB"));
+        addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("CC333CC"));
+        addVehicle(QStringLiteral("BMW"), QStringLiteral("X1"), QStringLiteral("DD444DD"));
+        QStringList makes;
+        for (const auto &v : fleet::loadAll())
+            makes << v.marca;
+        QCOMPARE(makes, (QStringList{"Alfa", "BMW", "CITROËN", "lancia"}));
+        for (const QString &typed : {QStringLiteral("ë"), QStringLiteral("Ë"), QStringLiteral("citro")}) {
+            const auto found = fleet::search(QStringLiteral("Marca"), typed);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().targa, QStringLiteral("BB222BB"));
+        }
+        QCOMPARE(fleet::search(QStringLiteral("Marca"), QStringLiteral("LANC")).size(), 1);
+    }
+
     void insertKeepsVehicleFreeAndUpdateKeepsFlag()
     {
         TestEnv env;

@@ -2,16 +2,21 @@
 
 #include <QString>
 
-namespace data {
-class Database;
-}
+#include <functional>
 
-namespace tools {
+// Creating a data folder: the program makes one at start-up on a fresh install, the admin tool on
+// request. No widgets here.
+namespace data {
+
+class Database;
 
 struct InitOptions
 {
-    bool demo = false;
     QString adminPassword; // when set, the administrator is created with this password
+    QString businessName = QStringLiteral("La Mia Ditta"); // nome.txt and Config.ini
+    // Rows to add to the new database after the delivered ones (the admin tool's demo data); a throw
+    // makes the whole creation fail.
+    std::function<void(const Database &)> extraRows;
 };
 
 // Writes a complete, ready data folder into `dir` (created when missing): the database with every
@@ -21,9 +26,9 @@ struct InitOptions
 bool initDataFolder(const QString &dir, const InitOptions &options, QString *error);
 
 // Loads the shipped municipality list into the `citta` table of an open database; returns the rows.
-int loadMunicipalities(const data::Database &db);
+int loadMunicipalities(const Database &db);
 
 // Writes percorso.txt in the program folder so that the program uses `dir`.
 bool pointProgramTo(const QString &dir, QString *error);
 
-} // namespace tools
+} // namespace data

@@ -1,4 +1,4 @@
-#include "tools/datafolder.h"
+#include "data/datafolder.h"
 
 #include "data/appstate.h"
 #include "data/database.h"
@@ -6,16 +6,15 @@
 #include "data/schema.h"
 #include "data/settings_files.h"
 #include "resources/tarvio_resources.h"
-#include "tools/demo.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlError>
 #include <QTextStream>
 
-namespace tools {
+namespace data {
 
 namespace {
 
@@ -44,19 +43,20 @@ bool writePlaceholderImage(const QString &path)
 
 } // namespace
 
-int loadMunicipalities(const data::Database &db)
+int loadMunicipalities(const Database &db)
 {
     tarvio::initResources();
     QFile f(QStringLiteral(":/data/citta.csv"));
     if (!f.open(QIODevice::ReadOnly))
-        throw data::EngineError(data::ErrOther, QStringLiteral("Elenco dei comuni non disponibile."));
+        throw EngineError(ErrOther, QStringLiteral("Elenco dei comuni non disponibile."));
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     in.readLine(); // header
     int n = 0;
     db.transaction([&] {
         QSqlQuery q(db.connection());
-        q.prepare(QStringLiteral("INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES (?,?,?,?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES (?,?,?,?)"));
         while (!in.atEnd()) {
             const QStringList parts = in.readLine().split(QLatin1Char(';'));
             if (parts.size() < 4)
@@ -66,7 +66,7 @@ int loadMunicipalities(const data::Database &db)
             q.bindValue(2, parts.at(2));
             q.bindValue(3, parts.at(3).toInt());
             if (!q.exec())
-                throw data::toEngineError(q.lastError());
+                throw toEngineError(q.lastError());
             ++n;
         }
     });
@@ -88,47 +88,49 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
         return fail(QStringLiteral("La cartella %1 contiene già un archivio.").arg(dirPath));
 
     try {
-        data::Database db;
+        Database db;
         db.create(dbPath);
         loadMunicipalities(db);
         db.transaction([&] {
             for (int rate : {4, 5, 10, 22})
                 db.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?)"), {rate});
-            db.run(QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Ragione_Sociale, Indirizzo, Citta, Cap, "
-                                  "Provincia, Nazione, Partita_Iva) VALUES (?,?,?,?,?,?,?)"),
-                   {QStringLiteral("La Mia Ditta"), QString(), QString(), QString(), QString(), QStringLiteral("IT"),
-                    QString()});
-            db.run(QStringLiteral("INSERT INTO Settaggi_fissi (Prima_Riga, Seconda_Riga, Terza_Riga, Quarta_Riga, "
-                                  "Quinta_Riga) VALUES ('','','','','')"));
+            db.run(
+                QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Ragione_Sociale, Indirizzo, Citta, Cap, "
+                               "Provincia, Nazione, Partita_Iva) VALUES (?,?,?,?,?,?,?)"),
+                {QStringLiteral("La Mia Ditta"), QString(), QString(), QString(), QString(),
+                 QStringLiteral("IT"), QString()});
+            db.run(QStringLiteral(
+                "INSERT INTO Settaggi_fissi (Prima_Riga, Seconda_Riga, Terza_Riga, Quarta_Riga, "
+                "Quinta_Riga) VALUES ('','','','','')"));
             db.run(QStringLiteral("INSERT INTO Num_fatture (Fatt_Num) VALUES (0)"));
             db.run(QStringLiteral("INSERT INTO Num_Preventivi (prev_num) VALUES (0)"));
             db.run(QStringLiteral("INSERT INTO Aliquota (Aliquota) VALUES (22)"));
             if (!options.adminPassword.isEmpty())
                 db.run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
-                       {QStringLiteral("administrator"), data::passwords::hash(options.adminPassword)});
+                       {QStringLiteral("administrator"), passwords::hash(options.adminPassword)});
         });
-        if (options.demo)
-            addDemoData(db);
+        if (options.extraRows)
+            options.extraRows(db);
         db.close();
 
-        for (auto kind : {data::schema::PrintFile::Week, data::schema::PrintFile::Day}) {
-            data::Database printDb;
-            printDb.create(dir.filePath(kind == data::schema::PrintFile::Week
+        for (auto kind : {schema::PrintFile::Week, schema::PrintFile::Day}) {
+            Database printDb;
+            printDb.create(dir.filePath(kind == schema::PrintFile::Week
                                             ? QStringLiteral("Agenda_Appuntamenti.mdb")
                                             : QStringLiteral("Agenda_Appuntamenti_giorno.mdb")),
                            false);
-            data::schema::createPrintFile(printDb, kind);
+            schema::createPrintFile(printDb, kind);
         }
-    } catch (const data::EngineError &e) {
+    } catch (const EngineError &e) {
         return fail(QStringLiteral("Errore durante la creazione dell'archivio: %1").arg(e.description()));
     }
 
-    const QString business = options.demo ? QStringLiteral("Autonoleggio Demo") : QStringLiteral("La Mia Ditta");
-    bool ok = data::settings::writeValues(dir.filePath(QStringLiteral("nome.txt")),
-                                          {QStringLiteral("Tarvio 1.1"), business});
+    const QString &business = options.businessName;
+    bool ok = settings::writeValues(dir.filePath(QStringLiteral("nome.txt")),
+                                    {QStringLiteral("Tarvio 1.1"), business});
     ok = ok && writeText(dir.filePath(QStringLiteral("opzioni.ini")), "False\r\n0\r\n0\r\n0\r\n");
-    ok = ok && data::settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
-                                        QStringLiteral("Nome_Ditta"), business);
+    ok = ok && settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
+                                  QStringLiteral("Nome_Ditta"), business);
     ok = ok && dir.mkpath(QStringLiteral("Fotos")) && dir.mkpath(QStringLiteral("doc_file"));
     ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
     if (!ok)
@@ -138,8 +140,8 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
 
 bool pointProgramTo(const QString &dirPath, QString *error)
 {
-    const QString folder = data::appstate::withSeparator(QDir(dirPath).absolutePath());
-    if (!data::settings::writeValues(data::appstate::programFile(QStringLiteral("percorso.txt")), {folder})) {
+    const QString folder = appstate::withSeparator(QDir(dirPath).absolutePath());
+    if (!settings::writeValues(appstate::programFile(QStringLiteral("percorso.txt")), {folder})) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere percorso.txt.");
         return false;
@@ -147,4 +149,4 @@ bool pointProgramTo(const QString &dirPath, QString *error)
     return true;
 }
 
-} // namespace tools
+} // namespace data

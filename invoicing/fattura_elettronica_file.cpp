@@ -1,0 +1,219 @@
+// The editor's file buttons, "Crea fattura" and "Apri Fattura": the dialogs, the wait cursor and the
+// messages around the writer and the reader, which only report what happened.
+#include "invoicing/fattura_editor_map.h"
+#include "invoicing/fattura_elettronica.h"
+#include "invoicing/fattura_reader.h"
+#include "invoicing/fattura_writer.h"
+#include "ui/messagebox.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace invoicing {
+
+namespace {
+
+const QString kTitoloCreazione = QStringLiteral("Creazione Fattura Elettronica");
+const QString kTitoloApertura = QStringLiteral("Apri Fattura Elettronica");
+
+// A short Italian reading of the schema checker's most common complaints.
+QString spiegazione(const QString &messaggio)
+{
+    if (messaggio.contains(QLatin1String("The value ''")))
+        return QStringLiteral("valore mancante");
+    if (messaggio.contains(QLatin1String("[facet ")))
+        return QStringLiteral("valore non ammesso");
+    if (messaggio.contains(QLatin1String("Missing child element")))
+        return QStringLiteral("mancano dati obbligatori");
+    if (messaggio.contains(QLatin1String("is not expected")))
+        return QStringLiteral("elemento non previsto");
+    if (messaggio.contains(QLatin1String("is not a valid value")))
+        return QStringLiteral("valore non valido");
+    return QString();
+}
+
+QString testoRifiuto(const QList<xml::ErroreXml> &errori)
+{
+    QString testo =
+        QStringLiteral("ATTENZIONE!! FATTURA NON CREATA: IL FILE NON RISPETTA LO SCHEMA FatturaPA 1.2.");
+    const int mostrati = qMin(int(errori.size()), 3);
+    for (int i = 0; i < mostrati; ++i) {
+        const xml::ErroreXml &e = errori.at(i);
+        testo += QStringLiteral("\n\nElemento errato: ") +
+                 (e.elemento.isEmpty() ? QStringLiteral("(documento)") : e.elemento);
+        if (e.riga > 0)
+            testo += QStringLiteral(" (riga %1)").arg(e.riga);
+        const QString italiano = spiegazione(e.messaggio);
+        if (!italiano.isEmpty())
+            testo += QStringLiteral(": ") + italiano;
+        testo += QStringLiteral("\n") + e.messaggio;
+    }
+    if (errori.size() > mostrati)
+        testo += QStringLiteral("\n\n... e altri %1 errori.").arg(errori.size() - mostrati);
+    return testo;
+}
+
+// The hourglass while the file is checked and written; gone before any message.
+class CursoreAttesa
+{
+public:
+    CursoreAttesa()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_attivo = true;
+        }
+    }
+    ~CursoreAttesa() { ripristina(); }
+    void ripristina()
+    {
+        if (m_attivo)
+            QGuiApplication::restoreOverrideCursor();
+        m_attivo = false;
+    }
+    CursoreAttesa(const CursoreAttesa &) = delete;
+    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
+
+private:
+    bool m_attivo = false;
+};
+
+} // namespace
+
+RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati)
+{
+    RisultatoCreazione r;
+    r.esito = controlla_fattura(dati);
+    if (r.esito == EsitoCreazione::ClienteSenzaIdentificativo) {
+        ui::MessageBox::critical(
+            this, kTitoloCreazione,
+            QStringLiteral("Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida"));
+        return r;
+    }
+    if (r.esito == EsitoCreazione::NumeroDocumentoVuoto) {
+        ui::MessageBox::critical(this, kTitoloCreazione,
+                                 QStringLiteral("Attenzione!! Numero Documento Vuoto"));
+        return r;
+    }
+
+    // The counter wins over a progressive typed by hand.
+    dati.progressivoInvio = leggi_ini();
+    const QString scelto = ui::FileDialog::getSaveFileName(
+        this, QStringLiteral("Salva Fattura Elettronica"), percorso_proposto(dati),
+        QStringLiteral("XML Files (*.xml);;All Files (*.*)"));
+    CursoreAttesa cursore;
+    r = invoicing::crea_fattura_xml(scelto, dati);
+    switch (r.esito) {
+    case EsitoCreazione::Creata: {
+        // The counters move only for a file that was written and passed the schema.
+        const bool numeroSalvato = incrementa_Num_Fattura(dati.numeroDocumento);
+        cursore.ripristina();
+        ui::MessageBox::information(this, QStringLiteral("Fattura Elettronica"),
+                                    QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
+        if (!numeroSalvato || !progressivoSalvato)
+            ui::MessageBox::warning(
+                this, kTitoloCreazione,
+                QStringLiteral("ATTENZIONE!! IMPOSSIBILE AGGIORNARE I CONTATORI (prog_fat.ini, "
+                               "Config.ini) NELLA CARTELLA DEL PROGRAMMA"));
+        break;
+    }
+    case EsitoCreazione::ErroreScrittura:
+        cursore.ripristina();
+        ui::MessageBox::critical(this, kTitoloCreazione,
+                                 QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE\n%1\n%2")
+                                     .arg(QDir::toNativeSeparators(r.percorso),
+                                          r.errori.isEmpty() ? QString() : r.errori.first().messaggio));
+        break;
+    case EsitoCreazione::NonValida:
+        cursore.ripristina();
+        ui::MessageBox::critical(this, kTitoloCreazione, testoRifiuto(r.errori));
+        break;
+    default:
+        break; // cancelled: nothing to say
+    }
+    return r;
+}
+
+void FatturaElettronica::crea_fattura()
+{
+    chiudi_editor_cella();
+    const QStringList cattive = celleNonValide(righe());
+    if (!cattive.isEmpty()) {
+        ui::MessageBox::critical(
+            this, kTitoloCreazione,
+            QStringLiteral("Attenzione!! Importi non validi nelle righe della fattura:\n") +
+                cattive.join(QLatin1Char('\n')));
+        m_c.schede->setCurrentIndex(2);
+        m_c.schedeRighe->setCurrentIndex(1);
+        return;
+    }
+    FatturaDati dati = daEditor(*this);
+    const RisultatoCreazione esito = crea_fattura_xml(dati);
+    // The progressive is read again from its counter at every creation.
+    m_c.progressivo->setText(dati.progressivoInvio);
+    switch (esito.esito) {
+    case EsitoCreazione::Creata:
+        accept();
+        break;
+    case EsitoCreazione::ClienteSenzaIdentificativo:
+        m_c.schede->setCurrentIndex(0);
+        m_c.cessionarioPartitaIva->setFocus();
+        break;
+    case EsitoCreazione::NumeroDocumentoVuoto:
+        m_c.schede->setCurrentIndex(1);
+        m_c.numeroDocumento->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void FatturaElettronica::apri_fattura()
+{
+    chiudi_editor_cella();
+    const QString scelto = ui::FileDialog::getOpenFileName(this, kTitoloApertura, cartella_fatture(),
+                                                           QStringLiteral("Xml Files (*.xml *.Xml *.XML)"));
+    if (scelto.isEmpty())
+        return; // cancelled: nothing changed
+    FatturaDati dati = daEditor(*this);
+    const EsitoLettura esito = leggi_file_xml(scelto, dati);
+    if (!esito.ok) {
+        ui::MessageBox::critical(this, kTitoloApertura, esito.errore);
+        return; // the window is left as it was
+    }
+    caricaLetta(dati, scelto, esito.lineeNelFile);
+}
+
+bool FatturaElettronica::apri_file(const QString &path)
+{
+    chiudi_editor_cella();
+    FatturaDati dati = daEditor(*this);
+    const EsitoLettura esito = leggi_file_xml(path, dati);
+    if (!esito.ok) {
+        ui::MessageBox::critical(this, QStringLiteral("Fattura Elettronica"), esito.errore);
+        return false;
+    }
+    caricaLetta(dati, path, esito.lineeNelFile);
+    return true;
+}
+
+void FatturaElettronica::caricaLetta(const FatturaDati &dati, const QString &percorso, int lineeNelFile)
+{
+    m_percorsoAperto = percorso;
+    m_c.percorso->setText(percorso);
+    m_c.invia->setEnabled(true);
+    versoEditor(*this, dati);
+    impostaNumeroLinea(lineeNelFile + 1);
+    // The progressive now shows the file's; the next creation reads the counter again.
+    QPalette p = m_c.progressivo->palette();
+    p.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xCB));
+    m_c.progressivo->setPalette(p);
+}
+
+} // namespace invoicing

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+class FlexGrid;
+}
+
+namespace rental {
+
+// "Altri Responsabili": adds, corrects and deletes the additional drivers of one contract.
+// Opened modally from the contract list with the contract's id (0 = none selected: the window says
+// so and closes).
+class Ausiliare : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Ausiliare(qint64 idNoleggio, QWidget *parent = nullptr);
+    ~Ausiliare() override;
+
+    qint64 idNoleggio() const { return m_idNoleggio; }
+
+    // Grid columns: 1..5 the driver's texts, 6 the hidden key.
+    enum Col { ColNome = 1, ColNascita = 2, ColLuogo = 3, ColTipoDoc = 4, ColNumero = 5, ColId = 6 };
+
+    // The contract's drivers into the grid.
+    void carica_conducenti();
+    // "Salva": a new driver from the five boxes, then the window closes.
+    void salva();
+    // Writes the driver of grid row `riga` (key `id`) from the row's texts.
+    void modific_Ausiliare(qint64 id, int riga);
+    // The floating delete button: asks, deletes the driver it stands beside and fills the grid again.
+    void cancella();
+
+    // The yellow cell editor over the current cell: either holding `iniziale` with the caret after
+    // it, or the cell's text with the caret at its end.
+    void apriEditor(const QString &iniziale, bool testoCella);
+    bool editorAperto() const { return m_editing; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
+    void impostaGriglia();
+    // Closes the cell editor: its text goes into the cell and, when it changed, the driver is written.
+    void chiudiEditor();
+    void mostraCancella(int riga);
+
+    qint64 m_idNoleggio;
+    bool m_aperta = false;
+    QLabel *m_id = nullptr;
+    std::array<QLineEdit *, 5> m_text{};
+    QPushButton *m_salva = nullptr;
+    QCheckBox *m_modifiche = nullptr;
+    ui::FlexGrid *m_grid = nullptr;
+    QPushButton *m_cancella = nullptr;
+    QLineEdit *m_editor = nullptr;
+    bool m_editing = false;
+    int m_editRow = 0;
+    int m_editCol = 0;
+    qsizetype m_lunghezzaEditor = 0; // the editor's length before the last key, for the automatic "/"
+    qint64 m_cancellaId = 0;
+};
+
+} // namespace rental

@@ -1,0 +1,703 @@
+#include "rental/dettaglio_noleggio.h"
+
+#include "data/database.h"
+#include "data/format.h"
+#include "data/money.h"
+#include "rental/contract_store.h"
+#include "rental/dettaglio_noleggio_p.h"
+#include "rental/pricing.h"
+#include "ui/flexgrid.h"
+#include "ui/key_filters.h"
+#include "ui/messagebox.h"
+#include "ui/pickers.h"
+#include "ui/routines.h"
+
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace rental {
+
+namespace {
+
+namespace f = data::fmt;
+using MB = ui::MessageBox;
+
+const QString &kTitolo = kTitoloDettaglio;
+const QString &kSenzaId = kSenzaIdNoleggio;
+
+// The focus colours: light yellow for every box, light green for the agreed return while the window
+// extends a contract (the one box the operator came to change).
+QColor gialloFocus()
+{
+    return ui::vbColor(0xC0FFFF);
+}
+QColor verdeFocus()
+{
+    return ui::vbColor(0xC0FFC0);
+}
+
+Modo modoStore(Dettaglio_noleggio::Mode m)
+{
+    switch (m) {
+    case Dettaglio_noleggio::Mode::Uscita:
+        return Modo::Uscita;
+    case Dettaglio_noleggio::Mode::Consegna:
+        return Modo::Consegna;
+    case Dettaglio_noleggio::Mode::Prolungamento:
+        return Modo::Prolungamento;
+    }
+    return Modo::Uscita;
+}
+
+bool isEnter(const QKeyEvent *k)
+{
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+}
+
+bool isCifra(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The return frame's boxes still show the engine's empty date for a contract not yet returned.
+bool mostraDataVuota(const QString &t)
+{
+    const QString s = t.trimmed();
+    return s == QLatin1String("0.00.00") || s == QLatin1String("00.00.00");
+}
+
+} // namespace
+
+// --- the boxes as texts ---
+
+Modulo Dettaglio_noleggio::Impl::modulo() const
+{
+    Modulo m;
+    m.dataUscita = text1[0]->text();
+    m.oraUscita = text1[1]->text();
+    m.kmIniziali = text1[2]->text();
+    m.rientroPattuito = text1[3]->text();
+    m.dataRientro = text1[4]->text();
+    m.oraRientro = text1[5]->text();
+    m.kmFinali = text1[6]->text();
+    m.kmPercorsi = text1[7]->text();
+    m.dichiaro = dichiaro->toPlainText();
+    m.serbatoio = text1[9]->text();
+    m.tariffa = text2[0]->text();
+    m.giorni = text2[1]->text();
+    m.spese = text2[2]->text();
+    m.totale = text2[3]->text();
+    m.pagamento = text2[4]->text();
+    m.caparra = text2[5]->text();
+    m.saldo = text2[6]->text();
+    m.deposito = text2[7]->text();
+    m.il = text2[8]->text();
+    m.mezzo = text2[9]->text();
+    m.luogoRitiro = text2[10]->text();
+    m.luogoRiconsegna = text2[11]->text();
+    m.kmEccedenza = text3[0]->text();
+    m.franchigiaRca = text3[1]->text();
+    m.franchigiaCasco = text3[2]->text();
+    m.franchigiaFurto = text3[3]->text();
+    return m;
+}
+
+void Dettaglio_noleggio::Impl::mostra(const Modulo &m)
+{
+    text1[0]->setText(m.dataUscita);
+    text1[1]->setText(m.oraUscita);
+    text1[2]->setText(m.kmIniziali);
+    text1[3]->setText(m.rientroPattuito);
+    text1[4]->setText(m.dataRientro);
+    text1[5]->setText(m.oraRientro);
+    text1[6]->setText(m.kmFinali);
+    text1[7]->setText(m.kmPercorsi);
+    dichiaro->setPlainText(m.dichiaro);
+    text1[9]->setText(m.serbatoio);
+    text2[0]->setText(m.tariffa);
+    text2[1]->setText(m.giorni);
+    text2[2]->setText(m.spese);
+    text2[3]->setText(m.totale);
+    text2[4]->setText(m.pagamento);
+    text2[5]->setText(m.caparra);
+    text2[6]->setText(m.saldo);
+    text2[7]->setText(m.deposito);
+    text2[8]->setText(m.il);
+    text2[9]->setText(m.mezzo);
+    text2[10]->setText(m.luogoRitiro);
+    text2[11]->setText(m.luogoRiconsegna);
+    text3[0]->setText(m.kmEccedenza);
+    text3[1]->setText(m.franchigiaRca);
+    text3[2]->setText(m.franchigiaCasco);
+    text3[3]->setText(m.franchigiaFurto);
+}
+
+// --- activation: buttons and return frame by mode, the vehicle's extras ---
+
+void Dettaglio_noleggio::Impl::attivazione()
+{
+    const bool salvato = idNoleggio != 0;
+    bool rientroAttivo = salvato;
+    bool consegnaVisibile = salvato;
+    QString didascalia = salvato ? QStringLiteral("Risalva") : QStringLiteral("Salva");
+    if (mode == Mode::Prolungamento) {
+        consegnaVisibile = false;
+        rientroAttivo = false;
+        didascalia = QStringLiteral("Salva");
+    } else if (mode == Mode::Consegna) {
+        consegnaVisibile = true;
+        rientroAttivo = true;
+    }
+    salva->setText(didascalia);
+    consegna->setVisible(consegnaVisibile);
+    for (int i = 4; i <= 7; ++i)
+        text1[i]->setEnabled(rientroAttivo);
+    dichiaro->setEnabled(rientroAttivo);
+    oggi->setEnabled(rientroAttivo);
+    adesso->setEnabled(rientroAttivo);
+    calRientro->setEnabled(rientroAttivo);
+    // A closed contract is shown, never changed: neither saved again nor returned twice.
+    const bool scrivibile = caricato && !chiuso;
+    salva->setEnabled(scrivibile);
+    consegna->setEnabled(scrivibile);
+    // The extras follow the vehicle as it is today; a closed contract keeps the terms it was made on.
+    if (!chiuso)
+        q->leggi_franchige();
+}
+
+// --- refusals: the message, then the focus back on the box at fault ---
+
+void Dettaglio_noleggio::Impl::rifiutaIn(QWidget *target, const QString &message, const QString &title,
+                                         MB::Icon icon)
+{
+    const bool prima = rifiutando;
+    rifiutando = true;
+    if (icon == MB::Critical)
+        MB::critical(q, title, message);
+    else
+        MB::warning(q, title, message);
+    if (target && target->isEnabled()) {
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<QLineEdit *>(target))
+            e->selectAll();
+    }
+    rifiutando = prima;
+}
+
+void Dettaglio_noleggio::Impl::rifiuta(const QString &message, const QString &boxName, const QString &title,
+                                       MB::Icon icon)
+{
+    QWidget *target = boxName.isEmpty() ? nullptr : q->findChild<QWidget *>(boxName);
+    rifiutaIn(target, message, title, icon);
+}
+
+// --- the total ---
+
+bool Dettaglio_noleggio::Impl::ricalcolaTotale(bool silenzioso)
+{
+    const Prezzo p = rental::CALCOLA(text2[1]->text(), text2[0]->text(), text2[2]->text(), text2[5]->text());
+    if (!p.totale) {
+        if (!silenzioso)
+            rifiuta(p.messaggio, p.box);
+        return false;
+    }
+    text2[3]->setText(p.totale->toItalian());
+    return true;
+}
+
+// --- leaving a box ---
+
+void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
+{
+    auto *b = qobject_cast<QLineEdit *>(w);
+    if (!b)
+        return;
+    if (b == text1[0] || b == text1[1] || b == text1[2]) {
+        const QString t = f::iniziali_maiuscole(b->text());
+        if (t != b->text())
+            b->setText(t);
+        return;
+    }
+    if (b == text1[3]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty())
+            return;
+        const QDateTime dt = f::parseDateTime(t);
+        if (!dt.isValid()) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! LA DATA E ORA DI RIENTRO PATTUITO NON E' VALIDA "
+                                        "(GG/MM/AAAA HH:MM)"));
+            return;
+        }
+        b->setText(f::formatDateTime(dt));
+        q->giorni_noleggio();
+        return;
+    }
+    if (b == text1[4]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty() || mostraDataVuota(t))
+            return;
+        // controlla_data shows its own message and puts the focus back itself.
+        rifiutando = true;
+        const bool valida = ui::controlla_data_testo(b);
+        rifiutando = false;
+        if (valida && !f::parseDate(t).isValid())
+            rifiutaIn(b,
+                      QStringLiteral("ATTENZIONE!! LA DATA DI RIENTRO EFFETTIVO NON E' VALIDA (GG/MM/AAAA)"));
+        return;
+    }
+    if (b == text1[5]) {
+        const QString t = b->text().trimmed();
+        if (t.isEmpty() || mostraDataVuota(t))
+            return;
+        const QTime ora = f::parseTime(t);
+        if (!ora.isValid()) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! L'ORA DI RIENTRO EFFETTIVO NON E' VALIDA (HH:MM)"));
+            return;
+        }
+        b->setText(f::formatTime(ora));
+        return;
+    }
+    if (b == text1[6]) {
+        const auto finali = leggiKm(b->text());
+        const auto iniziali = leggiKm(text1[2]->text());
+        if (!finali) {
+            rifiutaIn(b, QStringLiteral("ATTENZIONE!! \"Km Finali\" DEVE ESSERE UN NUMERO INTERO"));
+            return;
+        }
+        if (*finali == 0 || !iniziali)
+            return;
+        if (!kmFinaliAccettabili(*iniziali, *finali)) {
+            rifiutaIn(b, messaggioKmFinali());
+            return;
+        }
+        text1[7]->setText(testoKm(*finali - *iniziali));
+        return;
+    }
+    if (b == text1[9]) {
+        if (!serbatoio_valido(b->text()))
+            rifiutaIn(b, messaggioSerbatoio(), titoloSerbatoio(), MB::Critical);
+        return;
+    }
+    if (b == text2[10]) {
+        const QString t = f::iniziali_maiuscole(b->text());
+        b->setText(t);
+        text2[11]->setText(t);
+        return;
+    }
+    if (b == text2[1]) {
+        // New days price the rental anew; a tariff still to be typed is asked for when its box is left.
+        ricalcolaTotale(true);
+        return;
+    }
+    if (b == text2[3]) {
+        const QString t = b->text().trimmed();
+        const auto v = data::Money::parse(t);
+        if (!v) {
+            rifiutaIn(b, QStringLiteral(
+                             "ATTENZIONE!! \"Totale Complessivo\" NON E' UN IMPORTO VALIDO (ES. 1.250,00)"));
+            return;
+        }
+        if (!t.isEmpty())
+            b->setText(v->toItalian());
+        return;
+    }
+    if (b == text2[0] || b == text2[2] || b == text2[5] || b == text2[6] || b == text2[7]) {
+        if (text2[5]->text().trimmed().isEmpty())
+            text2[5]->setText(QStringLiteral("0,00"));
+        const QString t = b->text().trimmed();
+        if (!t.isEmpty()) {
+            const auto v = data::Money::parse(t);
+            if (!v) {
+                rifiutaIn(b, QStringLiteral("ATTENZIONE!! L'IMPORTO NON E' VALIDO (ES. 1.250,00)"));
+                return;
+            }
+            b->setText(v->toItalian());
+        }
+        ricalcolaTotale(false);
+        return;
+    }
+}
+
+// --- keys ---
+
+// Returns true when the key is swallowed.
+bool Dettaglio_noleggio::Impl::tasto(QWidget *w, QKeyEvent *k)
+{
+    if (w == dichiaro) {
+        // The declaration follows the other boxes: Enter moves on.
+        if (isEnter(k)) {
+            q->focusNextChild();
+            return true;
+        }
+        return false;
+    }
+    // The fuel box: Delete empties it (a digit typed fills it, see textEdited).
+    if (w == text1[9] && k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+        text1[9]->clear();
+        return true;
+    }
+    return false;
+}
+
+void Dettaglio_noleggio::Impl::aggiornaLampeggio()
+{
+    QPalette p = label8->palette();
+    p.setColor(QPalette::WindowText, lampeggioGiallo ? QColor(Qt::yellow) : ui::vbColor(0x808000));
+    label8->setPalette(p);
+}
+
+// --- the window ---
+
+Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new Impl)
+{
+    d->q = this;
+    d->costruisci();
+
+    // --- box behaviours ---
+    for (QLineEdit *b : findChildren<QLineEdit *>()) {
+        ui::enterComeTab(b);
+        if (b != d->text1[3])
+            ui::coloraFocus(b, gialloFocus());
+        b->installEventFilter(this);
+    }
+    // The agreed return is the box an extension comes to change: it stands out in green then.
+    ui::coloraFocus(d->text1[3],
+                    [this] { return d->mode == Mode::Prolungamento ? verdeFocus() : gialloFocus(); });
+    ui::coloraFocus(d->dichiaro, gialloFocus());
+    ui::lunghezzaMassima(d->dichiaro, 255);
+    d->dichiaro->installEventFilter(this);
+    for (int i : {2, 6, 7, 9})
+        ui::soloCifre(d->text1[i]);
+    ui::casellaData(d->text1[0], ui::TastiData::Liberi);
+    ui::casellaData(d->text1[3], ui::TastiData::DataOra);
+    ui::casellaData(d->text1[4], ui::TastiData::Liberi);
+    // A second comma is let through: controlla_importo, run on every change, says what is wrong.
+    for (int i : {0, 1, 2, 3, 5, 6, 7})
+        ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, false, {}});
+    for (QLineEdit *b : d->text3)
+        ui::casellaImporto(b, {ui::PuntoImporto::Virgola, false, QStringLiteral("%")});
+    connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
+        // One digit is the whole entry: the quarters follow by themselves.
+        if (t.size() == 1 && isCifra(t.at(0))) {
+            d->text1[9]->setText(serbatoio_da_cifra(t.at(0)));
+            d->text1[9]->setCursorPosition(1);
+        }
+    });
+    for (int i : {0, 1, 2, 3, 5, 6, 7}) {
+        QLineEdit *b = d->text2[i];
+        connect(b, &QLineEdit::textChanged, this,
+                [this, b] { ui::controlla_importo(b, d->ultimoAccettato[b]); });
+    }
+
+    connect(d->salva, &QPushButton::clicked, this, &Dettaglio_noleggio::salva);
+    connect(d->consegna, &QPushButton::clicked, this, &Dettaglio_noleggio::consegnaVeicolo);
+    connect(d->chiudi, &QPushButton::clicked, this, &Dettaglio_noleggio::reject);
+    connect(d->oggi, &QPushButton::clicked, this,
+            [this] { d->text1[4]->setText(f::formatDate(QDate::currentDate())); });
+    connect(d->adesso, &QPushButton::clicked, this,
+            [this] { d->text1[5]->setText(f::formatTime(QTime::currentTime())); });
+    // A picker writes into this window's boxes itself; once it closes the window is active again, and
+    // reads the vehicle's extras as on every activation.
+    connect(d->calRientro, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriDatePicker(this, 1);
+        d->attivazione();
+    });
+    connect(d->calPattuito, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriDatePicker(this, 14);
+        d->attivazione();
+    });
+    connect(d->orologio, &QPushButton::clicked, this, [this] {
+        ui::pickers::apriOrologio(this, 3);
+        d->attivazione();
+    });
+
+    d->lampeggio = new QTimer(this);
+    d->lampeggio->setObjectName(QStringLiteral("Timer1"));
+    d->lampeggio->setInterval(300);
+    connect(d->lampeggio, &QTimer::timeout, this, [this] {
+        d->lampeggioGiallo = !d->lampeggioGiallo;
+        d->aggiornaLampeggio();
+    });
+
+    d->mostra(moduloIniziale(QDateTime::currentDateTime()));
+    d->attivazione();
+}
+
+Dettaglio_noleggio::~Dettaglio_noleggio()
+{
+    ui::pickers::unregisterDateHandler(14);
+    delete d;
+}
+
+void Dettaglio_noleggio::apriNuovo(qint64 idCliente, qint64 idVeicolo, const QString &bannerCliente,
+                                   const QString &bannerVeicolo, qint64 kmIniziali)
+{
+    d->mode = Mode::Uscita;
+    d->idNoleggio = 0;
+    d->idCliente = idCliente;
+    d->idVeicolo = idVeicolo;
+    d->chiuso = false;
+    d->caricato = true;
+    d->conducenti.clear();
+    d->label2->setText(QString::number(idCliente));
+    d->label3->setText(QString::number(idVeicolo));
+    d->label4->setText(kSenzaId);
+    d->bannerCliente->setText(bannerCliente);
+    d->bannerVeicolo->setText(bannerVeicolo);
+    d->text1[2]->setText(testoKm(kmIniziali));
+    d->label8->setText(testoModo(Modo::Uscita));
+    d->label8->show();
+    d->lampeggio->stop();
+    d->attivazione();
+}
+
+void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QString &bannerCliente,
+                                       const QString &bannerVeicolo, const QList<qint64> &conducenti)
+{
+    // A stored contract is changed, returned or extended; it never leaves again.
+    d->mode = mode == Mode::Uscita ? Mode::Consegna : mode;
+    d->conducenti = conducenti;
+    d->bannerCliente->setText(bannerCliente);
+    d->bannerVeicolo->setText(bannerVeicolo);
+    d->label8->setText(testoModo(modoStore(d->mode)));
+    d->label8->show();
+
+    std::optional<Contratto> c;
+    QString problema;
+    try {
+        c = leggi_contratto_noleggio(data::Database::shared(), idNoleggio);
+        if (!c)
+            problema =
+                QStringLiteral("ATTENZIONE!! IL CONTRATTO NON ESISTE PIU': NESSUNA OPERAZIONE POSSIBILE");
+    } catch (const data::EngineError &e) {
+        problema = QStringLiteral("IMPOSSIBILE LEGGERE IL CONTRATTO:\r") + e.description();
+    }
+    if (!c) {
+        d->caricato = false;
+        d->idNoleggio = 0;
+        d->attivazione();
+        MB::critical(this, kTitolo, problema);
+        return;
+    }
+    d->caricato = true;
+    d->idNoleggio = c->id;
+    d->idCliente = c->idCliente;
+    d->idVeicolo = c->idVeicolo;
+    d->chiuso = !c->isOpen();
+    d->label2->setText(QString::number(c->idCliente));
+    d->label3->setText(QString::number(c->idVeicolo));
+    d->label4->setText(QString::number(c->id));
+    d->mostra(aModulo(*c));
+    if (d->mode == Mode::Prolungamento) {
+        d->lampeggioGiallo = true;
+        d->aggiornaLampeggio();
+        d->lampeggio->start();
+    } else {
+        d->lampeggio->stop();
+    }
+    d->attivazione();
+}
+
+Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
+{
+    return d->mode;
+}
+
+qint64 Dettaglio_noleggio::idNoleggio() const
+{
+    return d->idNoleggio;
+}
+
+bool Dettaglio_noleggio::contrattoCaricato() const
+{
+    return d->caricato;
+}
+
+void Dettaglio_noleggio::giorni_noleggio()
+{
+    const auto giorni = rental::giorni_noleggio(d->text1[0]->text(), d->text1[3]->text());
+    if (!giorni)
+        return;
+    d->text2[1]->setText(QString::number(*giorni));
+    // The price follows the days; a tariff still to be typed is asked for when its box is left.
+    d->ricalcolaTotale(true);
+}
+
+bool Dettaglio_noleggio::CALCOLA()
+{
+    return d->ricalcolaTotale(false);
+}
+
+void Dettaglio_noleggio::leggi_franchige()
+{
+    if (d->idVeicolo <= 0)
+        return;
+    std::optional<Franchigie> fr;
+    try {
+        fr = rental::leggi_franchige(data::Database::shared(), d->idVeicolo);
+    } catch (const data::EngineError &) {
+        // The extras on screen stay as they are; the save writes what the boxes show.
+        return;
+    }
+    if (!fr)
+        return;
+    d->text3[0]->setText(fr->kmEccedenza);
+    d->text3[1]->setText(fr->franchigiaRca);
+    d->text3[2]->setText(fr->franchigiaCasco);
+    d->text3[3]->setText(fr->franchigiaFurto);
+}
+
+void Dettaglio_noleggio::salva()
+{
+    if (!d->caricato || d->chiuso)
+        return;
+    const bool nuovo = d->idNoleggio == 0 && d->mode == Mode::Uscita;
+    const bool prolunga = d->idNoleggio != 0 && d->mode == Mode::Prolungamento;
+    if (prolunga) {
+        if (MB::question(this, kTitolo, QStringLiteral("CONFERMI IL PROLUNGAMENTO DEL CONTRATTO? \r"),
+                         MB::Information) != MB::Yes)
+            return;
+    } else if (!nuovo) {
+        if (MB::question(
+                this, kTitolo,
+                QStringLiteral("ATTENZIONE!!! QUESTA E' SOLO LA MODIFICA DEI DATI DEL CONTRATTO NON LA "
+                               "CONSEGNA DEL VEICOLO, CONFERMI? \r"),
+                MB::Information) != MB::Yes)
+            return;
+    }
+    const Modulo m = d->modulo();
+    if ((nuovo || prolunga) && moduloSenzaUscita(m))
+        return;
+    const EsitoModulo esito = daModulo(m, QDate::currentDate());
+    if (!esito.contratto) {
+        // The fuel level keeps the title and icon it has when its box is left.
+        if (esito.box == d->text1[9]->objectName())
+            d->rifiuta(esito.messaggio, esito.box, titoloSerbatoio(), MB::Critical);
+        else
+            d->rifiuta(esito.messaggio, esito.box);
+        return;
+    }
+    Contratto c = *esito.contratto;
+    c.idCliente = d->idCliente;
+    c.idVeicolo = d->idVeicolo;
+    qint64 inVigore = 0;
+    try {
+        const auto &db = data::Database::shared();
+        if (nuovo) {
+            inVigore = nuovo_CONTRATTO(db, c);
+        } else if (prolunga) {
+            inVigore = prolunga_contratto(db, d->idNoleggio, c, d->conducenti);
+        } else {
+            c.id = d->idNoleggio;
+            Modicica_Noleggio(db, c);
+            inVigore = c.id;
+        }
+    } catch (const Refused &r) {
+        d->rifiuta(r.message(), r.box(), r.title(),
+                   r.title() == titoloSerbatoio() ? MB::Critical : MB::Warning);
+        return;
+    } catch (const data::EngineError &e) {
+        MB::critical(this, kTitolo,
+                     QStringLiteral("IMPOSSIBILE SALVARE IL CONTRATTO, NULLA E' STATO SCRITTO:\r") +
+                         e.description());
+        return;
+    }
+    emit contrattoSalvato(inVigore);
+    accept();
+}
+
+void Dettaglio_noleggio::consegnaVeicolo()
+{
+    if (!d->caricato || d->chiuso || d->idNoleggio == 0 || d->mode != Mode::Consegna)
+        return;
+    if (MB::question(this, kTitolo, QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r"),
+                     MB::Information) != MB::Yes)
+        return;
+    const EsitoRientro r =
+        rientroDaModulo(d->text1[4]->text(), d->text1[5]->text(), QDateTime::currentDateTime());
+    if (!r.ok()) {
+        d->rifiuta(r.messaggio, r.box);
+        return;
+    }
+    // What is stored is what the boxes show: the empty date became today, the empty hour now.
+    d->text1[4]->setText(f::formatDate(r.data));
+    d->text1[5]->setText(f::formatTime(r.ora));
+    try {
+        Consegna_veicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora, d->dichiaro->toPlainText());
+    } catch (const Refused &e) {
+        d->rifiuta(e.message(), e.box(), e.title());
+        return;
+    } catch (const data::EngineError &e) {
+        MB::critical(this, kTitolo,
+                     QStringLiteral("IMPOSSIBILE REGISTRARE LA CONSEGNA, NULLA E' STATO SCRITTO:\r") +
+                         e.description());
+        return;
+    }
+    emit veicoloConsegnato(d->idNoleggio);
+    accept();
+}
+
+void Dettaglio_noleggio::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Every time the window comes back to the front (a picker or a message closed) it reads the
+    // vehicle's extras again and sets its buttons by mode.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        d->attivazione();
+}
+
+void Dettaglio_noleggio::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Number 14 of the date picker: the agreed return, the clock button, the days.
+    QPointer<Dettaglio_noleggio> self(this);
+    ui::pickers::registerDateHandler(14, [self](const QString &text, const QDate &) {
+        if (!self)
+            return;
+        self->d->text1[3]->setText(text);
+        self->d->orologio->setEnabled(true);
+        self->giorni_noleggio();
+    });
+}
+
+void Dettaglio_noleggio::hideEvent(QHideEvent *event)
+{
+    d->lampeggio->stop();
+    ui::pickers::unregisterDateHandler(14);
+    QDialog::hideEvent(event);
+}
+
+bool Dettaglio_noleggio::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (d->tasto(w, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::FocusOut: {
+        // Switching to another window or opening a menu is not leaving the box.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || d->rifiutando)
+            break;
+        d->lasciato(w);
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace rental

@@ -1,0 +1,87 @@
+#pragma once
+
+// The inside of the contract window, shared by its two source files: dettaglio_noleggio_layout.cpp
+// builds the controls, dettaglio_noleggio.cpp gives them their behaviour.
+
+#include "rental/contract.h"
+#include "rental/dettaglio_noleggio.h"
+#include "ui/messagebox.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace rental {
+
+inline const QString kTitoloDettaglio = QStringLiteral("Tarvio 1.1");
+// What Label4 holds while the contract is a new one, not saved yet.
+inline const QString kSenzaIdNoleggio = QStringLiteral("ID_Noleggio");
+
+struct Dettaglio_noleggio::Impl
+{
+    Dettaglio_noleggio *q;
+
+    Mode mode = Mode::Uscita;
+    qint64 idNoleggio = 0; // 0 = a new contract, not saved yet
+    qint64 idCliente = 0;
+    qint64 idVeicolo = 0;
+    bool chiuso = false;  // the contract shown was already returned or extended
+    bool caricato = true; // apriContratto found the contract
+    QList<qint64> conducenti;
+
+    QLineEdit *text1[10] = {};
+    QPlainTextEdit *dichiaro = nullptr; // Text1(8)
+    QLineEdit *text2[12] = {};
+    QLineEdit *text3[4] = {};
+
+    QLabel *label2 = nullptr;
+    QLabel *label3 = nullptr;
+    QLabel *label4 = nullptr;
+    QLabel *label8 = nullptr;
+    QLabel *bannerCliente = nullptr;
+    QLabel *bannerVeicolo = nullptr;
+
+    QPushButton *salva = nullptr;       // Command1(1)
+    QPushButton *chiudi = nullptr;      // Command1(2)
+    QPushButton *consegna = nullptr;    // Command3
+    QPushButton *oggi = nullptr;        // Command2(0)
+    QPushButton *adesso = nullptr;      // Command2(1)
+    QPushButton *calRientro = nullptr;  // Command8(0)
+    QPushButton *calPattuito = nullptr; // Command8(1)
+    QPushButton *orologio = nullptr;    // Command4
+
+    QTimer *lampeggio = nullptr;
+    bool lampeggioGiallo = false;
+
+    // Each money box keeps the last text its check accepted, so that a key refused in one box puts
+    // back that box's own text and never another's.
+    QHash<QLineEdit *, QString> ultimoAccettato;
+    // Set while a refusal shows its message and puts the focus back: the focus moves this causes
+    // are not the operator leaving a box.
+    bool rifiutando = false;
+
+    // Makes every control with its documented objectName, in the order Enter walks through the boxes.
+    void costruisci();
+
+    Modulo modulo() const;
+    void mostra(const Modulo &m);
+    void attivazione();
+    void rifiuta(const QString &message, const QString &boxName, const QString &title = kTitoloDettaglio,
+                 ui::MessageBox::Icon icon = ui::MessageBox::Warning);
+    void rifiutaIn(QWidget *box, const QString &message, const QString &title = kTitoloDettaglio,
+                   ui::MessageBox::Icon icon = ui::MessageBox::Warning);
+    void lasciato(QWidget *w);
+    bool tasto(QWidget *w, QKeyEvent *k);
+    bool ricalcolaTotale(bool silenzioso);
+    void aggiornaLampeggio();
+};
+
+} // namespace rental

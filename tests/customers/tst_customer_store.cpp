@@ -1,0 +1,73 @@
+// The customer registry's store without windows: the order of the names and the search in any case.
+#include "customers/customer_store.h"
+#include "data/database.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCustomerStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<data::Database>();
+        m_db->create(m_dir->filePath(QStringLiteral("db_legale.mdb")));
+        for (const char *name :
+             {"Zeta Mario", "d'Amico Giuseppe", "bianchi luca", "DANTE ANNA", "Èrcole Piero", "Caffè Rita"}) {
+            customers::Cliente c;
+            c.cliente = QString::fromUtf8(name);
+            customers::nuovo_clie(*m_db, c);
+        }
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void namesSortRegardlessOfCase()
+    {
+        const QStringList all = names(customers::carica_clienti(*m_db));
+        // "d'Amico" among the Ds, not after "Zeta".
+        QCOMPARE(all.indexOf(QStringLiteral("d'Amico Giuseppe")),
+                 all.indexOf(QStringLiteral("DANTE ANNA")) - 1);
+        QCOMPARE(all.mid(0, 5),
+                 (QStringList{"bianchi luca", "Caffè Rita", "d'Amico Giuseppe", "DANTE ANNA", "Zeta Mario"}));
+    }
+
+    void searchAnyCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("upper finds lower") << "BIANCHI" << QStringList{"bianchi luca"};
+        QTest::newRow("lower finds upper") << "anna" << QStringList{"DANTE ANNA"};
+        QTest::newRow("è finds È and è") << "è" << QStringList{"Caffè Rita", "Èrcole Piero"};
+        QTest::newRow("È finds È and è") << "È" << QStringList{"Caffè Rita", "Èrcole Piero"};
+        QTest::newRow("apostrophe") << "D'AM" << QStringList{"d'Amico Giuseppe"};
+    }
+    void searchAnyCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        QCOMPARE(names(customers::cerca_ana(*m_db, typed)), found);
+    }
+
+private:
+    static QStringList names(const customers::Righe &r)
+    {
+        QStringList out;
+        for (int row = 0; row < r.rows; ++row)
+            out << r.celle[std::size_t(row) * customers::NumColonne + customers::ColCliente];
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<data::Database> m_db;
+};
+
+QTEST_GUILESS_MAIN(TestCustomerStore)
+#include "tst_customer_store.moc"

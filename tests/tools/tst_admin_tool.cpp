@@ -1,0 +1,97 @@
+// The admin tool: its demo data (consistent contracts, customers as the registry would have saved them)
+// and the command line.
+#include "data/database.h"
+#include "data/datafolder.h"
+#include "data/settings_files.h"
+#include "tools/demo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAdminTool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void demoData()
+    {
+        QTemporaryDir dir;
+        QString err;
+        data::InitOptions opt;
+        tools::useDemoData(opt);
+        QVERIFY2(data::initDataFolder(dir.path(), opt, &err), qPrintable(err));
+        data::Database db;
+        db.open(dir.filePath(QStringLiteral("db_legale.mdb")));
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente")).toInt() >= 5);
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Veicoli_anagrafica")).toInt() >= 5);
+        // Open contracts have their vehicle engaged; returned ones do not.
+        QCOMPARE(db.scalar(QStringLiteral(
+                               "SELECT count(*) FROM Noleggio_Veicolo n JOIN Veicoli_anagrafica v ON "
+                               "v.Id_Veicolo = n.Id_Rel_Noleggio WHERE n.Consegnata = 0 AND v.Impegnato = 0"))
+                     .toInt(),
+                 0);
+        QVERIFY(
+            db.scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo WHERE Consegnata = 0")).toInt() >
+            0);
+        QVERIFY(
+            db.scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo WHERE Consegnata = -1")).toInt() >
+            0);
+        // Every contract has its calendar entry.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo WHERE Id_Noleggio NOT IN "
+                                          "(SELECT Indice FROM Agenda)"))
+                     .toInt(),
+                 0);
+        QStringList nome;
+        QVERIFY(data::settings::readValues(dir.filePath(QStringLiteral("nome.txt")), nome));
+        QCOMPARE(nome.value(1), QStringLiteral("Autonoleggio Demo"));
+
+        // Customers as the registry saves them: no scan means the placeholder picture in both slots, and
+        // the telephone boxes take digits only.
+        const QString placeholder = QDir(dir.path()).filePath(QStringLiteral("Fotos/Sconosciuto.bmp"));
+        QVERIFY(QFile::exists(placeholder));
+        const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        auto q = db.run(
+            QStringLiteral("SELECT Cliente, Foto, Foto_2, Telefono, Cellulare FROM Anagrafica_Cliente"));
+        while (q.next()) {
+            const QString who = q.value(0).toString();
+            QVERIFY2(q.value(1).toString() == placeholder,
+                     qPrintable(who + QStringLiteral(": ") + q.value(1).toString()));
+            QVERIFY2(q.value(2).toString() == placeholder, qPrintable(who));
+            QVERIFY2(digits.match(q.value(3).toString()).hasMatch(), qPrintable(who + q.value(3).toString()));
+            QVERIFY2(digits.match(q.value(4).toString()).hasMatch(), qPrintable(who + q.value(4).toString()));
+        }
+    }
+
+    void commandLine()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir home;
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVIO_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        const QString exe = QStringLiteral(TARVIO_BINARY_DIR) + QStringLiteral("/tools/tarvio-admin");
+        p.start(exe, {QStringLiteral("init-data"), dir.filePath(QStringLiteral("dati")),
+                      QStringLiteral("--demo"), QStringLiteral("--set-default")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QStringList v;
+        QVERIFY(data::settings::readValues(home.filePath(QStringLiteral("percorso.txt")), v));
+        QCOMPARE(v.value(0), dir.filePath(QStringLiteral("dati")) + QLatin1Char('/'));
+        {
+            data::Database db;
+            db.open(dir.filePath(QStringLiteral("dati/db_legale.mdb")));
+            QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente")).toInt() >= 5);
+        }
+        p.start(exe, {QStringLiteral("init-data")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminTool)
+#include "tst_admin_tool.moc"
