@@ -485,9 +485,9 @@ Lista carica_clienti(const data::Database &db, const QString &testo)
     QString sql = QString::fromLatin1(kSelect);
     QVariantList params;
     if (!testo.isEmpty()) {
-        const QString like = QLatin1String(data::kLikeContains);
-        sql += QStringLiteral(" WHERE Anagrafica_Cliente.Cliente ") + like +
-               QStringLiteral(" OR Veicoli_anagrafica.Targa ") + like;
+        const QString like = QLatin1String(data::kLikeContainsAnyCase);
+        sql += QStringLiteral(" WHERE LOWER(Anagrafica_Cliente.Cliente) ") + like +
+               QStringLiteral(" OR LOWER(Veicoli_anagrafica.Targa) ") + like;
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
     Costruttore k;
