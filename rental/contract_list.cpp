@@ -216,8 +216,12 @@ public:
     }
 
     // Makes room for `righe` rows at once: one allocation, cleared in one pass.
-    void riserva(size_t righe)
+    void riserva(size_t righe, size_t clienti = 0, size_t veicoli = 0)
     {
+        m_indiceCliente.reserve(qsizetype(clienti));
+        m_clienti.reserve(clienti);
+        m_indiceVeicolo.reserve(qsizetype(veicoli));
+        m_veicoli.reserve(veicoli);
         auto &celle = m_lista.griglia.celle;
         celle.reserve(righe * NumColonne);
         pagineGrandi(celle.data(), celle.capacity() * sizeof(QString));
@@ -248,15 +252,18 @@ public:
         c[ColIdCliente] = cliente[6];
 
         const qint64 idVeicolo = r.toInt64(QIdVeicolo);
-        auto iv = m_veicoli.constFind(idVeicolo);
-        if (iv == m_veicoli.cend())
-            iv = m_veicoli.insert(idVeicolo, {r.text(QMarca), r.text(QModello), r.text(QTarga),
-                                              r.text(QAltro), QString::number(idVeicolo)});
-        c[ColMarca] = (*iv)[0];
-        c[ColModello] = (*iv)[1];
-        c[ColTarga] = (*iv)[2];
-        c[ColAltro] = (*iv)[3];
-        c[ColIdVeicolo] = (*iv)[4];
+        auto iv = m_indiceVeicolo.constFind(idVeicolo);
+        if (iv == m_indiceVeicolo.cend()) {
+            iv = m_indiceVeicolo.insert(idVeicolo, int(m_veicoli.size()));
+            m_veicoli.push_back({r.text(QMarca), r.text(QModello), r.text(QTarga), r.text(QAltro),
+                                 QString::number(idVeicolo)});
+        }
+        const auto &veicolo = m_veicoli[size_t(*iv)];
+        c[ColMarca] = veicolo[0];
+        c[ColModello] = veicolo[1];
+        c[ColTarga] = veicolo[2];
+        c[ColAltro] = veicolo[3];
+        c[ColIdVeicolo] = veicolo[4];
 
         c[ColDataUscita] = m_date.data(r.utf8(QDataUscita));
         c[ColOraUscita] = m_date.ora(r.utf8(QOraUscita));
@@ -292,19 +299,22 @@ public:
     // the engine spill them to temporary files, while this compares three numbers per row.
     void ordinaPerStatoECliente()
     {
+        // Each name folded once; equal folded names share a rank.
+        std::vector<QString> chiavi;
+        chiavi.reserve(m_clienti.size());
+        for (const auto &c : m_clienti)
+            chiavi.push_back(c[0].toCaseFolded());
         std::vector<int> perNome(m_clienti.size());
         std::iota(perNome.begin(), perNome.end(), 0);
-        std::sort(perNome.begin(), perNome.end(), [&](int a, int b) {
-            return QString::compare(m_clienti[size_t(a)][0], m_clienti[size_t(b)][0], Qt::CaseInsensitive) <
-                   0;
-        });
+        std::sort(perNome.begin(), perNome.end(),
+                  [&](int a, int b) { return chiavi[size_t(a)] < chiavi[size_t(b)]; });
         std::vector<int> rango(m_clienti.size());
         for (size_t i = 0, r = 0; i < perNome.size(); ++i) {
-            if (i > 0 && QString::compare(m_clienti[size_t(perNome[i - 1])][0],
-                                          m_clienti[size_t(perNome[i])][0], Qt::CaseInsensitive) != 0)
+            if (i > 0 && chiavi[size_t(perNome[i - 1])] != chiavi[size_t(perNome[i])])
                 ++r;
             rango[size_t(perNome[i])] = int(r);
         }
+        chiavi = {};
         std::vector<int> ordine(m_righe.size());
         std::iota(ordine.begin(), ordine.end(), 0);
         std::sort(ordine.begin(), ordine.end(), [&](int a, int b) {
@@ -413,7 +423,8 @@ private:
     std::vector<Riga> m_righe;
     QHash<qint64, int> m_indiceCliente;
     std::vector<std::array<QString, 7>> m_clienti;
-    QHash<qint64, std::array<QString, 5>> m_veicoli;
+    QHash<qint64, int> m_indiceVeicolo;
+    std::vector<std::array<QString, 5>> m_veicoli;
     Date m_date;
     Condivisi m_testi;
     std::unordered_map<qint64, QString> m_valute;
@@ -485,15 +496,19 @@ Lista carica_clienti(const data::Database &db, const QString &testo)
     QString sql = QString::fromLatin1(kSelect);
     QVariantList params;
     if (!testo.isEmpty()) {
-        const QString like = QLatin1String(data::kLikeContains);
-        sql += QStringLiteral(" WHERE Anagrafica_Cliente.Cliente ") + like +
-               QStringLiteral(" OR Veicoli_anagrafica.Targa ") + like;
+        const QString like = QLatin1String(data::kLikeContainsAnyCase);
+        sql += QStringLiteral(" WHERE LOWER(Anagrafica_Cliente.Cliente) ") + like +
+               QStringLiteral(" OR LOWER(Veicoli_anagrafica.Targa) ") + like;
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
     Costruttore k;
     if (testo.isEmpty()) {
         // One allocation for the whole list: the count is cheap next to the join.
-        k.riserva(size_t(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toLongLong()));
+        auto conta = [&](const char *tabella) {
+            return size_t(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabella)))
+                              .toLongLong());
+        };
+        k.riserva(conta("Noleggio_Veicolo"), conta("Anagrafica_Cliente"), conta("Veicoli_anagrafica"));
     }
     data::RowReader r(db, sql, params);
     while (r.next())

@@ -272,11 +272,11 @@ Griglia cerca_ana(const data::Database &db, const QString &testo)
                        "Sesso, Data_Nascita, Professione, Foto, Notes, Cod_Fisc FROM Anagrafica_Cliente");
     QVariantList params;
     if (!testo.isEmpty()) {
-        const QString like = QLatin1String(data::kLikeContains);
-        sql += QStringLiteral(" WHERE Cliente ") + like + QStringLiteral(" OR Cellulare ") + like;
+        sql += QStringLiteral(" WHERE LOWER(Cliente) ") + QLatin1String(data::kLikeContainsAnyCase) +
+               QStringLiteral(" OR Cellulare ") + QLatin1String(data::kLikeContains);
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
-    sql += QStringLiteral(" ORDER BY UPPER(Cliente), Id_Cliente");
+    sql += QStringLiteral(" ORDER BY LOWER(Cliente), Id_Cliente");
     auto q = db.run(sql, params);
     Griglia g;
     g.colonne = NumColonneClienti;
@@ -310,11 +310,11 @@ Griglia carica_Veicoli(const data::Database &db, const QString &testo)
     QVariantList params;
     if (!testo.isEmpty()) {
         // The make and the plate, as the original search: the model is not searched.
-        const QString like = QLatin1String(data::kLikeContains);
-        sql += QStringLiteral(" WHERE Marca ") + like + QStringLiteral(" OR Targa ") + like;
+        const QString like = QLatin1String(data::kLikeContainsAnyCase);
+        sql += QStringLiteral(" WHERE LOWER(Marca) ") + like + QStringLiteral(" OR LOWER(Targa) ") + like;
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
-    sql += QStringLiteral(" ORDER BY UPPER(Marca), Id_Veicolo");
+    sql += QStringLiteral(" ORDER BY LOWER(Marca), Id_Veicolo");
     auto q = db.run(sql, params);
     Griglia g;
     g.colonne = NumColonneVeicoli;

@@ -259,6 +259,8 @@ private slots:
         QTest::newRow("plate fragment, any customer") << "123c" << 2;
         QTest::newRow("name fragment") << "amico" << 1;
         QTest::newRow("apostrophe") << "d'am" << 1;
+        QTest::newRow("any case") << "D'AM" << 1;
+        QTest::newRow("plate in lower case") << "xy987" << 1;
         QTest::newRow("percent is literal") << "%" << 0;
         QTest::newRow("underscore is literal") << "_" << 0;
         QTest::newRow("nothing found") << "zzz" << 0;

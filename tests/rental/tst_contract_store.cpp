@@ -557,7 +557,8 @@ private slots:
         QCOMPARE(cerca_ana(db(), QStringLiteral("99887")).testo(0, CliCliente),
                  QStringLiteral("Rossi Mario"));
         QCOMPARE(cerca_ana(db(), QStringLiteral("100%")).righe, 1);
-        QCOMPARE(cerca_ana(db(), QStringLiteral("%")).righe, 1); // literal, not a wildcard
+        QCOMPARE(cerca_ana(db(), QStringLiteral("D'AMICO")).righe, 1); // any case
+        QCOMPARE(cerca_ana(db(), QStringLiteral("%")).righe, 1);       // literal, not a wildcard
         QCOMPARE(bannerCliente(byName, 0), QStringLiteral("D'AMICO LUCIA, VIA ROMA 1, ROMA"));
 
         const Griglia all = carica_Veicoli(db(), QString());
