@@ -1,4 +1,5 @@
 #include "rental/carica_noleggi.h"
+#include "rental/griglia_modello.h"
 
 #include "data/database.h"
 #include "rental/ausiliare.h"
@@ -43,20 +44,6 @@ struct Clessidra
     Clessidra(const Clessidra &) = delete;
     Clessidra &operator=(const Clessidra &) = delete;
 };
-
-// The rows and their styled cells go to the grid model in one fill: the few distinct styles are
-// numbered once, each marker cell only gets its number.
-void riempiGriglia(ui::GridModel &model, Griglia &&g)
-{
-    ui::GridModel::Styles stili(g.righe, g.colonne);
-    std::vector<quint32> numeri;
-    numeri.reserve(g.palette.size());
-    for (const Stile &p : g.palette)
-        numeri.push_back(stili.add({p.sfondo, p.testo, p.grassetto}));
-    for (const StileCella &s : g.stili)
-        stili.set(s.riga, s.colonna, numeri.at(size_t(s.stile)));
-    model.fill(g.righe, g.colonne, std::move(g.celle), std::move(stili));
-}
 
 void nessunElemento(QWidget *parent)
 {
@@ -157,7 +144,7 @@ void Carica_noleggi::riempi(Lista &&l, bool aggiornaContatori)
     Clessidra c;
     m_riempiendo = true;
     m_command8->hide();
-    riempiGriglia(*m_grid->grid(), std::move(l.griglia));
+    riempiModello(*m_grid->grid(), std::move(l.griglia));
     if (aggiornaContatori) {
         m_contatori[0]->setText(QString::number(l.contatori.totali));
         m_contatori[1]->setText(QString::number(l.contatori.inEssere));

@@ -5,15 +5,18 @@
 
 namespace rental {
 
+// The rows and their styled cells go to the grid model in one fill: the few distinct styles are
+// numbered once, each styled cell only gets its number (no per-row allocation on a long list).
 void riempiModello(ui::GridModel &model, Griglia &&g)
 {
-    model.fill(g.righe, g.colonne, std::move(g.celle));
-    std::vector<ui::GridModel::CellStyle> stili;
-    stili.reserve(g.palette.size());
-    for (const Stile &s : g.palette)
-        stili.push_back({s.sfondo, s.testo, s.grassetto});
+    ui::GridModel::Styles stili(g.righe, g.colonne);
+    std::vector<quint32> numeri;
+    numeri.reserve(g.palette.size());
+    for (const Stile &p : g.palette)
+        numeri.push_back(stili.add({p.sfondo, p.testo, p.grassetto}));
     for (const StileCella &s : g.stili)
-        model.setCellStyle(s.riga, s.colonna, stili[size_t(s.stile)]);
+        stili.set(s.riga, s.colonna, numeri.at(size_t(s.stile)));
+    model.fill(g.righe, g.colonne, std::move(g.celle), std::move(stili));
 }
 
 void impostaLayoutLista(ui::GridModel &model)
