@@ -2,6 +2,7 @@
 // and refusing, the list with its count and total, the date filter over every vehicle from the
 // toolbar, deleting.
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include "data/database.h"
 #include "data/format.h"
@@ -50,18 +51,13 @@ int interventions()
 
 } // namespace
 
+using test::child;
+
 class TestInterventoManutenzione : public QObject
 {
     Q_OBJECT
 
 private:
-    template <typename T> static T *child(QWidget *w, const char *name)
-    {
-        auto *c = w->findChild<T *>(QString::fromUtf8(name));
-        if (!c)
-            qWarning("missing control %s", name);
-        return c;
-    }
     static ui::FlexGrid *grid(QWidget *w) { return child<ui::FlexGrid>(w, "MSFlexGrid1"); }
     static QString count(QWidget *w) { return child<QLabel>(w, "Label5")->text(); }
     static QString total(QWidget *w) { return child<QLabel>(w, "Label6")->text(); }

@@ -2,6 +2,7 @@
 // search, editing in the grid with the cell editor's keys, delete and forced unlock, the extras
 // dialog and the hand-off to the maintenance window.
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include "data/database.h"
 #include "data/format.h"
@@ -66,18 +67,13 @@ int rowOf(ui::FlexGrid *g, qint64 id)
 
 } // namespace
 
+using test::child;
+
 class TestVeicoloNoleggio : public QObject
 {
     Q_OBJECT
 
 private:
-    template <typename T> static T *child(QWidget *w, const char *name)
-    {
-        auto *c = w->findChild<T *>(QString::fromUtf8(name));
-        if (!c)
-            qWarning("missing control %s", name);
-        return c;
-    }
     static ui::FlexGrid *grid(QWidget *w) { return child<ui::FlexGrid>(w, "MSFlexGrid1"); }
 
     // Opens the window shown and active, so focus moves as it does for the operator.
@@ -578,15 +574,13 @@ private slots:
         QCOMPARE(details->y(), g->visualRect(g->grid()->index(0, 0)).top());
 
         QString seenId;
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<Veicoli_aux *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        auto modal = test::answerModal<Veicoli_aux>([&](Veicoli_aux *dlg) {
             seenId = dlg->idBox()->text();
-            dlg->findChild<QLineEdit *>(QStringLiteral("Text1(3)"))->setText(QStringLiteral("750"));
+            child<QLineEdit>(dlg, "Text1(3)")->setText(QStringLiteral("750"));
             dlg->conferma();
         });
         QTest::mouseClick(details, Qt::LeftButton);
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QCOMPARE(seenId, QString::number(id));
         QCOMPARE(fleet::loadExtras(id)->franchigiaFurto, QStringLiteral("750"));
     }
@@ -601,15 +595,13 @@ private slots:
         open(w);
         auto *g = grid(&w);
         QString caption, seenId;
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<intervento_manutenzione *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        auto modal = test::answerModal<intervento_manutenzione>([&](intervento_manutenzione *dlg) {
             caption = dlg->windowTitle();
             seenId = dlg->vehicleIdBox()->text();
             dlg->reject();
         });
         Q_EMIT g->rowDoubleClicked(1, 2);
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QCOMPARE(caption, QStringLiteral("Fiat, Panda, BB222BB"));
         QCOMPARE(seenId, QString::number(id));
 
