@@ -1,7 +1,7 @@
 #include "app/shell/wiring.h"
 
-#include "app/shell/main_window.h"
-#include "app/users/users_window.h"
+#include "app/shell/mdi_form1.h"
+#include "app/users/utente.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "invoicing/fattura_elettronica.h"
 #include "vehicles/intervento_manutenzione.h"
@@ -21,16 +21,16 @@ void wireMainWindow(MDIForm1 &window)
         });
     });
     window.setOpener(1, [&window] {
-        Veicolo_noleggio dialog(&window);
+        vehicles::Veicolo_noleggio dialog(&window);
         dialog.exec();
     });
     // Maintenance from the toolbar covers every vehicle (vehicle 0).
     window.setOpener(4, [&window] {
-        intervento_manutenzione dialog(&window, 0, QStringLiteral("Manutenzione"));
+        vehicles::intervento_manutenzione dialog(&window, 0, QStringLiteral("Manutenzione"));
         dialog.exec();
     });
     window.setOpener(5, [&window] {
-        users::UsersWindow dialog(&window);
+        users::utente dialog(&window);
         dialog.exec();
     });
     window.setOpener(11, [&window] {

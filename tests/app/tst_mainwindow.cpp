@@ -1,4 +1,4 @@
-#include "app/shell/main_window.h"
+#include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "data/appstate.h"
 #include "data/database.h"

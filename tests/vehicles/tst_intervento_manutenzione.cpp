@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using vehicles::intervento_manutenzione;
+
 namespace mt = vehicles::maintenance;
 using MB = ui::MessageBox;
 
@@ -41,7 +43,7 @@ void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64
     i.data = d;
     i.costo = data::Money::fromCents(cents);
     i.altro = altro;
-    mt::insert(i);
+    mt::insert(data::Database::shared(), i);
 }
 
 int interventions()

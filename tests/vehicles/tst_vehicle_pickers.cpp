@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+using vehicles::intervento_manutenzione;
+using vehicles::Veicolo_noleggio;
+
 class TestVehiclePickers : public QObject
 {
     Q_OBJECT

@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+using vehicles::intervento_manutenzione;
+using vehicles::Veicoli_aux;
+using vehicles::Veicolo_noleggio;
+
 namespace fleet = vehicles::fleet;
 using MB = ui::MessageBox;
 
@@ -45,7 +49,7 @@ qint64 addVehicle(const QString &marca, const QString &modello, const QString &t
     v.km = km;
     v.cilindrata = QStringLiteral("1200");
     v.dataArrivo = QDate(2024, 3, 1);
-    const qint64 id = fleet::insert(v);
+    const qint64 id = fleet::insert(data::Database::shared(), v);
     if (engaged)
         db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
     return id;
@@ -493,11 +497,11 @@ private slots:
         QCOMPARE(MB::shown().first().icon, MB::Critical);
         QCOMPARE(MB::shown().first().buttons, int(MB::Yes | MB::No));
         QCOMPARE(g->rows(), 2);
-        QVERIFY(fleet::find(id));
+        QVERIFY(fleet::find(data::Database::shared(), id));
 
         MB::setNextAnswers({MB::Yes});
         child<QAction>(&w, "mnuCancella")->trigger();
-        QVERIFY(!fleet::find(id));
+        QVERIFY(!fleet::find(data::Database::shared(), id));
         QCOMPARE(g->rows(), 1);
         QCOMPARE(child<QLabel>(&w, "Label4")->text(), QStringLiteral("0"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt(), 1);
@@ -537,8 +541,8 @@ private slots:
             db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {id})
                 .toInt(),
             1);
-        QCOMPARE(fleet::loadExtras(id)->kmEccedenza, QStringLiteral("0,35"));
-        QCOMPARE(fleet::loadExtras(id)->franchigiaRca, QStringLiteral("10%"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->kmEccedenza, QStringLiteral("0,35"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->franchigiaRca, QStringLiteral("10%"));
 
         // Showing it again reads the row; "Chiudi" writes nothing.
         Veicoli_aux again(nullptr, id);
@@ -546,7 +550,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&again, "Text1(0)")->text(), QStringLiteral("0,35"));
         child<QLineEdit>(&again, "Text1(0)")->setText(QStringLiteral("9"));
         QTest::mouseClick(child<QPushButton>(&again, "Command1(1)"), Qt::LeftButton);
-        QCOMPARE(fleet::loadExtras(id)->kmEccedenza, QStringLiteral("0,35"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->kmEccedenza, QStringLiteral("0,35"));
     }
 
     void command4OpensTheExtrasOfTheClickedRow()
@@ -582,7 +586,7 @@ private slots:
         QTest::mouseClick(details, Qt::LeftButton);
         QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QCOMPARE(seenId, QString::number(id));
-        QCOMPARE(fleet::loadExtras(id)->franchigiaFurto, QStringLiteral("750"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->franchigiaFurto, QStringLiteral("750"));
     }
 
     void doubleClickOpensMaintenanceOfTheRow()
