@@ -14,6 +14,9 @@
 
 #include <memory>
 
+using vehicles::intervento_manutenzione;
+using vehicles::Veicolo_noleggio;
+
 namespace {
 
 std::unique_ptr<TestEnv> g_env;
@@ -40,7 +43,7 @@ void fillDatabase(int vehicles, int interventions)
 void BM_LoadAllVehicles(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(vehicles::fleet::loadAll());
+        benchmark::DoNotOptimize(vehicles::fleet::loadAll(data::Database::shared()));
 }
 BENCHMARK(BM_LoadAllVehicles)->Unit(benchmark::kMillisecond);
 

@@ -12,11 +12,6 @@ namespace vehicles::fleet {
 
 namespace {
 
-const data::Database &db()
-{
-    return data::Database::shared();
-}
-
 const QString kColumns = QStringLiteral("Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
                                         "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato");
 
@@ -43,73 +38,73 @@ QList<Vehicle> readAll(QSqlQuery &q)
 
 } // namespace
 
-QList<Vehicle> loadAll()
+QList<Vehicle> loadAll(const data::Database &db)
 {
-    auto q = db().run(
+    auto q = db.run(
         QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY LOWER(Marca), Id_Veicolo").arg(kColumns));
     return readAll(q);
 }
 
-QList<Vehicle> search(const QString &field, const QString &text)
+QList<Vehicle> search(const data::Database &db, const QString &field, const QString &text)
 {
     // The field name comes from a fixed list, never from the typed text.
     static const QStringList allowed{QStringLiteral("Marca"), QStringLiteral("Modello"),
                                      QStringLiteral("Targa")};
     if (!allowed.contains(field))
         return {};
-    auto q = db().run(
+    auto q = db.run(
         QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE LOWER(%2) %3 ORDER BY LOWER(%2), Id_Veicolo")
             .arg(kColumns, field, QLatin1String(data::kLikeContainsAnyCase)),
         {data::escapeLike(text)});
     return readAll(q);
 }
 
-qint64 insert(const Vehicle &v)
+qint64 insert(const data::Database &db, const Vehicle &v)
 {
     qint64 id = 0;
-    db().transaction([&] {
-        db().run(
+    db.transaction([&] {
+        db.run(
             QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
                            "Km_Iniziali, Notes, Altro, Data_Arrivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
              v.altro, data::fmt::dateToDb(v.dataArrivo)});
-        id = db().lastInsertId();
+        id = db.lastInsertId();
     });
     return id;
 }
 
-void update(const Vehicle &v)
+void update(const data::Database &db, const Vehicle &v)
 {
-    db().transaction([&] {
-        db().run(QStringLiteral(
-                     "UPDATE Veicoli_anagrafica SET Tipo_Veicolo = ?, Marca = ?, Modello = ?, Targa = ?, "
-                     "Cilindrata = ?, Km_Iniziali = ?, Notes = ?, Altro = ?, Data_Arrivo = ? "
-                     "WHERE Id_Veicolo = ?"),
-                 {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km),
-                  v.notes, v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
+    db.transaction([&] {
+        db.run(QStringLiteral(
+                   "UPDATE Veicoli_anagrafica SET Tipo_Veicolo = ?, Marca = ?, Modello = ?, Targa = ?, "
+                   "Cilindrata = ?, Km_Iniziali = ?, Notes = ?, Altro = ?, Data_Arrivo = ? "
+                   "WHERE Id_Veicolo = ?"),
+               {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km),
+                v.notes, v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
     });
 }
 
-void remove(qint64 id)
+void remove(const data::Database &db, qint64 id)
 {
-    db().transaction([&] {
-        db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
-                 {QVariant::fromValue<qlonglong>(id)});
+    db.transaction([&] {
+        db.run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
+               {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
-void unlock(qint64 id)
+void unlock(const data::Database &db, qint64 id)
 {
-    db().transaction([&] {
-        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0 WHERE Id_Veicolo = ?"),
-                 {QVariant::fromValue<qlonglong>(id)});
+    db.transaction([&] {
+        db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0 WHERE Id_Veicolo = ?"),
+               {QVariant::fromValue<qlonglong>(id)});
     });
 }
 
-std::optional<Vehicle> find(qint64 id)
+std::optional<Vehicle> find(const data::Database &db, qint64 id)
 {
-    auto q = db().run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?").arg(kColumns),
-                      {QVariant::fromValue<qlonglong>(id)});
+    auto q = db.run(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?").arg(kColumns),
+                    {QVariant::fromValue<qlonglong>(id)});
     const auto all = readAll(q);
     if (all.isEmpty())
         return std::nullopt;
@@ -234,27 +229,26 @@ RowCheck vehicleFromRow(qint64 id, const QStringList &c)
     return out;
 }
 
-std::optional<Extras> loadExtras(qint64 vehicleId)
+std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId)
 {
-    auto q =
-        db().run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
-                                "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
-                 {QVariant::fromValue<qlonglong>(vehicleId)});
+    auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
+                                   "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
+                    {QVariant::fromValue<qlonglong>(vehicleId)});
     if (!q.next())
         return std::nullopt;
     return Extras{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
 }
 
-void saveExtras(qint64 vehicleId, const Extras &e)
+void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
 {
     // One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one,
     // in a single transaction so a failure leaves the previous row in place.
-    db().transaction([&] {
+    db.transaction([&] {
         const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
-        db().run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
-        db().run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
-                                "Franchigia_Casco, Franchigia_Furto) VALUES (?, ?, ?, ?, ?)"),
-                 {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto});
+        db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
+        db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
+                              "Franchigia_Casco, Franchigia_Furto) VALUES (?, ?, ?, ?, ?)"),
+               {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto});
     });
 }
 

@@ -7,8 +7,13 @@
 
 #include <optional>
 
+namespace data {
+class Database;
+}
+
 // The fleet in Veicoli_anagrafica and the per-vehicle contract extras in Estensione_Veicolo.
-// No widgets here: the registry window calls these, and they are tested without windows.
+// No widgets here: the registry window calls these, and they are tested without windows. Every
+// function that reads or writes takes the database it works on.
 namespace vehicles::fleet {
 
 struct Vehicle
@@ -37,20 +42,20 @@ inline constexpr int kMaxNotes = 100;
 inline constexpr int kMaxAltro = 255;
 
 // Every vehicle, by make regardless of case (carica_Veicoli).
-QList<Vehicle> loadAll();
+QList<Vehicle> loadAll(const data::Database &db);
 // The vehicles whose `field` ("Marca", "Modello" or "Targa") contains `text` in any case (accented
 // letters included), ordered on that field regardless of case
 // (cerca_ana). Any other field name gives an empty list.
-QList<Vehicle> search(const QString &field, const QString &text);
+QList<Vehicle> search(const data::Database &db, const QString &field, const QString &text);
 // Inserts a vehicle and returns its new key; `impegnato` is not written (a new vehicle is free).
-qint64 insert(const Vehicle &v);
+qint64 insert(const data::Database &db, const Vehicle &v);
 // Rewrites the editable fields of an existing vehicle; `impegnato` is left as it is.
-void update(const Vehicle &v);
+void update(const data::Database &db, const Vehicle &v);
 // Deletes the vehicle row only: its contracts, interventions and extras stay.
-void remove(qint64 id);
+void remove(const data::Database &db, qint64 id);
 // Clears the engaged flag (Sblocca).
-void unlock(qint64 id);
-std::optional<Vehicle> find(qint64 id);
+void unlock(const data::Database &db, qint64 id);
+std::optional<Vehicle> find(const data::Database &db, qint64 id);
 
 // --- the grid texts ---
 
@@ -87,8 +92,8 @@ struct Extras
     QString franchigiaFurto;
 };
 
-std::optional<Extras> loadExtras(qint64 vehicleId);
+std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId);
 // Writes the vehicle's extras so that exactly one row is left for it, whatever was there before.
-void saveExtras(qint64 vehicleId, const Extras &extras);
+void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &extras);
 
 } // namespace vehicles::fleet

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vehicles {
+
 namespace {
 
 const QString kTitle = QStringLiteral("Tarvio 1.1");
@@ -278,7 +280,7 @@ void intervento_manutenzione::accorpa_interventi()
     const QString typed = m_type->currentText();
     QStringList types;
     try {
-        types = vehicles::maintenance::distinctTypes();
+        types = vehicles::maintenance::distinctTypes(data::Database::shared());
     } catch (const data::EngineError &) {
         // The list only helps typing: without it the box still accepts a new type.
     }
@@ -306,9 +308,9 @@ void intervento_manutenzione::leggi_interventi()
                     QStringLiteral("LE DATE DEL FILTRO NON SONO VALIDE: SCRIVERLE COME GG/MM/AAAA."));
                 return;
             }
-            rows = mt::listBetween(vehicleId(), from, to);
+            rows = mt::listBetween(data::Database::shared(), vehicleId(), from, to);
         } else {
-            rows = mt::list(vehicleId());
+            rows = mt::list(data::Database::shared(), vehicleId());
         }
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
@@ -346,7 +348,7 @@ void intervento_manutenzione::Salva_interventi()
         return;
     }
     try {
-        vehicles::maintenance::insert(*check.intervention);
+        vehicles::maintenance::insert(data::Database::shared(), *check.intervention);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE SALVARE L'INTERVENTO:\n") + e.description());
@@ -385,7 +387,7 @@ void intervento_manutenzione::cancella_intervento()
                                  ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {
-        vehicles::maintenance::remove(id);
+        vehicles::maintenance::remove(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE CANCELLARE L'INTERVENTO:\n") + e.description());
@@ -393,3 +395,5 @@ void intervento_manutenzione::cancella_intervento()
     }
     leggi_interventi();
 }
+
+} // namespace vehicles

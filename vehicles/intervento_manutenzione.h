@@ -15,6 +15,8 @@ namespace ui {
 class FlexGrid;
 }
 
+namespace vehicles {
+
 // "Manutenzione": the maintenance interventions of one vehicle (or, with vehicle 0 from the
 // toolbar, those tied to no vehicle; its date filter then covers every vehicle), with their number
 // and total cost.
@@ -66,3 +68,5 @@ private:
     QString m_lastAccepted;
     bool m_checkingCost = false;
 };
+
+} // namespace vehicles

@@ -10,11 +10,6 @@ namespace vehicles::maintenance {
 
 namespace {
 
-const data::Database &db()
-{
-    return data::Database::shared();
-}
-
 QList<Intervention> readAll(QSqlQuery &q)
 {
     QList<Intervention> out;
@@ -43,10 +38,10 @@ QVariant key(qint64 id)
 
 } // namespace
 
-QStringList distinctTypes()
+QStringList distinctTypes(const data::Database &db)
 {
-    auto q = db().run(QStringLiteral("SELECT DISTINCT Tipo_Intervento FROM interventi_manutenzione "
-                                     "WHERE Tipo_Intervento IS NOT NULL ORDER BY Tipo_Intervento"));
+    auto q = db.run(QStringLiteral("SELECT DISTINCT Tipo_Intervento FROM interventi_manutenzione "
+                                   "WHERE Tipo_Intervento IS NOT NULL ORDER BY Tipo_Intervento"));
     QStringList out;
     while (q.next()) {
         const QString t = q.value(0).toString();
@@ -56,21 +51,22 @@ QStringList distinctTypes()
     return out;
 }
 
-QList<Intervention> list(qint64 vehicleId)
+QList<Intervention> list(const data::Database &db, qint64 vehicleId)
 {
-    auto q = db().run(kSelect + QStringLiteral("WHERE campo_relazione = ?") + kOrder, {key(vehicleId)});
+    auto q = db.run(kSelect + QStringLiteral("WHERE campo_relazione = ?") + kOrder, {key(vehicleId)});
     return readAll(q);
 }
 
-QList<Intervention> listBetween(qint64 vehicleId, const QDate &from, const QDate &to)
+QList<Intervention> listBetween(const data::Database &db, qint64 vehicleId, const QDate &from,
+                                const QDate &to)
 {
     // ISO texts compare as dates, so BETWEEN on the stored text is a date range.
     if (vehicleId == 0) {
-        auto q = db().run(kSelect + QStringLiteral("WHERE Data_intervento BETWEEN ? AND ?") + kOrder,
-                          {data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
+        auto q = db.run(kSelect + QStringLiteral("WHERE Data_intervento BETWEEN ? AND ?") + kOrder,
+                        {data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
         return readAll(q);
     }
-    auto q = db().run(
+    auto q = db.run(
         kSelect + QStringLiteral("WHERE campo_relazione = ? AND Data_intervento BETWEEN ? AND ?") + kOrder,
         {key(vehicleId), data::fmt::dateToDb(from), data::fmt::dateToDb(to)});
     return readAll(q);
@@ -124,22 +120,22 @@ Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, cons
     return c;
 }
 
-qint64 insert(const Intervention &i)
+qint64 insert(const data::Database &db, const Intervention &i)
 {
     qint64 id = 0;
-    db().transaction([&] {
-        db().run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, "
-                                "Data_intervento, Costo, Altro) VALUES (?, ?, ?, ?, ?)"),
-                 {key(i.vehicleId), i.tipo, data::fmt::dateToDb(i.data), i.costo.toDb(), i.altro});
-        id = db().lastInsertId();
+    db.transaction([&] {
+        db.run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, "
+                              "Data_intervento, Costo, Altro) VALUES (?, ?, ?, ?, ?)"),
+               {key(i.vehicleId), i.tipo, data::fmt::dateToDb(i.data), i.costo.toDb(), i.altro});
+        id = db.lastInsertId();
     });
     return id;
 }
 
-void remove(qint64 id)
+void remove(const data::Database &db, qint64 id)
 {
-    db().transaction([&] {
-        db().run(QStringLiteral("DELETE FROM interventi_manutenzione WHERE Id_intervento = ?"), {key(id)});
+    db.transaction([&] {
+        db.run(QStringLiteral("DELETE FROM interventi_manutenzione WHERE Id_intervento = ?"), {key(id)});
     });
 }
 

@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace data {
+class Database;
+}
+
 // Maintenance interventions (interventi_manutenzione). Vehicle 0 stands for interventions recorded
 // from the toolbar, tied to no vehicle.
 namespace vehicles::maintenance {
@@ -26,13 +30,14 @@ struct Intervention
 inline constexpr int kMaxAltro = 50;
 
 // The distinct types already recorded, Null excluded, ascending (accorpa_interventi).
-QStringList distinctTypes();
+QStringList distinctTypes(const data::Database &db);
 
 // The interventions of one vehicle, newest first (leggi_interventi without the filter).
-QList<Intervention> list(qint64 vehicleId);
+QList<Intervention> list(const data::Database &db, qint64 vehicleId);
 // The interventions dated from `from` to `to` inclusive, newest first: of every vehicle when
 // vehicleId is 0, else of that vehicle only.
-QList<Intervention> listBetween(qint64 vehicleId, const QDate &from, const QDate &to);
+QList<Intervention> listBetween(const data::Database &db, qint64 vehicleId, const QDate &from,
+                                const QDate &to);
 
 struct Totals
 {
@@ -52,7 +57,7 @@ Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, cons
                 const QString &altro);
 
 // Inserts and returns the new key (Salva_interventi).
-qint64 insert(const Intervention &i);
-void remove(qint64 id);
+qint64 insert(const data::Database &db, const Intervention &i);
+void remove(const data::Database &db, qint64 id);
 
 } // namespace vehicles::maintenance

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vehicles {
+
 namespace {
 const QString kTitle = QStringLiteral("Tarvio 1.1");
 }
@@ -75,7 +77,7 @@ void Veicoli_aux::showEvent(QShowEvent *event)
 void Veicoli_aux::analizza_dati()
 {
     try {
-        const auto extras = vehicles::fleet::loadExtras(vehicleId());
+        const auto extras = vehicles::fleet::loadExtras(data::Database::shared(), vehicleId());
         if (!extras)
             return;
         m_box[0]->setText(extras->kmEccedenza);
@@ -92,7 +94,7 @@ void Veicoli_aux::conferma()
     const vehicles::fleet::Extras e{m_box[0]->text().trimmed(), m_box[1]->text().trimmed(),
                                     m_box[2]->text().trimmed(), m_box[3]->text().trimmed()};
     try {
-        vehicles::fleet::saveExtras(vehicleId(), e);
+        vehicles::fleet::saveExtras(data::Database::shared(), vehicleId(), e);
     } catch (const data::EngineError &err) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE SALVARE I DETTAGLI DEL VEICOLO:\n") +
@@ -101,3 +103,5 @@ void Veicoli_aux::conferma()
     }
     accept();
 }
+
+} // namespace vehicles

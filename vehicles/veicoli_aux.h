@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace vehicles {
+
 // "Dettagli Ausiliare Veicoli": the contract defaults of one vehicle (excess-kilometre charge and
 // the three insurance deductibles), kept as one Estensione_Veicolo row per vehicle.
 class Veicoli_aux : public QDialog
@@ -30,3 +32,5 @@ private:
     QLineEdit *m_id;
     QLineEdit *m_box[4];
 };
+
+} // namespace vehicles

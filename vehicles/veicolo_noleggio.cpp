@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace fleet = vehicles::fleet;
+namespace vehicles {
 
 namespace {
 
@@ -263,7 +263,8 @@ void Veicolo_noleggio::fillGrid(bool fullList)
     closeEditor(true);
     QList<fleet::Vehicle> list;
     try {
-        list = fullList ? fleet::loadAll() : fleet::search(m_field->currentText(), m_find->text());
+        list = fullList ? fleet::loadAll(data::Database::shared())
+                        : fleet::search(data::Database::shared(), m_field->currentText(), m_find->text());
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI:\n") + e.description());
@@ -326,7 +327,7 @@ void Veicolo_noleggio::Anagrafica_veicolo()
     v.altro = m_altro->toPlainText();
     v.dataArrivo = data::fmt::parseDate(m_data->text());
     try {
-        fleet::insert(v);
+        fleet::insert(data::Database::shared(), v);
     } catch (const data::EngineError &e) {
         // The typed vehicle stays in the boxes to be saved again.
         ui::MessageBox::critical(this, kTitle,
@@ -356,7 +357,7 @@ void Veicolo_noleggio::cancella_veicolo()
                                  ui::MessageBox::Critical) != ui::MessageBox::Yes)
         return;
     try {
-        fleet::remove(id);
+        fleet::remove(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE ELIMINARE IL VEICOLO:\n") + e.description());
@@ -376,7 +377,7 @@ void Veicolo_noleggio::Sblocca()
                                  ui::MessageBox::Warning) != ui::MessageBox::Yes)
         return;
     try {
-        fleet::unlock(id);
+        fleet::unlock(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE SBLOCCARE IL VEICOLO:\n") + e.description());
@@ -498,7 +499,7 @@ void Veicolo_noleggio::modific_Veicolo(int row, int col, const QString &text)
         return;
     }
     try {
-        fleet::update(*check.vehicle);
+        fleet::update(data::Database::shared(), *check.vehicle);
     } catch (const data::EngineError &e) {
         m_grid->setTextMatrix(row, col, old);
         ui::MessageBox::critical(this, kTitle,
@@ -588,3 +589,5 @@ void Veicolo_noleggio::reject()
     closeEditor(true);
     QDialog::reject();
 }
+
+} // namespace vehicles

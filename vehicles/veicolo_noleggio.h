@@ -16,6 +16,8 @@ namespace ui {
 class FlexGrid;
 }
 
+namespace vehicles {
+
 // "Veicolo a Noleggio": the fleet registry. New vehicles come from the entry boxes; existing ones
 // are changed in the grid once "Abilita Modifiche" is ticked. The plate of a vehicle out on a rental
 // is shown red with bold yellow text.
@@ -96,3 +98,5 @@ private:
     int m_editCol = 0;
     qint64 m_detailsId = 0;
 };
+
+} // namespace vehicles

@@ -1,9 +1,9 @@
 #include "app/shell/startup.h"
 
-#include "app/shell/main_window.h"
-#include "app/shell/splash.h"
+#include "app/shell/mdi_form1.h"
+#include "app/shell/riepilogo.h"
 #include "app/shell/wiring.h"
-#include "app/users/login_dialog.h"
+#include "app/users/frm_login.h"
 #include "data/appstate.h"
 #include "data/database.h"
 #include "data/datafolder.h"
@@ -159,15 +159,15 @@ int run(QApplication &app)
     // the login happens to be the last window that closes.
     app.setQuitOnLastWindowClosed(false);
 
-    Riepilogo splash;
+    riepilogo splash;
     if (percorso_No_Registri(&splash) == Avvio::Esci)
         return 0;
     splash.mostraDitta();
 
-    std::unique_ptr<users::LoginDialog> login;
+    std::unique_ptr<users::frmLogin> login;
     std::unique_ptr<MDIForm1> main;
-    QObject::connect(&splash, &Riepilogo::tempoScaduto, &app, [&] {
-        login = std::make_unique<users::LoginDialog>();
+    QObject::connect(&splash, &riepilogo::tempoScaduto, &app, [&] {
+        login = std::make_unique<users::frmLogin>();
         QObject::connect(login.get(), &QDialog::finished, &app, [&](int result) {
             // The login hidden after a success is closed again with every window at exit: that
             // must not post a second quit that would end the next event loop at once.

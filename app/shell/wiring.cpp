@@ -1,7 +1,7 @@
 #include "app/shell/wiring.h"
 
-#include "app/shell/main_window.h"
-#include "app/users/users_window.h"
+#include "app/shell/mdi_form1.h"
+#include "app/users/utente.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
 #include "invoicing/fattura_elettronica.h"
@@ -28,7 +28,7 @@ void wireMainWindow(MDIForm1 &window)
         });
     });
     window.setOpener(1, [&window] {
-        Veicolo_noleggio dialog(&window);
+        vehicles::Veicolo_noleggio dialog(&window);
         dialog.exec();
     });
     // "Contratto": the contract list. The customer's document pictures on its first tab print as the
@@ -50,11 +50,11 @@ void wireMainWindow(MDIForm1 &window)
     });
     // Maintenance from the toolbar covers every vehicle (vehicle 0).
     window.setOpener(4, [&window] {
-        intervento_manutenzione dialog(&window, 0, QStringLiteral("Manutenzione"));
+        vehicles::intervento_manutenzione dialog(&window, 0, QStringLiteral("Manutenzione"));
         dialog.exec();
     });
     window.setOpener(5, [&window] {
-        users::UsersWindow dialog(&window);
+        users::utente dialog(&window);
         dialog.exec();
     });
     // "&Noleggia": the main window shows the hourglass while the pairing window loads. With its

@@ -1,4 +1,4 @@
-#include "app/users/login_dialog.h"
+#include "app/users/frm_login.h"
 #include "data/appstate.h"
 #include "data/database.h"
 #include "data/passwords.h"
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using app::users::LoginDialog;
+using app::users::frmLogin;
 
 namespace {
 // Rows written as "name|password|h" (h = stored as a hash, otherwise clear text as older releases did).
@@ -34,7 +34,7 @@ QString storedPassword(const QString &name)
         .toString();
 }
 
-bool tryLogin(LoginDialog &dlg, const QString &name, const QString &password)
+bool tryLogin(frmLogin &dlg, const QString &name, const QString &password)
 {
     dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(name);
     dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
@@ -105,7 +105,7 @@ private slots:
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
         insertRows(rows);
-        LoginDialog dlg;
+        frmLogin dlg;
         QVERIFY(!dlg.creatingAdministrator());
         QCOMPARE(tryLogin(dlg, name, password), !user.isEmpty());
         QCOMPARE(data::appstate::state().userName, user);
@@ -119,19 +119,19 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         insertRows({QStringLiteral("luca|chiaro|"), QStringLiteral("anna||")});
         {
-            LoginDialog dlg;
+            frmLogin dlg;
             QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
         }
         const QString stored = storedPassword(QStringLiteral("luca"));
         QVERIFY(data::passwords::isHash(stored));
         QVERIFY(data::passwords::verify(stored, QStringLiteral("chiaro")));
         {
-            LoginDialog dlg;
+            frmLogin dlg;
             QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
         }
         QVERIFY(data::passwords::isHash(storedPassword(QStringLiteral("anna"))));
         // Both log in again with the hashed rows, and the old text no longer sits in the table.
-        LoginDialog dlg;
+        frmLogin dlg;
         QVERIFY(!tryLogin(dlg, QStringLiteral("luca"), stored));
         QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
         QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
@@ -145,7 +145,7 @@ private slots:
     {
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        LoginDialog dlg;
+        frmLogin dlg;
         QVERIFY(dlg.creatingAdministrator());
         auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"));
         auto *pw = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(data::passwords::verify(stored, QStringLiteral("Nuova1")));
 
         // The next start asks for the password as usual.
-        LoginDialog next;
+        frmLogin next;
         QVERIFY(!next.creatingAdministrator());
         QVERIFY(!tryLogin(next, QStringLiteral("administrator"), QStringLiteral("nuova1")));
         QVERIFY(tryLogin(next, QStringLiteral("administrator"), QStringLiteral("Nuova1")));
@@ -191,7 +191,7 @@ private slots:
         QTemporaryDir empty;
         data::Database::shared().close();
         data::appstate::state().dataFolder = data::appstate::withSeparator(empty.path());
-        LoginDialog dlg;
+        frmLogin dlg;
         QVERIFY(!dlg.creatingAdministrator());
         QVERIFY(ui::MessageBox::shownTexts().join(QString()).contains(QStringLiteral("IMPOSSIBILE LEGGERE")));
         QVERIFY(!tryLogin(dlg, QStringLiteral("administrator"), QString()));
@@ -202,7 +202,7 @@ private slots:
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
         insertRows({QStringLiteral("administrator|a|h")});
-        LoginDialog dlg;
+        frmLogin dlg;
         QCOMPARE(dlg.objectName(), QStringLiteral("frmLogin"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Accesso"));
         auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"));

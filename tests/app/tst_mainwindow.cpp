@@ -1,4 +1,4 @@
-#include "app/shell/main_window.h"
+#include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "data/appstate.h"
 #include "data/database.h"
@@ -7,6 +7,7 @@
 #include "platform/printer_choice.h"
 #include "platform/processes.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 
 #include <QApplication>
@@ -208,15 +209,13 @@ private slots:
         // "Utenti" opens the users window, modal.
         QString opened;
         bool modal = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *m = QApplication::activeModalWidget();
-            if (m) {
-                opened = m->objectName();
-                modal = m->isModal();
-                m->close();
-            }
+        auto answer = test::answerModal([&](QWidget *m) {
+            opened = m->objectName();
+            modal = m->isModal();
+            m->close();
         });
         button(w, 5)->click();
+        QVERIFY2(answer->answered(), qPrintable(answer->failure()));
         QCOMPARE(opened, QStringLiteral("utente"));
         QVERIFY(modal);
     }

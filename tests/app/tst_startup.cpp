@@ -1,5 +1,5 @@
-#include "app/shell/main_window.h"
-#include "app/shell/splash.h"
+#include "app/shell/mdi_form1.h"
+#include "app/shell/riepilogo.h"
 #include "app/shell/startup.h"
 #include "data/appstate.h"
 #include "data/database.h"
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(data::appstate::state().businessName, QStringLiteral("Rossi"));
         QVERIFY(ui::MessageBox::shown().isEmpty());
 
-        app::shell::Riepilogo splash;
+        app::shell::riepilogo splash;
         splash.mostraDitta();
         QCOMPARE(splash.objectName(), QStringLiteral("riepilogo"));
         QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Tarvio 1.1"));

@@ -1,4 +1,4 @@
-#include "app/users/users_window.h"
+#include "app/users/utente.h"
 #include "data/database.h"
 #include "data/passwords.h"
 #include "tests/common/testenv.h"
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using app::users::UsersWindow;
+using app::users::utente;
 
 namespace {
 void addRow(const QString &name, const QString &password)
@@ -34,14 +34,14 @@ class TestUsers : public QObject
 {
     Q_OBJECT
 
-    UsersWindow *w = nullptr;
+    utente *w = nullptr;
     QLineEdit *name = nullptr;
     QLineEdit *pw = nullptr;
     QLabel *caption = nullptr;
 
     void open(bool expectShown = true)
     {
-        w = new UsersWindow;
+        w = new utente;
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         name = w->findChild<QLineEdit *>(QStringLiteral("Text1(0)"));
         pw = w->findChild<QLineEdit *>(QStringLiteral("Text1(1)"));

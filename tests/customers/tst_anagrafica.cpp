@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 #include "ui/pickers.h"
@@ -13,40 +14,36 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSqlRecord>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using customers::nuovo_cliente_ana;
+using test::child;
 
 namespace {
 
 QLineEdit *box(QWidget *w, int i)
 {
-    return w->findChild<QLineEdit *>(QStringLiteral("Text1(%1)").arg(i));
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+    return child<QLineEdit>(w, QStringLiteral("Text1(%1)").arg(i));
 }
 
 QString codice(QWidget *w)
 {
-    return w->findChild<QLineEdit *>(QStringLiteral("txtCodiceCliente"))->text();
+    return child<QLineEdit>(w, "txtCodiceCliente")->text();
 }
 
 ui::FlexGrid *grid(QWidget *w)
 {
-    return w->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1"));
+    return child<ui::FlexGrid>(w, "MSFlexGrid1");
 }
 
 void addCustomer(const QString &name, const QString &foto = QString(), const QString &foto2 = QString())
@@ -140,14 +137,14 @@ void TstAnagrafica::registroVuotoApreNuovaAnagrafica()
     nuovo_cliente_ana w;
     QVERIFY(w.inserimento());
     QCOMPARE(codice(&w), QStringLiteral("0000001"));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtEta"))->text(), QStringLiteral("0"));
-    QVERIFY(!button(&w, "Command5(0)")->isEnabled());
-    QVERIFY(!button(&w, "Command5(1)")->isEnabled());
-    QVERIFY(button(&w, "Command3")->isEnabled());
+    QCOMPARE(child<QLineEdit>(&w, "txtEta")->text(), QStringLiteral("0"));
+    QVERIFY(!child<QPushButton>(&w, "Command5(0)")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Command5(1)")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "Command3")->isEnabled());
     QVERIFY(!grid(&w)->isEnabled());
-    QVERIFY(!w.findChild<QLineEdit *>(QStringLiteral("Text2"))->isEnabled());
+    QVERIFY(!child<QLineEdit>(&w, "Text2")->isEnabled());
     QVERIFY(!box(&w, 0)->isReadOnly());
-    QVERIFY(w.findChild<QRadioButton *>(QStringLiteral("Option1(0)"))->isChecked());
+    QVERIFY(child<QRadioButton>(&w, "Option1(0)")->isChecked());
 }
 
 void TstAnagrafica::nuovaModificaEliminaCliente()
@@ -158,7 +155,7 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
     QCOMPARE(grid(&w)->rows(), 2);
     QVERIFY(box(&w, 0)->isReadOnly());
 
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     QVERIFY(w.inserimento());
     QCOMPARE(codice(&w), QStringLiteral("0000002"));
     box(&w, 0)->setText(QStringLiteral("Verdi Anna"));
@@ -171,9 +168,9 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
     box(&w, 11)->setText(QStringLiteral("31/12/2030"));
     box(&w, 13)->setText(QStringLiteral("B"));
     box(&w, 18)->setText(QStringLiteral("01/06/2031"));
-    w.findChild<QPlainTextEdit *>(QStringLiteral("Text1(9)"))->setPlainText(QStringLiteral("cliente abituale"));
-    w.findChild<QRadioButton *>(QStringLiteral("Option1(1)"))->setChecked(true);
-    button(&w, "Command5(2)")->click();
+    child<QPlainTextEdit>(&w, "Text1(9)")->setPlainText(QStringLiteral("cliente abituale"));
+    child<QRadioButton>(&w, "Option1(1)")->setChecked(true);
+    child<QPushButton>(&w, "Command5(2)")->click();
 
     QVERIFY(!w.inserimento());
     QVERIFY(ui::MessageBox::shown().isEmpty());
@@ -191,19 +188,19 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
     QCOMPARE(grid(&w)->rows(), 3);
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("Verdi Anna"));
     QCOMPARE(codice(&w), QStringLiteral("0000002"));
-    QVERIFY(w.findChild<QRadioButton *>(QStringLiteral("Option1(1)"))->isChecked());
+    QVERIFY(child<QRadioButton>(&w, "Option1(1)")->isChecked());
     QCOMPARE(box(&w, 18)->text(), QStringLiteral("01/06/2031"));
     QVERIFY(box(&w, 0)->isReadOnly());
-    QVERIFY(button(&w, "Command5(0)")->isEnabled());
-    QVERIFY(!button(&w, "Command3")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "Command5(0)")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Command3")->isEnabled());
 
     // Modification: birthplace changed, identity-card expiry emptied (stored as Null).
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     QVERIFY(w.modifica());
     QVERIFY(!box(&w, 8)->isReadOnly());
     box(&w, 8)->setText(QStringLiteral("Pinerolo"));
     box(&w, 18)->clear();
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QVERIFY(!w.modifica());
     r = customerRow(QStringLiteral("Verdi Anna"));
     QCOMPARE(r.value(QStringLiteral("Nato_a")).toString(), QStringLiteral("Pinerolo"));
@@ -218,7 +215,8 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
     ui::MessageBox::setNextAnswers({ui::MessageBox::No});
     w.elimina_anagrafica();
     QCOMPARE(customerCount(), 2);
-    QCOMPARE(ui::MessageBox::shown().last().text, QStringLiteral("SEI PRIOPRIO SICURO DI VOLERLO ELIMINARE? "));
+    QCOMPARE(ui::MessageBox::shown().last().text,
+             QStringLiteral("SEI PRIOPRIO SICURO DI VOLERLO ELIMINARE? "));
     QCOMPARE(ui::MessageBox::shown().last().icon, ui::MessageBox::Critical);
     ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
     grid(&w)->setFocus();
@@ -226,7 +224,7 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
     QCOMPARE(customerCount(), 1);
     QVERIFY(customerRow(QStringLiteral("Verdi Anna")).isEmpty());
     QCOMPARE(grid(&w)->rows(), 2);
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNumClienti"))->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(&w, "txtNumClienti")->text(), QStringLiteral("1"));
 }
 
 void TstAnagrafica::apostrofoCercatoESalvatoComeScritto()
@@ -235,13 +233,13 @@ void TstAnagrafica::apostrofoCercatoESalvatoComeScritto()
     addCustomer(QStringLiteral("D'Amico Giuseppe"));
     addCustomer(QStringLiteral("100% Srl"));
     nuovo_cliente_ana w;
-    auto *search = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
+    auto *search = child<QLineEdit>(&w, "Text2");
     search->setText(QStringLiteral("d'a"));
-    button(&w, "Command7")->click();
+    child<QPushButton>(&w, "Command7")->click();
     QCOMPARE(grid(&w)->rows(), 2);
     QCOMPARE(grid(&w)->textMatrix(1, customers::ColCliente), QStringLiteral("D'Amico Giuseppe"));
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("D'Amico Giuseppe"));
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNumClienti"))->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(&w, "txtNumClienti")->text(), QStringLiteral("1"));
 
     // The percent sign is a character like any other, not a wildcard.
     search->setText(QStringLiteral("0%"));
@@ -251,11 +249,11 @@ void TstAnagrafica::apostrofoCercatoESalvatoComeScritto()
 
     // Modifying D'Amico keeps the name exactly, and the search is run again afterwards.
     search->setText(QStringLiteral("d'a"));
-    button(&w, "Command7")->click();
+    child<QPushButton>(&w, "Command7")->click();
     w.leggi_griglia(1);
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     box(&w, 2)->setText(QStringLiteral("Napoli"));
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     const QVariantMap r = customerRow(QStringLiteral("D'Amico Giuseppe"));
     QCOMPARE(r.value(QStringLiteral("Citta")).toString(), QStringLiteral("Napoli"));
     QCOMPARE(grid(&w)->rows(), 2);
@@ -267,8 +265,8 @@ void TstAnagrafica::ricercaSenzaRisultati()
     addCustomer(QStringLiteral("Rossi Mario"));
     nuovo_cliente_ana w;
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("Rossi Mario"));
-    w.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("zzz"));
-    button(&w, "Command7")->click();
+    child<QLineEdit>(&w, "Text2")->setText(QStringLiteral("zzz"));
+    child<QPushButton>(&w, "Command7")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     QCOMPARE(ui::MessageBox::shown().first().text,
              QStringLiteral("Attenzione!!, Nessun Cliente trovato con queste specifiche"));
@@ -277,8 +275,8 @@ void TstAnagrafica::ricercaSenzaRisultati()
     QCOMPARE(grid(&w)->rows(), 1);
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("Rossi Mario"));
     // An empty search lists everybody again.
-    w.findChild<QLineEdit *>(QStringLiteral("Text2"))->clear();
-    button(&w, "Command7")->click();
+    child<QLineEdit>(&w, "Text2")->clear();
+    child<QPushButton>(&w, "Command7")->click();
     QCOMPARE(grid(&w)->rows(), 2);
 }
 
@@ -286,21 +284,21 @@ void TstAnagrafica::abbandonoSenzaNomeEVia()
 {
     addCustomer(QStringLiteral("Rossi Mario"));
     nuovo_cliente_ana w;
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     box(&w, 2)->setText(QStringLiteral("Roma")); // town alone does not make an entry
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QVERIFY(!w.inserimento());
     QCOMPARE(customerCount(), 1);
-    QVERIFY(button(&w, "Command5(0)")->isEnabled());
-    QVERIFY(button(&w, "Command5(1)")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "Command5(0)")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "Command5(1)")->isEnabled());
     QVERIFY(grid(&w)->isEnabled());
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("Rossi Mario"));
 
     // In a modification the same press is ignored.
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     box(&w, 0)->clear();
     box(&w, 1)->clear();
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QVERIFY(w.modifica());
     QCOMPARE(customerRow(QStringLiteral("Rossi Mario")).value(QStringLiteral("Via")).toString(),
              QStringLiteral("Via Roma 1"));
@@ -311,10 +309,10 @@ void TstAnagrafica::codicePrevisto12()
     for (int i = 1; i <= 11; ++i)
         addCustomer(QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')));
     nuovo_cliente_ana w;
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     QCOMPARE(codice(&w), QStringLiteral("00000012"));
     box(&w, 0)->setText(QStringLiteral("Zeta Zorro"));
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("Zeta Zorro"));
     QCOMPARE(codice(&w), QStringLiteral("0000012"));
 }
@@ -336,10 +334,10 @@ void TstAnagrafica::immaginiNuovoCliente()
     QFETCH(bool, retro);
     addCustomer(QStringLiteral("Rossi Mario"));
     nuovo_cliente_ana w;
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     const QString code = codice(&w);
     box(&w, 0)->setText(QStringLiteral("Neri Paolo"));
-    auto *second = w.findChild<QCheckBox *>(QStringLiteral("Check1"));
+    auto *second = child<QCheckBox>(&w, "Check1");
     if (fronte) {
         second->setChecked(false);
         w.impostaScansione(nuovo_cliente_ana::Fronte, sampleImage());
@@ -352,7 +350,7 @@ void TstAnagrafica::immaginiNuovoCliente()
         w.scansione_acquisita = true;
         w.dopoScansione();
     }
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     const QVariantMap r = customerRow(QStringLiteral("Neri Paolo"));
     const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
     const QString placeholder = fotos + QStringLiteral("Sconosciuto.bmp");
@@ -371,7 +369,7 @@ void TstAnagrafica::immagineNonScrivibileNuovo()
 {
     addCustomer(QStringLiteral("Rossi Mario"));
     nuovo_cliente_ana w;
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     const QString code = codice(&w);
     // A folder where the picture should go: the file cannot be written.
     QVERIFY(QDir().mkpath(m_env->dataFolder() + QStringLiteral("Fotos/") + code + QStringLiteral(".bmp")));
@@ -379,12 +377,14 @@ void TstAnagrafica::immagineNonScrivibileNuovo()
     w.impostaScansione(nuovo_cliente_ana::Fronte, sampleImage());
     w.scansione_acquisita = true;
     w.dopoScansione();
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 1);
-    QVERIFY(ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE")));
+    QVERIFY(
+        ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE")));
     const QVariantMap r = customerRow(QStringLiteral("Neri Paolo"));
     QVERIFY(!r.isEmpty());
-    QCOMPARE(r.value(QStringLiteral("Foto")).toString(), m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
+    QCOMPARE(r.value(QStringLiteral("Foto")).toString(),
+             m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
 }
 
 void TstAnagrafica::immagineNonScrivibileModifica()
@@ -395,13 +395,13 @@ void TstAnagrafica::immagineNonScrivibileModifica()
     addCustomer(QStringLiteral("Rossi Mario"), stored, fotos + QStringLiteral("Sconosciuto.bmp"));
     nuovo_cliente_ana w;
     QCOMPARE(w.percorsoSlot(nuovo_cliente_ana::Fronte), stored);
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     QVERIFY(QDir().mkpath(fotos + codice(&w) + QStringLiteral(".bmp")));
     w.impostaScansione(nuovo_cliente_ana::Fronte, sampleImage(40, 40));
     w.scansione_acquisita = true;
     w.dopoScansione();
     box(&w, 2)->setText(QStringLiteral("Roma"));
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     const QVariantMap r = customerRow(QStringLiteral("Rossi Mario"));
     QCOMPARE(r.value(QStringLiteral("Citta")).toString(), QStringLiteral("Roma"));
@@ -413,15 +413,15 @@ void TstAnagrafica::caricaFileNelloSlot()
 {
     addCustomer(QStringLiteral("Rossi Mario"));
     nuovo_cliente_ana w;
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("carta.bmp"));
     QVERIFY(sampleImage().save(file));
     w.impostaFileCaricato(nuovo_cliente_ana::Retro, file);
     QVERIFY(!w.haScansione(nuovo_cliente_ana::Retro));
-    button(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
     QCOMPARE(customerRow(QStringLiteral("Rossi Mario")).value(QStringLiteral("Foto_2")).toString(), file);
-    QVERIFY(w.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull() == false);
+    QVERIFY(child<QLabel>(&w, "Image2")->pixmap().isNull() == false);
 }
 
 void TstAnagrafica::digitazioneDate()
@@ -480,7 +480,7 @@ void TstAnagrafica::uscitaDateBox()
     QCOMPARE(d->hasFocus(), restaNelBox);
     QCOMPARE(ui::MessageBox::shownTexts().join(u'|'), messaggio);
     if (testo == QLatin1String("12/05/1980"))
-        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtEta"))->text(),
+        QCOMPARE(child<QLineEdit>(&w, "txtEta")->text(),
                  customers::testo_eta(customers::DifferenzaDate(QDate(1980, 5, 12))));
 }
 
@@ -488,11 +488,15 @@ void TstAnagrafica::codiceFiscaleTasti_data()
 {
     QTest::addColumn<QString>("tasti");
     QTest::addColumn<QString>("testo");
-    QTest::newRow("codice intero") << "rssmra80a01h501u" << "RSSMRA80A01H501U";
-    QTest::newRow("cifra al posto di lettera") << "1RSS" << "RSS";
-    QTest::newRow("lettera nel anno") << "RSSMRAX" << "RSSMRA";
+    QTest::newRow("codice intero") << "rssmra80a01h501u"
+                                   << "RSSMRA80A01H501U";
+    QTest::newRow("cifra al posto di lettera") << "1RSS"
+                                               << "RSS";
+    QTest::newRow("lettera nel anno") << "RSSMRAX"
+                                      << "RSSMRA";
     // Codes given to namesakes replace digits with letters L-V.
-    QTest::newRow("omocodia") << "RSSMRA80A01H50MU" << "RSSMRA80A01H50MU";
+    QTest::newRow("omocodia") << "RSSMRA80A01H50MU"
+                              << "RSSMRA80A01H50MU";
 }
 
 void TstAnagrafica::codiceFiscaleTasti()
@@ -541,7 +545,8 @@ void TstAnagrafica::stampaImmagine()
 {
     const QString image = m_env->dataFolder() + QStringLiteral("Fotos/fronte.bmp");
     QVERIFY(sampleImage().save(image));
-    addCustomer(QStringLiteral("Rossi Mario"), image, m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
+    addCustomer(QStringLiteral("Rossi Mario"), image,
+                m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
     nuovo_cliente_ana w;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("stampa.pdf"));
@@ -550,7 +555,7 @@ void TstAnagrafica::stampaImmagine()
     printer.setOutputFileName(pdf);
     nuovo_cliente_ana::setTestPrinter(&printer);
 
-    auto *front = w.findChild<QLabel *>(QStringLiteral("Image1"));
+    auto *front = child<QLabel>(&w, "Image1");
     ui::MessageBox::setNextAnswers({ui::MessageBox::No});
     QTest::mouseClick(front, Qt::RightButton);
     QCOMPARE(ui::MessageBox::shown().last().text, QStringLiteral("CONFERMI LA STAMPA? \r"));
@@ -568,7 +573,7 @@ void TstAnagrafica::stampaImmagine()
     // file is reported.
     QFile::remove(m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
     ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
-    QTest::mouseClick(w.findChild<QLabel *>(QStringLiteral("Image2")), Qt::RightButton);
+    QTest::mouseClick(child<QLabel>(&w, "Image2"), Qt::RightButton);
     QVERIFY(ui::MessageBox::shown().last().text.startsWith(QStringLiteral("IMMAGINE NON TROVATA")));
 }
 
@@ -579,11 +584,12 @@ void TstAnagrafica::doppioClickApreImmagine()
 
     const QString image = m_env->dataFolder() + QStringLiteral("Fotos/fronte.bmp");
     QVERIFY(sampleImage().save(image));
-    addCustomer(QStringLiteral("Rossi Mario"), image, m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
+    addCustomer(QStringLiteral("Rossi Mario"), image,
+                m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
     nuovo_cliente_ana w;
     // The placeholder is not opened.
-    QTest::mouseDClick(w.findChild<QLabel *>(QStringLiteral("Image2")), Qt::LeftButton);
-    QTest::mouseDClick(w.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+    QTest::mouseDClick(child<QLabel>(&w, "Image2"), Qt::LeftButton);
+    QTest::mouseDClick(child<QLabel>(&w, "Image1"), Qt::LeftButton);
     auto opened = [&opener] { return opener.arguments().join(QLatin1Char('\n')).toUtf8(); };
     QTRY_COMPARE(opened(), image.toUtf8());
 }
@@ -605,7 +611,7 @@ void TstAnagrafica::finestraNelRiquadroPrincipale()
     QVERIFY(!sub->isMinimized());
     QCOMPARE(area.activeSubWindow(), sub);
     // "Chiudi" closes the child window of the frame.
-    button(first, "Command1(1)")->click();
+    child<QPushButton>(first, "Command1(1)")->click();
     QTRY_VERIFY(area.subWindowList().isEmpty());
 }
 
@@ -615,12 +621,14 @@ void TstAnagrafica::eliminazioneLasciaIContratti()
     const qint64 id = data::Database::shared()
                           .scalar(QStringLiteral("SELECT Id_Cliente FROM Anagrafica_Cliente"))
                           .toLongLong();
-    data::Database::shared().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_relazione_cliente) VALUES (?)"), {id});
+    data::Database::shared().run(
+        QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_relazione_cliente) VALUES (?)"), {id});
     nuovo_cliente_ana w;
     ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
     w.elimina_anagrafica();
     QCOMPARE(customerCount(), 0);
-    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo")).toInt(), 1);
+    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo")).toInt(),
+             1);
     QCOMPARE(grid(&w)->rows(), 1);
 }
 
@@ -655,10 +663,11 @@ void TstAnagrafica::sceltaDelloSlotEImmagini()
 {
     const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
     addCustomer(QStringLiteral("Alfa"), QStringLiteral("Foto"), QString());
-    addCustomer(QStringLiteral("Beta"), fotos + QStringLiteral("manca.bmp"), fotos + QStringLiteral("Sconosciuto.bmp"));
+    addCustomer(QStringLiteral("Beta"), fotos + QStringLiteral("manca.bmp"),
+                fotos + QStringLiteral("Sconosciuto.bmp"));
     nuovo_cliente_ana w;
-    auto *img1 = w.findChild<QLabel *>(QStringLiteral("Image1"));
-    auto *img2 = w.findChild<QLabel *>(QStringLiteral("Image2"));
+    auto *img1 = child<QLabel>(&w, "Image1");
+    auto *img2 = child<QLabel>(&w, "Image2");
     // "Foto" as the front path: the placeholder in both boxes.
     w.leggi_griglia(1);
     QVERIFY(!img1->pixmap().isNull());
@@ -667,7 +676,7 @@ void TstAnagrafica::sceltaDelloSlotEImmagini()
     w.leggi_griglia(2);
     QVERIFY(img1->pixmap().isNull());
     QVERIFY(!img2->pixmap().isNull());
-    auto *second = w.findChild<QCheckBox *>(QStringLiteral("Check1"));
+    auto *second = child<QCheckBox>(&w, "Check1");
     QTest::mouseClick(img2, Qt::LeftButton);
     QVERIFY(second->isChecked());
     QCOMPARE(img2->frameShadow(), QFrame::Raised);
@@ -685,14 +694,14 @@ void TstAnagrafica::coloriDelFocus()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const QColor normal = box(&w, 2)->palette().color(QPalette::Base);
-    button(&w, "Command5(0)")->click();
+    child<QPushButton>(&w, "Command5(0)")->click();
     box(&w, 2)->setFocus();
     QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
     box(&w, 0)->setText(QStringLiteral("Verdi Anna"));
     box(&w, 1)->setFocus();
     QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), normal);
-    button(&w, "Command5(2)")->click();
-    button(&w, "Command5(1)")->click();
+    child<QPushButton>(&w, "Command5(2)")->click();
+    child<QPushButton>(&w, "Command5(1)")->click();
     box(&w, 2)->setFocus();
     QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), QColor(0xFF, 0xC0, 0xC0));
 }

@@ -3,6 +3,7 @@
 #include "customers/comuni.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 
 #include <QComboBox>
@@ -14,25 +15,22 @@
 
 using customers::COMUNI;
 using customers::nuovo_cliente_ana;
+using test::child;
 
 namespace {
 
-QLineEdit *edit(QWidget *w, const char *name)
+void compila(nuovo_cliente_ana &c, const QString &nome, bool maschio, const QString &nascita,
+             const QString &luogo)
 {
-    return w->findChild<QLineEdit *>(QString::fromLatin1(name));
-}
-
-void compila(nuovo_cliente_ana &c, const QString &nome, bool maschio, const QString &nascita, const QString &luogo)
-{
-    edit(&c, "Text1(0)")->setText(nome);
-    c.findChild<QRadioButton *>(maschio ? QStringLiteral("Option1(0)") : QStringLiteral("Option1(1)"))->setChecked(true);
-    edit(&c, "Text1(6)")->setText(nascita);
-    edit(&c, "Text1(8)")->setText(luogo);
+    child<QLineEdit>(&c, "Text1(0)")->setText(nome);
+    child<QRadioButton>(&c, maschio ? "Option1(0)" : "Option1(1)")->setChecked(true);
+    child<QLineEdit>(&c, "Text1(6)")->setText(nascita);
+    child<QLineEdit>(&c, "Text1(8)")->setText(luogo);
 }
 
 QString risultato(QWidget *w)
 {
-    return w->findChild<QLabel *>(QStringLiteral("Label7"))->text();
+    return child<QLabel>(w, "Label7")->text();
 }
 
 } // namespace
@@ -83,17 +81,17 @@ void TstComuni::apreCalcolaConferma()
     COMUNI dlg(&c);
     QCOMPARE(dlg.objectName(), QStringLiteral("COMUNI"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("CODICE FISCALE"));
-    QCOMPARE(edit(&dlg, "cx_var")->text(), QStringLiteral("Rossi"));
-    QCOMPARE(edit(&dlg, "nx_var")->text(), QStringLiteral("Mario"));
-    QCOMPARE(edit(&dlg, "sx")->text(), QStringLiteral("M"));
-    QCOMPARE(edit(&dlg, "DX")->text(), QStringLiteral("05/01/80"));
-    QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("Combo2"))->currentText(), QStringLiteral("Roma"));
+    QCOMPARE(child<QLineEdit>(&dlg, "cx_var")->text(), QStringLiteral("Rossi"));
+    QCOMPARE(child<QLineEdit>(&dlg, "nx_var")->text(), QStringLiteral("Mario"));
+    QCOMPARE(child<QLineEdit>(&dlg, "sx")->text(), QStringLiteral("M"));
+    QCOMPARE(child<QLineEdit>(&dlg, "DX")->text(), QStringLiteral("05/01/80"));
+    QCOMPARE(child<QComboBox>(&dlg, "Combo2")->currentText(), QStringLiteral("Roma"));
     QVERIFY(risultato(&dlg).isEmpty());
-    dlg.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    child<QPushButton>(&dlg, "Command1")->click();
     QCOMPARE(risultato(&dlg), QStringLiteral("RSSMRA80A05H501H"));
-    dlg.findChild<QPushButton *>(QStringLiteral("Command2(0)"))->click();
-    QCOMPARE(edit(&c, "Text1(7)")->text(), QStringLiteral("RSSMRA80A05H501H"));
-    QTRY_VERIFY(edit(&c, "Text1(8)")->hasFocus());
+    child<QPushButton>(&dlg, "Command2(0)")->click();
+    QCOMPARE(child<QLineEdit>(&c, "Text1(7)")->text(), QStringLiteral("RSSMRA80A05H501H"));
+    QTRY_VERIFY(child<QLineEdit>(&c, "Text1(8)")->hasFocus());
     QVERIFY(ui::MessageBox::shown().isEmpty());
 }
 
@@ -102,7 +100,7 @@ void TstComuni::donnaGiornoPiu40()
     nuovo_cliente_ana c;
     compila(c, QStringLiteral("Rossi Maria"), false, QStringLiteral("05/01/1980"), QStringLiteral("Roma"));
     COMUNI dlg(&c);
-    QCOMPARE(edit(&dlg, "sx")->text(), QStringLiteral("F"));
+    QCOMPARE(child<QLineEdit>(&dlg, "sx")->text(), QStringLiteral("F"));
     QVERIFY(dlg.calcola_codice_fiscale());
     QCOMPARE(risultato(&dlg), QStringLiteral("RSSMRA80A45H501L"));
 }
@@ -125,11 +123,11 @@ void TstComuni::nomeNonRiconosciuto()
              QStringLiteral("Attenzione!! Non sono in grado di identificare il Nome e Cognome del Cliente"));
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Codice Fiscale"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
-    QVERIFY(edit(&dlg, "cx_var")->text().isEmpty());
-    QVERIFY(edit(&dlg, "nx_var")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&dlg, "cx_var")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&dlg, "nx_var")->text().isEmpty());
     // The operator types them and computes.
-    edit(&dlg, "cx_var")->setText(QStringLiteral("ROSSI"));
-    edit(&dlg, "nx_var")->setText(QStringLiteral("MARIO"));
+    child<QLineEdit>(&dlg, "cx_var")->setText(QStringLiteral("ROSSI"));
+    child<QLineEdit>(&dlg, "nx_var")->setText(QStringLiteral("MARIO"));
     QVERIFY(dlg.calcola_codice_fiscale());
     QCOMPARE(risultato(&dlg), QStringLiteral("RSSMRA80A05H501H"));
 }
@@ -137,11 +135,12 @@ void TstComuni::nomeNonRiconosciuto()
 void TstComuni::cognomeLungoRiscritto()
 {
     nuovo_cliente_ana c;
-    compila(c, QStringLiteral("\"De La\" Cruz Maria"), false, QStringLiteral("01/01/1990"), QStringLiteral("Roma"));
+    compila(c, QStringLiteral("\"De La\" Cruz Maria"), false, QStringLiteral("01/01/1990"),
+            QStringLiteral("Roma"));
     COMUNI dlg(&c);
-    QCOMPARE(edit(&dlg, "cx_var")->text(), QStringLiteral("De La Cruz"));
-    QCOMPARE(edit(&dlg, "nx_var")->text(), QStringLiteral("Maria"));
-    QCOMPARE(edit(&c, "Text1(0)")->text(), QStringLiteral("\"De La Cruz\" Maria"));
+    QCOMPARE(child<QLineEdit>(&dlg, "cx_var")->text(), QStringLiteral("De La Cruz"));
+    QCOMPARE(child<QLineEdit>(&dlg, "nx_var")->text(), QStringLiteral("Maria"));
+    QCOMPARE(child<QLineEdit>(&c, "Text1(0)")->text(), QStringLiteral("\"De La Cruz\" Maria"));
 }
 
 void TstComuni::messaggiDiErrore_data()
@@ -150,10 +149,22 @@ void TstComuni::messaggiDiErrore_data()
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("comune");
     QTest::addColumn<QString>("messaggio");
-    QTest::newRow("sesso") << "x" << "05/01/80" << "ROMA" << "SESSO INESISTENTE";
-    QTest::newRow("prefisso") << "M" << "05/01/80" << "ROM" << "COMUNE INESISTENTE";
-    QTest::newRow("data vuota") << "M" << "" << "ROMA" << "Attenzione!! dati non corretti";
-    QTest::newRow("data corta") << "M" << "05/01" << "ROMA" << "Attenzione!! dati non corretti";
+    QTest::newRow("sesso") << "x"
+                           << "05/01/80"
+                           << "ROMA"
+                           << "SESSO INESISTENTE";
+    QTest::newRow("prefisso") << "M"
+                              << "05/01/80"
+                              << "ROM"
+                              << "COMUNE INESISTENTE";
+    QTest::newRow("data vuota") << "M"
+                                << ""
+                                << "ROMA"
+                                << "Attenzione!! dati non corretti";
+    QTest::newRow("data corta") << "M"
+                                << "05/01"
+                                << "ROMA"
+                                << "Attenzione!! dati non corretti";
 }
 
 void TstComuni::messaggiDiErrore()
@@ -167,28 +178,35 @@ void TstComuni::messaggiDiErrore()
     COMUNI dlg(&c);
     QVERIFY(dlg.calcola_codice_fiscale());
     const QString before = risultato(&dlg);
-    edit(&dlg, "sx")->setText(sesso);
-    edit(&dlg, "DX")->setText(data);
-    dlg.findChild<QComboBox *>(QStringLiteral("Combo2"))->setEditText(comune);
+    child<QLineEdit>(&dlg, "sx")->setText(sesso);
+    child<QLineEdit>(&dlg, "DX")->setText(data);
+    child<QComboBox>(&dlg, "Combo2")->setEditText(comune);
     QVERIFY(!dlg.calcola_codice_fiscale());
     QCOMPARE(ui::MessageBox::shownTexts(), QStringList{messaggio});
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Tarvio 1.1"));
     QCOMPARE(ui::MessageBox::shown().first().buttons, int(ui::MessageBox::Ok));
     QCOMPARE(risultato(&dlg), before); // the result keeps what it had
-    QCOMPARE(edit(&dlg, "sx")->text(), sesso.toUpper());
+    QCOMPARE(child<QLineEdit>(&dlg, "sx")->text(), sesso.toUpper());
 }
 
 void TstComuni::controllaMese_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("messaggio");
-    QTest::newRow("valida") << "30/04/80" << "";
-    QTest::newRow("31 aprile") << "31/04/80" << "ERRORE DI IMMISSIONE DATA";
-    QTest::newRow("mese 13") << "01/13/80" << "ERRORE DI IMMISSIONE DATA";
-    QTest::newRow("29/02 bisestile") << "29/02/80" << "";
-    QTest::newRow("29/02 non bisestile") << "29/02/81" << "ERRORE SULLA DATA, NON E' UN ANNO BISESTILE";
-    QTest::newRow("29/02/00") << "29/02/00" << "";
-    QTest::newRow("vuota") << "" << "";
+    QTest::newRow("valida") << "30/04/80"
+                            << "";
+    QTest::newRow("31 aprile") << "31/04/80"
+                               << "ERRORE DI IMMISSIONE DATA";
+    QTest::newRow("mese 13") << "01/13/80"
+                             << "ERRORE DI IMMISSIONE DATA";
+    QTest::newRow("29/02 bisestile") << "29/02/80"
+                                     << "";
+    QTest::newRow("29/02 non bisestile") << "29/02/81"
+                                         << "ERRORE SULLA DATA, NON E' UN ANNO BISESTILE";
+    QTest::newRow("29/02/00") << "29/02/00"
+                              << "";
+    QTest::newRow("vuota") << ""
+                           << "";
 }
 
 void TstComuni::controllaMese()
@@ -196,7 +214,7 @@ void TstComuni::controllaMese()
     QFETCH(QString, data);
     QFETCH(QString, messaggio);
     COMUNI dlg;
-    edit(&dlg, "DX")->setText(data);
+    child<QLineEdit>(&dlg, "DX")->setText(data);
     QCOMPARE(dlg.controlla_mese(), messaggio.isEmpty());
     QCOMPARE(ui::MessageBox::shownTexts().join(u'|'), messaggio);
     if (!messaggio.isEmpty())
@@ -206,7 +224,7 @@ void TstComuni::controllaMese()
 void TstComuni::tastiData()
 {
     COMUNI dlg;
-    QLineEdit *d = edit(&dlg, "DX");
+    QLineEdit *d = child<QLineEdit>(&dlg, "DX");
     d->clear();
     QTest::keyClicks(d, QStringLiteral("05/01/80"));
     QCOMPARE(d->text(), QStringLiteral("05/01/80"));
@@ -222,7 +240,7 @@ void TstComuni::tastiData()
 void TstComuni::completamentoComune()
 {
     COMUNI dlg;
-    auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("Combo2"));
+    auto *combo = child<QComboBox>(&dlg, "Combo2");
     QVERIFY(combo->count() > 7000);
     combo->setEditText(QString());
     QTest::keyClicks(combo, QStringLiteral("l'aq"));
@@ -232,12 +250,13 @@ void TstComuni::completamentoComune()
 void TstComuni::uscitaDalComuneCalcola()
 {
     nuovo_cliente_ana c;
-    compila(c, QStringLiteral("Moretti Matteo"), true, QStringLiteral("09/04/1925"), QStringLiteral("Milano"));
+    compila(c, QStringLiteral("Moretti Matteo"), true, QStringLiteral("09/04/1925"),
+            QStringLiteral("Milano"));
     COMUNI dlg(&c);
     dlg.show();
     dlg.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("Combo2"));
+    auto *combo = child<QComboBox>(&dlg, "Combo2");
     combo->setFocus();
     QTRY_VERIFY(combo->hasFocus());
     QTest::keyClick(combo, Qt::Key_Return); // Enter moves on, and leaving computes
@@ -250,11 +269,11 @@ void TstComuni::chiudiNonScrive()
 {
     nuovo_cliente_ana c;
     compila(c, QStringLiteral("Rossi Mario"), true, QStringLiteral("05/01/1980"), QStringLiteral("Roma"));
-    edit(&c, "Text1(7)")->setText(QStringLiteral("VECCHIO"));
+    child<QLineEdit>(&c, "Text1(7)")->setText(QStringLiteral("VECCHIO"));
     COMUNI dlg(&c);
     QVERIFY(dlg.calcola_codice_fiscale());
-    dlg.findChild<QPushButton *>(QStringLiteral("Command2(1)"))->click();
-    QCOMPARE(edit(&c, "Text1(7)")->text(), QStringLiteral("VECCHIO"));
+    child<QPushButton>(&dlg, "Command2(1)")->click();
+    QCOMPARE(child<QLineEdit>(&c, "Text1(7)")->text(), QStringLiteral("VECCHIO"));
 }
 
 QTEST_MAIN(TstComuni)

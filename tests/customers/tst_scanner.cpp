@@ -6,6 +6,7 @@
 #include "platform/scanner.h"
 #include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 using customers::frmScanner;
 using customers::nuovo_cliente_ana;
 using platform::Scanner;
+using test::child;
 
 namespace {
 
@@ -35,34 +37,14 @@ void configura(const QStringList &lines)
 {
     QFile f(g_saneDir->filePath(QStringLiteral("test.conf")));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QStringList all{QStringLiteral("number_of_devices 2"), QStringLiteral("resolution 50.0"),
-                    QStringLiteral("tl_x 0.0"), QStringLiteral("tl_y 0.0"), QStringLiteral("br_x 80.0"),
+    QStringList all{QStringLiteral("number_of_devices 2"),
+                    QStringLiteral("resolution 50.0"),
+                    QStringLiteral("tl_x 0.0"),
+                    QStringLiteral("tl_y 0.0"),
+                    QStringLiteral("br_x 80.0"),
                     QStringLiteral("br_y 100.0")};
     all += lines;
     f.write(all.join(u'\n').toUtf8() + '\n');
-}
-
-// Runs `work` on the modal dialog that the next exec() opens. The scanner answers through its own
-// event loop before the dialog shows, so this waits for the dialog rather than for the first turn.
-void sulDialogo(std::function<void(QWidget *)> work)
-{
-    auto *poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, work] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w && ++*tries < 500)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        QVERIFY2(w, "no modal dialog opened");
-        work(w);
-    });
-    poll->start(10);
-}
-
-QPushButton *bottone(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
 bool tuttiDelColore(const QImage &img, QRgb color)
@@ -125,8 +107,8 @@ private:
 
 void TstScanner::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1"))
-        && !QFile::exists(QStringLiteral("/usr/lib/sane/libsane-test.so.1")))
+    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1")) &&
+        !QFile::exists(QStringLiteral("/usr/lib/sane/libsane-test.so.1")))
         QFAIL("SANE's test backend is missing: install the package libsane1 (and sane-utils)");
     g_saneDir = new QTemporaryDir;
     QVERIFY(g_saneDir->isValid());
@@ -167,14 +149,14 @@ void TstScanner::acquisizione_data()
     QTest::addColumn<int>("larghezza");
     QTest::newRow("colore 8 bit") << QStringList{"mode Color", "depth 8", "test-picture \"Color pattern\""}
                                   << "colori" << 157;
-    QTest::newRow("grigio nero") << QStringList{"mode Gray", "depth 8", "test-picture \"Solid black\""} << "nero"
-                                 << 157;
-    QTest::newRow("grigio 16 bit bianco") << QStringList{"mode Gray", "depth 16", "test-picture \"Solid white\""}
-                                          << "bianco" << 157;
-    QTest::newRow("tratto 1 bit nero") << QStringList{"mode Gray", "depth 1", "test-picture \"Solid black\""}
-                                       << "nero" << 157;
-    QTest::newRow("tratto 1 bit bianco") << QStringList{"mode Gray", "depth 1", "test-picture \"Solid white\""}
-                                         << "bianco" << 157;
+    QTest::newRow("grigio nero") << QStringList{"mode Gray", "depth 8", "test-picture \"Solid black\""}
+                                 << "nero" << 157;
+    QTest::newRow("grigio 16 bit bianco")
+        << QStringList{"mode Gray", "depth 16", "test-picture \"Solid white\""} << "bianco" << 157;
+    QTest::newRow("tratto 1 bit nero")
+        << QStringList{"mode Gray", "depth 1", "test-picture \"Solid black\""} << "nero" << 157;
+    QTest::newRow("tratto 1 bit bianco")
+        << QStringList{"mode Gray", "depth 1", "test-picture \"Solid white\""} << "bianco" << 157;
     QTest::newRow("colore 16 bit") << QStringList{"mode Color", "depth 16", "test-picture \"Color pattern\""}
                                    << "colori" << 157;
     QTest::newRow("tre passate") << QStringList{"mode Color", "depth 8", "three-pass true",
@@ -273,8 +255,8 @@ void TstScanner::erroriInFilaPoiScansioneBuona()
 void TstScanner::driverCheNonRisponde_data()
 {
     QTest::addColumn<bool>("annulla");
-    QTest::newRow("Annulla premuto") << true;      // the dialog's button, then a forced end
-    QTest::newRow("nessuna risposta") << false;    // no dialog: the silence limit ends it
+    QTest::newRow("Annulla premuto") << true;   // the dialog's button, then a forced end
+    QTest::newRow("nessuna risposta") << false; // no dialog: the silence limit ends it
 }
 
 void TstScanner::driverCheNonRisponde()
@@ -287,7 +269,9 @@ void TstScanner::driverCheNonRisponde()
     const QString pidFile = helper.folder() + QStringLiteral("/pid");
     helper.setExtraLines("if [ \"$1\" = acquire ]; then\n"
                          "  trap '' TERM\n"
-                         "  echo $$ > '" + QFile::encodeName(pidFile) + "'\n"
+                         "  echo $$ > '" +
+                         QFile::encodeName(pidFile) +
+                         "'\n"
                          "  printf 'lines\\t1000\\nprogress\\t10\\n'\n"
                          "  exec sleep 600\n"
                          "fi\n");
@@ -361,23 +345,27 @@ void TstScanner::selezioneSorgente()
 {
     Scanner scanner;
     QWidget parent;
-    sulDialogo([](QWidget *dlg) {
+    // The scanner answers through its own event loop before the dialog shows: the helper waits for it.
+    auto modal = test::answerModal<QDialog>([](QDialog *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("SelezionaSorgente"));
-        auto *list = dlg->findChild<QListWidget *>(QStringLiteral("listaDispositivi"));
+        auto *list = child<QListWidget>(dlg, "listaDispositivi");
         QCOMPARE(list->count(), 2);
         list->setCurrentRow(1);
-        static_cast<QDialog *>(dlg)->accept();
+        dlg->accept();
     });
     QVERIFY(scanner.selectImageSource(&parent));
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QCOMPARE(Scanner::source(), QStringLiteral("test:1"));
     // Cancelling keeps the choice.
-    sulDialogo([](QWidget *dlg) { static_cast<QDialog *>(dlg)->reject(); });
+    modal = test::answerModal<QDialog>([](QDialog *dlg) { dlg->reject(); });
     QVERIFY(!scanner.selectImageSource(&parent));
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QCOMPARE(Scanner::source(), QStringLiteral("test:1"));
     // The chosen source is the one that scans: a device that is not there fails.
     Scanner::setSource(QStringLiteral("test:9"));
     QTemporaryDir dir;
-    QCOMPARE(scanner.acquireToFilename(nullptr, dir.filePath(QStringLiteral("x.bmp"))), int(Scanner::ScanFailed));
+    QCOMPARE(scanner.acquireToFilename(nullptr, dir.filePath(QStringLiteral("x.bmp"))),
+             int(Scanner::ScanFailed));
 }
 
 void TstScanner::messaggi_data()
@@ -417,28 +405,29 @@ void TstScanner::scansioneNelClienteESalvataggio()
     cliente.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(retro);
 
     QSize acquired;
-    sulDialogo([&acquired](QWidget *dlg) {
+    auto modal = test::answerModal<frmScanner>([&acquired](frmScanner *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("frmScanner"));
-        auto *ok = dlg->findChild<QLabel *>(QStringLiteral("lblSuccesso"));
+        auto *ok = child<QLabel>(dlg, "lblSuccesso");
         QVERIFY(ok->isHidden());
-        bottone(dlg, "cmdScanImage")->click();
+        child<QPushButton>(dlg, "cmdScanImage")->click();
         QVERIFY(!ok->isHidden());
-        const QImage full = static_cast<frmScanner *>(dlg)->picBuffer();
+        const QImage full = dlg->picBuffer();
         acquired = full.size();
         // The preview shows the whole scan shrunk into its box.
-        auto *preview = dlg->findChild<QLabel *>(QStringLiteral("picScan"));
+        auto *preview = child<QLabel>(dlg, "picScan");
         QCOMPARE(preview->pixmap().size(), QSize(320, 400));
         QVERIFY(!QFile::exists(frmScanner::fileTemporaneo()));
-        bottone(dlg, "Command1(0)")->click();
+        child<QPushButton>(dlg, "Command1(0)")->click();
     });
     cliente.scansiona();
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(ui::MessageBox::shown().isEmpty());
     QVERIFY(acquired.width() > 100);
     const auto slot = retro ? nuovo_cliente_ana::Retro : nuovo_cliente_ana::Fronte;
     QVERIFY(cliente.haScansione(slot));
     QVERIFY(!cliente.haScansione(retro ? nuovo_cliente_ana::Fronte : nuovo_cliente_ana::Retro));
-    const QString expected = m_env->dataFolder() + QStringLiteral("Fotos/") + code
-        + (retro ? QStringLiteral("A.bmp") : QStringLiteral(".bmp"));
+    const QString expected = m_env->dataFolder() + QStringLiteral("Fotos/") + code +
+                             (retro ? QStringLiteral("A.bmp") : QStringLiteral(".bmp"));
     QCOMPARE(cliente.percorsoSlot(slot), expected);
 
     cliente.findChild<QPushButton *>(QStringLiteral("Command5(2)"))->click();
@@ -480,7 +469,7 @@ void TstScanner::erroreMostratoDallaFinestra()
     configura({QStringLiteral("read-status-code \"SANE_STATUS_DEVICE_BUSY\"")});
     nuovo_cliente_ana cliente;
     frmScanner dlg(&cliente);
-    bottone(&dlg, "cmdScanImage")->click();
+    child<QPushButton>(&dlg, "cmdScanImage")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Scanner Interface Error"));
     QCOMPARE(ui::MessageBox::shown().first().text, frmScanner::messaggioErrore(Scanner::DeviceBusy));
@@ -500,8 +489,8 @@ void TstScanner::senzaSupportoScanner()
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
     QVERIFY(ui::MessageBox::shown().first().text.contains(QLatin1String("SANE")));
-    bottone(&dlg, "cmdSelectScanner")->click();
-    bottone(&dlg, "cmdScanImage")->click();
+    child<QPushButton>(&dlg, "cmdSelectScanner")->click();
+    child<QPushButton>(&dlg, "cmdScanImage")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 3);
     for (int i = 1; i < 3; ++i) {
         QCOMPARE(ui::MessageBox::shown().at(i).title, QStringLiteral("Scanner Interface Error"));
@@ -522,16 +511,16 @@ void TstScanner::caricaDocumenti()
 
     frmScanner dlg(&cliente);
     ui::FileDialog::setNextAnswers({QString()});
-    bottone(&dlg, "Command2(1)")->click(); // cancelled: nothing changes
+    child<QPushButton>(&dlg, "Command2(1)")->click(); // cancelled: nothing changes
     QVERIFY(cliente.percorsoSlot(nuovo_cliente_ana::Retro).isEmpty());
     ui::FileDialog::setNextAnswers({file});
-    bottone(&dlg, "Command2(1)")->click();
+    child<QPushButton>(&dlg, "Command2(1)")->click();
     QCOMPARE(cliente.percorsoSlot(nuovo_cliente_ana::Retro), file);
     QVERIFY(!dlg.findChild<QLabel *>(QStringLiteral("imgRetro"))->pixmap().isNull());
     QVERIFY(!cliente.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull());
     QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblRetro"))->text(), file);
     // "Chiudi" of this tab clears the customer's image boxes.
-    bottone(&dlg, "Command3(0)")->click();
+    child<QPushButton>(&dlg, "Command3(0)")->click();
     QVERIFY(cliente.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull());
 }
 
@@ -548,11 +537,11 @@ void TstScanner::copiaFile()
     }
     frmScanner dlg(&cliente);
     ui::FileDialog::setNextAnswers({a, b});
-    bottone(&dlg, "Command5(0)")->click();
-    bottone(&dlg, "Command5(1)")->click();
+    child<QPushButton>(&dlg, "Command5(0)")->click();
+    child<QPushButton>(&dlg, "Command5(1)")->click();
     QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("Text1(0)"))->text(), a);
     QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("Text1(1)"))->text(), b);
-    bottone(&dlg, "Command4")->click();
+    child<QPushButton>(&dlg, "Command4")->click();
     const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
     QFile copied(fotos + QStringLiteral("fronte.jpg"));
     QVERIFY(copied.open(QIODevice::ReadOnly));
@@ -567,7 +556,7 @@ void TstScanner::copiaFile()
     }
     ui::MessageBox::clearShown();
     ui::MessageBox::setNextAnswers({ui::MessageBox::No, ui::MessageBox::No});
-    bottone(&dlg, "Command4")->click();
+    child<QPushButton>(&dlg, "Command4")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 2);
     QFile again(fotos + QStringLiteral("fronte.jpg"));
     QVERIFY(again.open(QIODevice::ReadOnly));

@@ -13,6 +13,7 @@
 #include "resources/tarvio_resources.h"
 #include "tests/common/fake_program.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "tests/invoicing/fattura_campione.h"
 
 #include <QAbstractItemModelTester>
@@ -33,13 +34,11 @@ using namespace invoicing;
 
 namespace {
 
+// Most controls looked up here are text boxes.
 template <typename T = QLineEdit>
 T *w(QWidget *parent, const QString &name)
 {
-    T *c = parent->findChild<T *>(name);
-    if (!c)
-        qWarning("missing control %s", qPrintable(name));
-    return c;
+    return test::child<T>(parent, name);
 }
 
 QString oggi()
@@ -590,15 +589,15 @@ void TestFatturaElettronica::pickerButtons()
     ed.c().abilitaTrasporto->setChecked(true);
     w(&ed, box)->clear();
     QString seenNumber;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *p = QApplication::activeModalWidget();
-        QVERIFY(p && p->objectName() == picker);
+    auto modal = test::answerModal([&](QWidget *p) {
+        QCOMPARE(p->objectName(), picker);
         seenNumber = p->findChild<QLabel *>(picker == QStringLiteral("orologio") ? QStringLiteral("Label3")
                                                                                 : QStringLiteral("Label1"))
                          ->text();
         p->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
     });
     w<QPushButton>(&ed, button)->click();
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QCOMPARE(seenNumber, QString::number(number));
     const QString got = w(&ed, box)->text();
     if (picker == QStringLiteral("orologio"))
@@ -769,15 +768,14 @@ void TestFatturaElettronica::operatorFlow()
         showActive(ed);
         // The customer, through the picture button and the list.
         bool listed = false;
-        QTimer::singleShot(0, this, [&listed] {
-            auto *lista = qobject_cast<ListaClientiFattura *>(QApplication::activeModalWidget());
-            QVERIFY(lista);
+        auto modal = test::answerModal<ListaClientiFattura>([&listed](ListaClientiFattura *lista) {
             QCOMPARE(lista->griglia()->rows(), 2);
             lista->griglia()->setCurrent(1, 1);
             lista->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
             listed = true;
         });
         ed.c().listaClienti->click();
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QVERIFY(listed);
         QCOMPARE(ed.c().cessionarioDenominazione->toPlainText(), QStringLiteral("D'AMICO  and  FIGLI"));
         QCOMPARE(ed.c().codiceDestinatario->text(), QStringLiteral("0000000"));
@@ -833,14 +831,14 @@ void TestFatturaElettronica::operatorFlow()
                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
                                      QStringLiteral("amministrazione@cliente.it")));
     QString body;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *mail = QApplication::activeModalWidget();
-        QVERIFY(mail && mail->objectName() == QStringLiteral("invia_mail"));
+    auto modal = test::answerModal([&](QWidget *mail) {
+        QCOMPARE(mail->objectName(), QStringLiteral("invia_mail"));
         body = mail->findChild<QPlainTextEdit *>(QStringLiteral("txtCorpo"))->toPlainText();
         mail->findChild<QPushButton *>(QStringLiteral("cmdInviaEmail"))->click();
         mail->findChild<QPushButton *>(QStringLiteral("cmdChiudi"))->click();
     });
     ed.c().invia->click();
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     xdgEmail.restorePath();
     QCOMPARE(body, QStringLiteral("Fattura N. 21 Del ") + oggi() + QStringLiteral(", di LA MIA DITTA"));
     QVERIFY2(xdgEmail.called(), "xdg-email was not called");

@@ -8,6 +8,7 @@
 #include "ui/messagebox.h"
 
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -285,9 +286,7 @@ void TestInvoiceParties::newCustomerSaved()
     const QStringList values{"D'Amico & C. S'nc", "Via dell'Orso 1", "L'Aquila", "AQ", "67100", "0862 123",
                              "01234567890", "DMCGNN80A01A345Z", univoco, "d'amico@pec.it", "IT60X0542811101000000123456"};
     bool done = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dlg = qobject_cast<NuovoClienteFattura *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    auto modal = test::answerModal<NuovoClienteFattura>([&](NuovoClienteFattura *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("Nuovo_Cliente_Fattura"));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Nuovo Cliente"));
         for (int i = 0; i < 11; ++i)
@@ -302,6 +301,7 @@ void TestInvoiceParties::newCustomerSaved()
         done = true;
     });
     lista.findChild<QPushButton *>(QStringLiteral("cmdNuovoCliente"))->click();
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(done);
 
     QSqlQuery q = data::Database::shared().run(
@@ -353,9 +353,7 @@ void TestInvoiceParties::issuerDataSaved()
     const QStringList values{"Autonoleggio D'Amico & Figli", "Via dell'Orso 1", "L'Aquila", "67100", "AQ", "IT",
                              "01234567890"};
     bool done = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dlg = qobject_cast<MieiDatiFatElettronica *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    auto modal = test::answerModal<MieiDatiFatElettronica>([&](MieiDatiFatElettronica *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("Miei_dati_fat_elettronica"));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Dati Cedente Fatt. Elettronica"));
         QCOMPARE(dlg->campo(0)->text(), QStringLiteral("Vecchio Nome"));
@@ -377,6 +375,7 @@ void TestInvoiceParties::issuerDataSaved()
         done = true;
     });
     ed.c().mieiDati->click();
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(done);
     QSqlQuery q = data::Database::shared().run(QStringLiteral("SELECT * FROM Ragione_Sociale_ditta"));
     QVERIFY(q.next());

@@ -7,7 +7,7 @@
 #include "tests/common/testenv.h"
 #include "tests/rental/contratti_campione.h"
 
-#include "app/shell/main_window.h"
+#include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "rental/ausiliare.h"
 #include "rental/carica_noleggi.h"

@@ -4,7 +4,7 @@
 // option; and the toolbar button that opens it.
 #include "tests/common/testenv.h"
 
-#include "app/shell/main_window.h"
+#include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "data/database.h"
 #include "rental/collega.h"

@@ -1,12 +1,13 @@
 // The date and time pickers: the calendar drawing, the year range, the clocks, and the values they
 // write into the caller's boxes (and, in system mode, hand to the computer's clock).
+#include "tests/common/fake_program.h"
+#include "tests/common/widgets.h"
 #include "ui/date_picker.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 #include "ui/orologio.h"
 #include "ui/orologio_lungo.h"
 #include "ui/pickers.h"
-#include "tests/common/fake_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,9 +41,11 @@ struct Caller
         window->setObjectName(name);
         auto *l = new QVBoxLayout(window.get());
         for (const QString &c : controls) {
-            QWidget *w = c.startsWith(QStringLiteral("Label")) ? static_cast<QWidget *>(new QLabel(window.get()))
-                       : c.startsWith(QStringLiteral("Command")) ? static_cast<QWidget *>(new QPushButton(window.get()))
-                                                                 : static_cast<QWidget *>(new QLineEdit(window.get()));
+            QWidget *w = c.startsWith(QStringLiteral("Label"))
+                             ? static_cast<QWidget *>(new QLabel(window.get()))
+                         : c.startsWith(QStringLiteral("Command"))
+                             ? static_cast<QWidget *>(new QPushButton(window.get()))
+                             : static_cast<QWidget *>(new QLineEdit(window.get()));
             w->setObjectName(c);
             l->addWidget(w);
             boxes.insert(c, w);
@@ -58,13 +61,13 @@ struct Caller
             return l->text();
         return QStringLiteral("<missing>");
     }
-    void setText(const QString &c, const QString &t) { qobject_cast<QLineEdit *>(boxes.value(c))->setText(t); }
+    void setText(const QString &c, const QString &t)
+    {
+        qobject_cast<QLineEdit *>(boxes.value(c))->setText(t);
+    }
 };
 
-template<typename T> T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromLatin1(name));
-}
+using test::child;
 
 } // namespace
 
@@ -107,12 +110,12 @@ void TestPickers::calendarLayout_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("firstColumn");
-    QTest::newRow("February 2024") << 2024 << 2 << 29 << 4;    // Thursday
-    QTest::newRow("February 2100") << 2100 << 2 << 28 << 1;    // not a leap year; a Monday
-    QTest::newRow("March 2100") << 2100 << 3 << 31 << 1;       // the weekday count crosses 2100 right
-    QTest::newRow("January 2000") << 2000 << 1 << 31 << 6;     // a Saturday
+    QTest::newRow("February 2024") << 2024 << 2 << 29 << 4; // Thursday
+    QTest::newRow("February 2100") << 2100 << 2 << 28 << 1; // not a leap year; a Monday
+    QTest::newRow("March 2100") << 2100 << 3 << 31 << 1;    // the weekday count crosses 2100 right
+    QTest::newRow("January 2000") << 2000 << 1 << 31 << 6;  // a Saturday
     QTest::newRow("February 2000") << 2000 << 2 << 29 << 2;
-    QTest::newRow("September 2024") << 2024 << 9 << 30 << 0;   // Sunday first
+    QTest::newRow("September 2024") << 2024 << 9 << 30 << 0; // Sunday first
     QTest::newRow("December 2100") << 2100 << 12 << 31 << 3;
 }
 
@@ -135,7 +138,8 @@ void TestPickers::calendarLayout()
         QCOMPARE(QDate(year, month, d).dayOfWeek() % 7, slot % 7);
     }
     QCOMPARE(p.selectedDay(), 1);
-    QCOMPARE(child<QLineEdit>(&p, "Text2")->text(), QDate(year, month, 1).toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(child<QLineEdit>(&p, "Text2")->text(),
+             QDate(year, month, 1).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TestPickers::calendarHeadings()
@@ -154,7 +158,8 @@ void TestPickers::calendarHeadings()
         QCOMPARE(h->text(), letters.at(c));
         QCOMPARE(h->toolTip(), names.at(c));
     }
-    QCOMPARE(p.findChild<QLabel *>(QStringLiteral("Label2(0)"))->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(p.findChild<QLabel *>(QStringLiteral("Label2(0)"))->palette().color(QPalette::WindowText),
+             QColor(Qt::red));
     auto *months = child<QListWidget>(&p, "List1");
     QCOMPARE(months->count(), 12);
     QCOMPARE(months->item(0)->text(), QStringLiteral("Gennaio"));
@@ -249,7 +254,8 @@ void TestPickers::clickDay()
     QCOMPARE(drawn.pixelColor(p.cellRect(4, 2).topLeft() + QPoint(1, 1)), highlight);
     QVERIFY(drawn.pixelColor(p.cellRect(3, 2).topLeft() + QPoint(1, 1)) != highlight);
     // The line between two cells and an empty cell do nothing.
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(p.cellRect(4, 2).right() + 2, p.cellRect(4, 2).center().y()));
+    QTest::mouseClick(grid, Qt::LeftButton, {},
+                      QPoint(p.cellRect(4, 2).right() + 2, p.cellRect(4, 2).center().y()));
     QCOMPARE(p.selectedDay(), 15);
     QVERIFY(p.cellText(0, 0).isEmpty());
     QTest::mouseClick(grid, Qt::LeftButton, {}, p.cellRect(0, 0).center());
@@ -264,16 +270,36 @@ void TestPickers::confermaWrites_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("0 vehicle arrival label") << 0 << "Veicolo_noleggio" << "Label2" << "05/03/2024";
-    QTest::newRow("1 return date") << 1 << "Dettaglio_noleggio" << "Text1(4)" << "05/03/2024";
-    QTest::newRow("4 reminder day") << 4 << "Memo_form" << "Text1(0)" << "05/03/2024";
-    QTest::newRow("10 card expiry") << 10 << "nuovo_cliente_ana" << "Text1(11)" << "05/03/2024";
-    QTest::newRow("13 contract search") << 13 << "Carica_noleggi" << "Text2" << "05/03/2024";
-    QTest::newRow("15 extension") << 15 << "prolunga" << "Text1(0)" << "05/03/2024 00:00";
-    QTest::newRow("17 deadlines to") << 17 << "Scadenze" << "Text1(1)" << "05/03/2024";
-    QTest::newRow("20 identity expiry") << 20 << "nuovo_cliente_ana" << "Text1(18)" << "05/03/2024";
-    QTest::newRow("21 invoice date") << 21 << "Fattura_Elettronica" << "Text1(23)" << "05-03-2024";
-    QTest::newRow("24 payment due") << 24 << "Fattura_Elettronica" << "Text1(46)" << "05-03-2024";
+    QTest::newRow("0 vehicle arrival label") << 0 << "Veicolo_noleggio"
+                                             << "Label2"
+                                             << "05/03/2024";
+    QTest::newRow("1 return date") << 1 << "Dettaglio_noleggio"
+                                   << "Text1(4)"
+                                   << "05/03/2024";
+    QTest::newRow("4 reminder day") << 4 << "Memo_form"
+                                    << "Text1(0)"
+                                    << "05/03/2024";
+    QTest::newRow("10 card expiry") << 10 << "nuovo_cliente_ana"
+                                    << "Text1(11)"
+                                    << "05/03/2024";
+    QTest::newRow("13 contract search") << 13 << "Carica_noleggi"
+                                        << "Text2"
+                                        << "05/03/2024";
+    QTest::newRow("15 extension") << 15 << "prolunga"
+                                  << "Text1(0)"
+                                  << "05/03/2024 00:00";
+    QTest::newRow("17 deadlines to") << 17 << "Scadenze"
+                                     << "Text1(1)"
+                                     << "05/03/2024";
+    QTest::newRow("20 identity expiry") << 20 << "nuovo_cliente_ana"
+                                        << "Text1(18)"
+                                        << "05/03/2024";
+    QTest::newRow("21 invoice date") << 21 << "Fattura_Elettronica"
+                                     << "Text1(23)"
+                                     << "05-03-2024";
+    QTest::newRow("24 payment due") << 24 << "Fattura_Elettronica"
+                                    << "Text1(46)"
+                                    << "05-03-2024";
 }
 
 void TestPickers::confermaWrites()
@@ -360,8 +386,8 @@ void TestPickers::registeredHandler()
     child<QPushButton>(&p, "cmdConferma")->click();
     ui::pickers::unregisterDateHandler(14);
     QCOMPARE(gotDate, QDate(2024, 3, 5));
-    QVERIFY2(gotText == QStringLiteral("05/03/2024 %1:00").arg(hour)
-                 || gotText.startsWith(QStringLiteral("05/03/2024 ")), // the hour may have turned meanwhile
+    QVERIFY2(gotText == QStringLiteral("05/03/2024 %1:00").arg(hour) ||
+                 gotText.startsWith(QStringLiteral("05/03/2024 ")), // the hour may have turned meanwhile
              qPrintable(gotText));
     QVERIFY(gotText.endsWith(QStringLiteral(":00")));
     QVERIFY(caller.text(QStringLiteral("Text1(3)")).isEmpty()); // the handler writes, not the picker
@@ -376,8 +402,8 @@ void TestPickers::agreedReturnWithoutHandler()
     caller.boxes.value(QStringLiteral("Command4"))->setEnabled(false);
     QVERIFY(ui::pickers::writeDate(14, QDate(2024, 3, 5)));
     const QString written = caller.text(QStringLiteral("Text1(3)"));
-    QVERIFY2(written.startsWith(QStringLiteral("05/03/2024 ")) && written.endsWith(QStringLiteral(":00"))
-                 && written.size() == 16,
+    QVERIFY2(written.startsWith(QStringLiteral("05/03/2024 ")) && written.endsWith(QStringLiteral(":00")) &&
+                 written.size() == 16,
              qPrintable(written));
     QCOMPARE(caller.text(QStringLiteral("Text2(1)")), QStringLiteral("4"));
     QVERIFY(caller.boxes.value(QStringLiteral("Command4"))->isEnabled());
@@ -387,25 +413,22 @@ void TestPickers::openedModally()
 {
     Caller caller(QStringLiteral("Scadenze"), {QStringLiteral("Text1(0)")});
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *p = qobject_cast<ui::Date_Picker *>(QApplication::activeModalWidget());
-        if (!p)
-            return;
+    auto modal = test::answerModal<ui::Date_Picker>([&](ui::Date_Picker *p) {
         seen = p->number() == 16 && !p->systemMode() && p->isModal();
         p->showMonth(2025, 12, 31);
         child<QPushButton>(p, "cmdConferma")->click();
     });
     ui::pickers::apriDatePicker(caller.window.get(), 16);
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(seen);
     QCOMPARE(caller.text(QStringLiteral("Text1(0)")), QStringLiteral("31/12/2025"));
     // A fresh picker each time: the next one starts again on today.
-    QTimer::singleShot(0, this, [&] {
-        auto *p = qobject_cast<ui::Date_Picker *>(QApplication::activeModalWidget());
-        seen = p && p->selectedDate() == QDate::currentDate();
-        if (p)
-            child<QPushButton>(p, "cmdChiudi")->click();
+    modal = test::answerModal<ui::Date_Picker>([&](ui::Date_Picker *p) {
+        seen = p->selectedDate() == QDate::currentDate();
+        child<QPushButton>(p, "cmdChiudi")->click();
     });
     ui::pickers::apriDatePicker(caller.window.get(), 16);
+    QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(seen);
     QCOMPARE(caller.text(QStringLiteral("Text1(0)")), QStringLiteral("31/12/2025"));
 }
@@ -441,14 +464,26 @@ void TestPickers::shortClockWrites_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("0 reminder hour") << 0 << "Memo_form" << "Text1(1)" << "" << "17:45";
-    QTest::newRow("1 appointment") << 1 << "Memo_form" << "Text2(1)" << "08:00" << "17:45";
-    QTest::newRow("3 agreed return keeps date")
-        << 3 << "Dettaglio_noleggio" << "Text1(3)" << "05/03/2024 15:00" << "05/03/2024 17:45";
-    QTest::newRow("4 extension keeps date") << 4 << "prolunga" << "Text1(0)" << "07/03/2024 00:00"
+    QTest::newRow("0 reminder hour") << 0 << "Memo_form"
+                                     << "Text1(1)"
+                                     << ""
+                                     << "17:45";
+    QTest::newRow("1 appointment") << 1 << "Memo_form"
+                                   << "Text2(1)"
+                                   << "08:00"
+                                   << "17:45";
+    QTest::newRow("3 agreed return keeps date") << 3 << "Dettaglio_noleggio"
+                                                << "Text1(3)"
+                                                << "05/03/2024 15:00"
+                                                << "05/03/2024 17:45";
+    QTest::newRow("4 extension keeps date") << 4 << "prolunga"
+                                            << "Text1(0)"
+                                            << "07/03/2024 00:00"
                                             << "07/03/2024 17:45";
-    QTest::newRow("invoice delivery hour")
-        << int(ui::pickers::kOraConsegnaFattura) << "Fattura_Elettronica" << "Text2(1)" << "10:12" << "17:45";
+    QTest::newRow("invoice delivery hour") << int(ui::pickers::kOraConsegnaFattura) << "Fattura_Elettronica"
+                                           << "Text2(1)"
+                                           << "10:12"
+                                           << "17:45";
 }
 
 void TestPickers::shortClockWrites()
@@ -527,7 +562,8 @@ void TestPickers::longClockWrites()
     ui::orologio_lungo c;
     c.setNumber(0);
     c.hoursGrid()->setCurrent(ui::orologio_lungo::hourCell(6).y(), ui::orologio_lungo::hourCell(6).x());
-    c.minutesGrid()->setCurrent(ui::orologio_lungo::minuteCell(47).y(), ui::orologio_lungo::minuteCell(47).x());
+    c.minutesGrid()->setCurrent(ui::orologio_lungo::minuteCell(47).y(),
+                                ui::orologio_lungo::minuteCell(47).x());
     child<QPushButton>(&c, "cmdConferma")->click();
     QCOMPARE(memo.text(QStringLiteral("Text1(1)")), QStringLiteral("06:47"));
     // The contract's hour numbers belong to the short clock only.
@@ -537,7 +573,8 @@ void TestPickers::longClockWrites()
 
 void TestPickers::systemDateRefused()
 {
-    FakeProgram fake(QStringLiteral("timedatectl"), 1, "Failed to set time: Automatic time synchronization is enabled");
+    FakeProgram fake(QStringLiteral("timedatectl"), 1,
+                     "Failed to set time: Automatic time synchronization is enabled");
     Caller caller(QStringLiteral("Memo_form"), {QStringLiteral("Text1(0)")});
     ui::Date_Picker p;
     p.setNumber(4);
@@ -549,8 +586,8 @@ void TestPickers::systemDateRefused()
     QCOMPARE(MessageBox::shown().size(), 1);
     const auto shown = MessageBox::shown().at(0);
     QCOMPARE(shown.icon, MessageBox::Critical);
-    QVERIFY2(shown.text.contains(QStringLiteral("IMPOSSIBILE CAMBIARE LA DATA DEL COMPUTER"))
-                 && shown.text.contains(QStringLiteral("Automatic time synchronization is enabled")),
+    QVERIFY2(shown.text.contains(QStringLiteral("IMPOSSIBILE CAMBIARE LA DATA DEL COMPUTER")) &&
+                 shown.text.contains(QStringLiteral("Automatic time synchronization is enabled")),
              qPrintable(shown.text));
     // The date still goes into the caller's box.
     QCOMPARE(caller.text(QStringLiteral("Text1(0)")), QStringLiteral("05/03/2024"));
@@ -568,7 +605,8 @@ void TestPickers::systemDateAccepted()
     QCOMPARE(args.size(), 2);
     QCOMPARE(args.at(0), QStringLiteral("set-time"));
     // The date with the time of day kept, as one argument.
-    QVERIFY2(QDateTime::fromString(args.at(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date() == QDate(2024, 3, 5),
+    QVERIFY2(QDateTime::fromString(args.at(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date() ==
+                 QDate(2024, 3, 5),
              qPrintable(args.at(1)));
 
     FakeProgram clockFake(QStringLiteral("timedatectl"), 0);
@@ -591,9 +629,10 @@ void TestPickers::systemTimeMissingTool()
     c.setSystemMode(true);
     child<QPushButton>(&c, "cmdConferma")->click();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("IMPOSSIBILE CAMBIARE L'ORA DEL COMPUTER"))
-                 && MessageBox::shown().at(0).text.contains(QStringLiteral("timedatectl")),
-             qPrintable(MessageBox::shown().at(0).text));
+    QVERIFY2(
+        MessageBox::shown().at(0).text.contains(QStringLiteral("IMPOSSIBILE CAMBIARE L'ORA DEL COMPUTER")) &&
+            MessageBox::shown().at(0).text.contains(QStringLiteral("timedatectl")),
+        qPrintable(MessageBox::shown().at(0).text));
 }
 
 QTEST_MAIN(TestPickers)

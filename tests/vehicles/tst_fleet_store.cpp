@@ -24,7 +24,7 @@ private:
         v.targa = targa;
         v.km = km;
         v.dataArrivo = QDate(2024, 3, 1);
-        return fleet::insert(v);
+        return fleet::insert(data::Database::shared(), v);
     }
     qint64 count(const QString &sql, const QVariantList &params = {})
     {
@@ -133,15 +133,22 @@ private slots:
         addVehicle(QStringLiteral("Fiat"), QStringLiteral("500"), QStringLiteral("CC333CC"));
         addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("DD444DD"));
 
-        QCOMPARE(fleet::search(QStringLiteral("Marca"), QStringLiteral("d'a")).size(), 1);
+        QCOMPARE(
+            fleet::search(data::Database::shared(), QStringLiteral("Marca"), QStringLiteral("d'a")).size(),
+            1);
         // "%" is a character to find, not a wildcard.
-        const auto pct = fleet::search(QStringLiteral("Modello"), QStringLiteral("50%"));
+        const auto pct =
+            fleet::search(data::Database::shared(), QStringLiteral("Modello"), QStringLiteral("50%"));
         QCOMPARE(pct.size(), 1);
         QCOMPARE(pct.first().targa, QStringLiteral("BB222BB"));
-        QCOMPARE(fleet::search(QStringLiteral("Targa"), QStringLiteral("_")).size(), 0);
+        QCOMPARE(fleet::search(data::Database::shared(), QStringLiteral("Targa"), QStringLiteral("_")).size(),
+                 0);
         // The field comes from a fixed list: anything else finds nothing and runs nothing.
-        QCOMPARE(fleet::search(QStringLiteral("Marca = Marca OR 1"), QStringLiteral("x")).size(), 0);
-        const auto all = fleet::loadAll();
+        QCOMPARE(
+            fleet::search(data::Database::shared(), QStringLiteral("Marca = Marca OR 1"), QStringLiteral("x"))
+                .size(),
+            0);
+        const auto all = fleet::loadAll(data::Database::shared());
         QCOMPARE(all.size(), 4);
         QCOMPARE(all.first().marca, QStringLiteral("Alfa"));
     }
@@ -155,15 +162,15 @@ private slots:
         addVehicle(QStringLiteral("Alfa"), QStringLiteral("Giulia"), QStringLiteral("CC333CC"));
         addVehicle(QStringLiteral("BMW"), QStringLiteral("X1"), QStringLiteral("DD444DD"));
         QStringList makes;
-        for (const auto &v : fleet::loadAll())
+        for (const auto &v : fleet::loadAll(data::Database::shared()))
             makes << v.marca;
         QCOMPARE(makes, (QStringList{"Alfa", "BMW", "CITROËN", "lancia"}));
         for (const QString &typed : {QStringLiteral("ë"), QStringLiteral("Ë"), QStringLiteral("citro")}) {
-            const auto found = fleet::search(QStringLiteral("Marca"), typed);
+            const auto found = fleet::search(data::Database::shared(), QStringLiteral("Marca"), typed);
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.first().targa, QStringLiteral("BB222BB"));
         }
-        QCOMPARE(fleet::search(QStringLiteral("Marca"), QStringLiteral("LANC")).size(), 1);
+        QCOMPARE(fleet::search(data::Database::shared(), QStringLiteral("Marca"), QStringLiteral("LANC")).size(), 1);
     }
 
     void insertKeepsVehicleFreeAndUpdateKeepsFlag()
@@ -173,7 +180,7 @@ private slots:
         const qint64 id =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 500);
         QVERIFY(id > 0);
-        auto v = fleet::find(id);
+        auto v = fleet::find(data::Database::shared(), id);
         QVERIFY(v);
         QVERIFY(!v->impegnato);
         QCOMPARE(
@@ -185,12 +192,12 @@ private slots:
         data::Database::shared().run(
             QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
         v->km = 999;
-        fleet::update(*v);
-        v = fleet::find(id);
+        fleet::update(data::Database::shared(), *v);
+        v = fleet::find(data::Database::shared(), id);
         QCOMPARE(v->km, 999);
         QVERIFY(v->impegnato);
-        fleet::unlock(id);
-        QVERIFY(!fleet::find(id)->impegnato);
+        fleet::unlock(data::Database::shared(), id);
+        QVERIFY(!fleet::find(data::Database::shared(), id)->impegnato);
     }
 
     void extrasKeepOneRowPerVehicle()
@@ -200,17 +207,20 @@ private slots:
         const qint64 a =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 b = addVehicle(QStringLiteral("Fiat"), QStringLiteral("Uno"), QStringLiteral("EF456GH"));
-        QVERIFY(!fleet::loadExtras(a));
-        fleet::saveExtras(a, {QStringLiteral("0,20"), QStringLiteral("500"), QStringLiteral("10%"),
-                              QStringLiteral("1000")});
+        QVERIFY(!fleet::loadExtras(data::Database::shared(), a));
         fleet::saveExtras(
-            a, {QStringLiteral("0,25"), QStringLiteral("600"), QStringLiteral("15%"), QStringLiteral("900")});
-        fleet::saveExtras(b, {QStringLiteral("1"), QString(), QString(), QString()});
+            data::Database::shared(), a,
+            {QStringLiteral("0,20"), QStringLiteral("500"), QStringLiteral("10%"), QStringLiteral("1000")});
+        fleet::saveExtras(
+            data::Database::shared(), a,
+            {QStringLiteral("0,25"), QStringLiteral("600"), QStringLiteral("15%"), QStringLiteral("900")});
+        fleet::saveExtras(data::Database::shared(), b,
+                          {QStringLiteral("1"), QString(), QString(), QString()});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}),
                  1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {b}),
                  1);
-        const auto e = fleet::loadExtras(a);
+        const auto e = fleet::loadExtras(data::Database::shared(), a);
         QVERIFY(e);
         QCOMPARE(e->kmEccedenza, QStringLiteral("0,25"));
         QCOMPARE(e->franchigiaCasco, QStringLiteral("15%"));
@@ -218,10 +228,11 @@ private slots:
         // A file that already holds two rows for a vehicle is brought back to one on the next save.
         data::Database::shared().run(
             QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza) VALUES (?, '9')"), {a});
-        fleet::saveExtras(a, {QStringLiteral("0,30"), QString(), QString(), QString()});
+        fleet::saveExtras(data::Database::shared(), a,
+                          {QStringLiteral("0,30"), QString(), QString(), QString()});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {a}),
                  1);
-        QCOMPARE(fleet::loadExtras(a)->kmEccedenza, QStringLiteral("0,30"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), a)->kmEccedenza, QStringLiteral("0,30"));
     }
 
     void deletingAVehicleLeavesItsContracts()
@@ -234,8 +245,8 @@ private slots:
             QStringLiteral(
                 "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente) VALUES (?, 1)"),
             {id});
-        fleet::remove(id);
-        QVERIFY(!fleet::find(id));
+        fleet::remove(data::Database::shared(), id);
+        QVERIFY(!fleet::find(data::Database::shared(), id));
         QCOMPARE(
             count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {id}),
             1);

@@ -2,6 +2,7 @@
 // and refusing, the list with its count and total, the date filter over every vehicle from the
 // toolbar, deleting.
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include "data/database.h"
 #include "data/format.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+using vehicles::intervento_manutenzione;
 
 namespace mt = vehicles::maintenance;
 using MB = ui::MessageBox;
@@ -40,7 +43,7 @@ void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64
     i.data = d;
     i.costo = data::Money::fromCents(cents);
     i.altro = altro;
-    mt::insert(i);
+    mt::insert(data::Database::shared(), i);
 }
 
 int interventions()
@@ -50,18 +53,13 @@ int interventions()
 
 } // namespace
 
+using test::child;
+
 class TestInterventoManutenzione : public QObject
 {
     Q_OBJECT
 
 private:
-    template <typename T> static T *child(QWidget *w, const char *name)
-    {
-        auto *c = w->findChild<T *>(QString::fromUtf8(name));
-        if (!c)
-            qWarning("missing control %s", name);
-        return c;
-    }
     static ui::FlexGrid *grid(QWidget *w) { return child<ui::FlexGrid>(w, "MSFlexGrid1"); }
     static QString count(QWidget *w) { return child<QLabel>(w, "Label5")->text(); }
     static QString total(QWidget *w) { return child<QLabel>(w, "Label6")->text(); }

@@ -1,6 +1,7 @@
 // The date buttons of the two vehicle windows: each opens the picker with its number and the
 // confirmed date lands in the right box.
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include "ui/date_picker.h"
 #include "ui/messagebox.h"
@@ -12,24 +13,27 @@
 #include <QPushButton>
 #include <QtTest>
 
+using vehicles::intervento_manutenzione;
+using vehicles::Veicolo_noleggio;
+
 class TestVehiclePickers : public QObject
 {
     Q_OBJECT
 
 private:
-    // Presses `button`, confirms 17/05/2024 in the picker and returns the number it was opened with.
+    // Presses `button`, confirms 17/05/2024 in the picker and returns the number it was opened with
+    // (-1 when no picker opened).
     int pick(QPushButton *button)
     {
         int number = -1;
-        QTimer::singleShot(0, this, [&] {
-            auto *p = qobject_cast<ui::Date_Picker *>(QApplication::activeModalWidget());
-            if (!p)
-                return;
+        auto modal = test::answerModal<ui::Date_Picker>([&](ui::Date_Picker *p) {
             number = p->number();
             p->showMonth(2024, 5, 17);
             p->conferma();
         });
         QTest::mouseClick(button, Qt::LeftButton);
+        if (!modal->answered())
+            qWarning("%s", qPrintable(modal->failure()));
         return number;
     }
 
@@ -40,8 +44,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         Veicolo_noleggio w;
         w.show();
-        QCOMPARE(pick(w.findChild<QPushButton *>(QStringLiteral("Command1(0)"))), 0);
-        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("Label2"))->text(), QStringLiteral("17/05/2024"));
+        QCOMPARE(pick(test::child<QPushButton>(&w, "Command1(0)")), 0);
+        QCOMPARE(test::child<QLineEdit>(&w, "Label2")->text(), QStringLiteral("17/05/2024"));
     }
 
     void maintenanceDates_data()
@@ -62,8 +66,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         intervento_manutenzione w(nullptr, 3, QStringLiteral("Fiat, Panda, AB123CD"));
         w.show();
-        QCOMPARE(pick(w.findChild<QPushButton *>(button)), number);
-        QCOMPARE(w.findChild<QLineEdit *>(box)->text(), QStringLiteral("17/05/2024"));
+        QCOMPARE(pick(test::child<QPushButton>(&w, button)), number);
+        QCOMPARE(test::child<QLineEdit>(&w, box)->text(), QStringLiteral("17/05/2024"));
     }
 };
 

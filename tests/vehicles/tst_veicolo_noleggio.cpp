@@ -2,6 +2,7 @@
 // search, editing in the grid with the cell editor's keys, delete and forced unlock, the extras
 // dialog and the hand-off to the maintenance window.
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 
 #include "data/database.h"
 #include "data/format.h"
@@ -22,6 +23,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+using vehicles::intervento_manutenzione;
+using vehicles::Veicoli_aux;
+using vehicles::Veicolo_noleggio;
 
 namespace fleet = vehicles::fleet;
 using MB = ui::MessageBox;
@@ -44,7 +49,7 @@ qint64 addVehicle(const QString &marca, const QString &modello, const QString &t
     v.km = km;
     v.cilindrata = QStringLiteral("1200");
     v.dataArrivo = QDate(2024, 3, 1);
-    const qint64 id = fleet::insert(v);
+    const qint64 id = fleet::insert(data::Database::shared(), v);
     if (engaged)
         db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {id});
     return id;
@@ -66,18 +71,13 @@ int rowOf(ui::FlexGrid *g, qint64 id)
 
 } // namespace
 
+using test::child;
+
 class TestVeicoloNoleggio : public QObject
 {
     Q_OBJECT
 
 private:
-    template <typename T> static T *child(QWidget *w, const char *name)
-    {
-        auto *c = w->findChild<T *>(QString::fromUtf8(name));
-        if (!c)
-            qWarning("missing control %s", name);
-        return c;
-    }
     static ui::FlexGrid *grid(QWidget *w) { return child<ui::FlexGrid>(w, "MSFlexGrid1"); }
 
     // Opens the window shown and active, so focus moves as it does for the operator.
@@ -497,11 +497,11 @@ private slots:
         QCOMPARE(MB::shown().first().icon, MB::Critical);
         QCOMPARE(MB::shown().first().buttons, int(MB::Yes | MB::No));
         QCOMPARE(g->rows(), 2);
-        QVERIFY(fleet::find(id));
+        QVERIFY(fleet::find(data::Database::shared(), id));
 
         MB::setNextAnswers({MB::Yes});
         child<QAction>(&w, "mnuCancella")->trigger();
-        QVERIFY(!fleet::find(id));
+        QVERIFY(!fleet::find(data::Database::shared(), id));
         QCOMPARE(g->rows(), 1);
         QCOMPARE(child<QLabel>(&w, "Label4")->text(), QStringLiteral("0"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt(), 1);
@@ -541,8 +541,8 @@ private slots:
             db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estensione_Veicolo WHERE Relazione = ?"), {id})
                 .toInt(),
             1);
-        QCOMPARE(fleet::loadExtras(id)->kmEccedenza, QStringLiteral("0,35"));
-        QCOMPARE(fleet::loadExtras(id)->franchigiaRca, QStringLiteral("10%"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->kmEccedenza, QStringLiteral("0,35"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->franchigiaRca, QStringLiteral("10%"));
 
         // Showing it again reads the row; "Chiudi" writes nothing.
         Veicoli_aux again(nullptr, id);
@@ -550,7 +550,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&again, "Text1(0)")->text(), QStringLiteral("0,35"));
         child<QLineEdit>(&again, "Text1(0)")->setText(QStringLiteral("9"));
         QTest::mouseClick(child<QPushButton>(&again, "Command1(1)"), Qt::LeftButton);
-        QCOMPARE(fleet::loadExtras(id)->kmEccedenza, QStringLiteral("0,35"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->kmEccedenza, QStringLiteral("0,35"));
     }
 
     void command4OpensTheExtrasOfTheClickedRow()
@@ -578,17 +578,15 @@ private slots:
         QCOMPARE(details->y(), g->visualRect(g->grid()->index(0, 0)).top());
 
         QString seenId;
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<Veicoli_aux *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        auto modal = test::answerModal<Veicoli_aux>([&](Veicoli_aux *dlg) {
             seenId = dlg->idBox()->text();
-            dlg->findChild<QLineEdit *>(QStringLiteral("Text1(3)"))->setText(QStringLiteral("750"));
+            child<QLineEdit>(dlg, "Text1(3)")->setText(QStringLiteral("750"));
             dlg->conferma();
         });
         QTest::mouseClick(details, Qt::LeftButton);
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QCOMPARE(seenId, QString::number(id));
-        QCOMPARE(fleet::loadExtras(id)->franchigiaFurto, QStringLiteral("750"));
+        QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->franchigiaFurto, QStringLiteral("750"));
     }
 
     void doubleClickOpensMaintenanceOfTheRow()
@@ -601,15 +599,13 @@ private slots:
         open(w);
         auto *g = grid(&w);
         QString caption, seenId;
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<intervento_manutenzione *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        auto modal = test::answerModal<intervento_manutenzione>([&](intervento_manutenzione *dlg) {
             caption = dlg->windowTitle();
             seenId = dlg->vehicleIdBox()->text();
             dlg->reject();
         });
         Q_EMIT g->rowDoubleClicked(1, 2);
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
         QCOMPARE(caption, QStringLiteral("Fiat, Panda, BB222BB"));
         QCOMPARE(seenId, QString::number(id));
 

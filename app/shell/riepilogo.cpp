@@ -1,4 +1,4 @@
-#include "app/shell/splash.h"
+#include "app/shell/riepilogo.h"
 
 #include "data/appstate.h"
 
@@ -13,7 +13,7 @@
 
 namespace app::shell {
 
-Riepilogo::Riepilogo(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+riepilogo::riepilogo(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("riepilogo"));
     setWindowTitle(QStringLiteral("Tarvio 1.1"));
@@ -57,18 +57,18 @@ Riepilogo::Riepilogo(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     connect(m_timer, &QTimer::timeout, this, [this] { emit tempoScaduto(); });
 }
 
-void Riepilogo::mostraDitta()
+void riepilogo::mostraDitta()
 {
     m_business->setText(data::appstate::state().businessName);
 }
 
-void Riepilogo::avviaTimer()
+void riepilogo::avviaTimer()
 {
     if (!m_timer->isActive())
         m_timer->start();
 }
 
-void Riepilogo::showEvent(QShowEvent *event)
+void riepilogo::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     adjustSize();
@@ -79,7 +79,7 @@ void Riepilogo::showEvent(QShowEvent *event)
     avviaTimer();
 }
 
-QPixmap Riepilogo::immagine(const QSize &size)
+QPixmap riepilogo::immagine(const QSize &size)
 {
     QPixmap pm(size);
     const qreal w = size.width();

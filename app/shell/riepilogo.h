@@ -9,11 +9,11 @@ namespace app::shell {
 
 // The splash window `riepilogo`: a picture, "Tarvio 1.1" and the business name. Its timer `Timer1`
 // (3000 ms, once) emits tempoScaduto().
-class Riepilogo : public QWidget
+class riepilogo : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Riepilogo(QWidget *parent = nullptr);
+    explicit riepilogo(QWidget *parent = nullptr);
 
     // Shows the business name of the program-wide state.
     void mostraDitta();

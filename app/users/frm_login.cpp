@@ -1,4 +1,4 @@
-#include "app/users/login_dialog.h"
+#include "app/users/frm_login.h"
 
 #include "data/appstate.h"
 #include "data/database.h"
@@ -31,7 +31,7 @@ void openSharedDatabase()
     db.open(path);
 }
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Accesso"));
@@ -112,7 +112,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     passord_parte();
 }
 
-void LoginDialog::passord_parte()
+void frmLogin::passord_parte()
 {
     m_loaded = false;
     m_users.clear();
@@ -133,7 +133,7 @@ void LoginDialog::passord_parte()
     m_password2->clear();
 }
 
-void LoginDialog::setCreateMode(bool on)
+void frmLogin::setCreateMode(bool on)
 {
     m_createAdmin = on;
     m_info->setVisible(on);
@@ -148,7 +148,7 @@ void LoginDialog::setCreateMode(bool on)
         setWindowTitle(QStringLiteral("Accesso"));
 }
 
-void LoginDialog::showEvent(QShowEvent *event)
+void frmLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_createAdmin) {
@@ -159,7 +159,7 @@ void LoginDialog::showEvent(QShowEvent *event)
     }
 }
 
-bool LoginDialog::eventFilter(QObject *obj, QEvent *event)
+bool frmLogin::eventFilter(QObject *obj, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
         (obj == m_name || obj == m_password)) {
@@ -171,7 +171,7 @@ bool LoginDialog::eventFilter(QObject *obj, QEvent *event)
     return QDialog::eventFilter(obj, event);
 }
 
-void LoginDialog::check1Clicked()
+void frmLogin::check1Clicked()
 {
     if (m_check->isChecked()) {
         m_name->setText(administratorName());
@@ -183,7 +183,7 @@ void LoginDialog::check1Clicked()
     m_password->setFocus();
 }
 
-void LoginDialog::cmdOK_Click()
+void frmLogin::cmdOK_Click()
 {
     if (m_name->text().trimmed().isEmpty() || !m_loaded)
         return;
@@ -214,7 +214,7 @@ void LoginDialog::cmdOK_Click()
     accept();
 }
 
-void LoginDialog::creaAmministratore()
+void frmLogin::creaAmministratore()
 {
     const QString pw = m_password->text().trimmed();
     if (pw.isEmpty()) {

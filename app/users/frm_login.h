@@ -18,11 +18,11 @@ void openSharedDatabase();
 // The login dialog `frmLogin` ("Accesso"). On a match it records the user name (trimmed, upper case)
 // in the program-wide state and is accepted (hidden); "Annulla" rejects it. With an empty `password`
 // table it asks instead for the administrator's password, typed twice, and creates that user.
-class LoginDialog : public QDialog
+class frmLogin : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LoginDialog(QWidget *parent = nullptr);
+    explicit frmLogin(QWidget *parent = nullptr);
 
     // True while the dialog asks for the first administrator.
     bool creatingAdministrator() const { return m_createAdmin; }

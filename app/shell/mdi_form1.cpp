@@ -1,12 +1,12 @@
-#include "app/shell/main_window.h"
+#include "app/shell/mdi_form1.h"
 
 #include <algorithm>
 
 #include "app/shell/resolution.h"
-#include "app/users/login_dialog.h"
+#include "app/users/frm_login.h"
 #include "data/appstate.h"
-#include "data/format.h"
 #include "data/database.h"
+#include "data/format.h"
 #include "data/settings_files.h"
 #include "platform/display.h"
 #include "platform/printer_choice.h"

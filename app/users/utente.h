@@ -15,11 +15,11 @@ namespace app::users {
 // The users window `utente`: one row of the `password` table at a time, with a navigator.
 // Passwords are stored as hashes and never shown: the password box holds only what the operator
 // types. When changing a user, an empty password box keeps the password already stored.
-class UsersWindow : public QDialog
+class utente : public QDialog
 {
     Q_OBJECT
 public:
-    explicit UsersWindow(QWidget *parent = nullptr);
+    explicit utente(QWidget *parent = nullptr);
 
     int currentPosition() const { return m_pos; } // 0-based, -1 with no rows
     int rowCount() const { return static_cast<int>(m_rows.size()); }

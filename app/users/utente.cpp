@@ -1,6 +1,6 @@
-#include "app/users/users_window.h"
+#include "app/users/utente.h"
 
-#include "app/users/login_dialog.h"
+#include "app/users/frm_login.h"
 #include "data/database.h"
 #include "ui/key_filters.h"
 #include "ui/messagebox.h"
@@ -24,7 +24,7 @@ namespace {
 const QString kTitle = QStringLiteral("Tarvio 1.1");
 }
 
-UsersWindow::UsersWindow(QWidget *parent) : QDialog(parent)
+utente::utente(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("utente"));
     setWindowTitle(QStringLiteral("Utente"));
@@ -114,7 +114,7 @@ UsersWindow::UsersWindow(QWidget *parent) : QDialog(parent)
     carica();
 }
 
-void UsersWindow::carica()
+void utente::carica()
 {
     m_rows.clear();
     try {
@@ -128,7 +128,7 @@ void UsersWindow::carica()
     mostraRiga();
 }
 
-void UsersWindow::showEvent(QShowEvent *event)
+void utente::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!m_activated) {
@@ -138,7 +138,7 @@ void UsersWindow::showEvent(QShowEvent *event)
     }
 }
 
-void UsersWindow::attiva()
+void utente::attiva()
 {
     if (!m_rows.isEmpty())
         return; // already on the first row since the load
@@ -158,7 +158,7 @@ void UsersWindow::attiva()
     nuovo();
 }
 
-void UsersWindow::vaiA(int position)
+void utente::vaiA(int position)
 {
     if (m_adding || m_changing || m_rows.isEmpty())
         return;
@@ -166,7 +166,7 @@ void UsersWindow::vaiA(int position)
     mostraRiga();
 }
 
-void UsersWindow::mostraRiga()
+void utente::mostraRiga()
 {
     if (m_pos >= 0 && m_pos < rowCount())
         m_name->setText(m_rows.at(m_pos).name);
@@ -177,7 +177,7 @@ void UsersWindow::mostraRiga()
     aggiornaNavigatore();
 }
 
-void UsersWindow::aggiornaNavigatore()
+void utente::aggiornaNavigatore()
 {
     if (m_rows.isEmpty())
         m_navCaption->setText(QStringLiteral("ANAGRAFICA"));
@@ -190,13 +190,13 @@ void UsersWindow::aggiornaNavigatore()
     m_cmd[2]->setEnabled(browsing && !m_rows.isEmpty());
 }
 
-void UsersWindow::blocca(bool locked)
+void utente::blocca(bool locked)
 {
     m_name->setReadOnly(locked);
     m_password->setReadOnly(locked);
 }
 
-void UsersWindow::nuovo()
+void utente::nuovo()
 {
     m_adding = true;
     m_changing = false;
@@ -209,7 +209,7 @@ void UsersWindow::nuovo()
     ui::aggiornaColoreFocus(m_name);
 }
 
-void UsersWindow::modifica()
+void utente::modifica()
 {
     if (m_pos < 0)
         return;
@@ -222,7 +222,7 @@ void UsersWindow::modifica()
     ui::aggiornaColoreFocus(m_name);
 }
 
-void UsersWindow::fineModifica()
+void utente::fineModifica()
 {
     m_adding = false;
     m_changing = false;
@@ -235,7 +235,7 @@ void UsersWindow::fineModifica()
     }
 }
 
-void UsersWindow::salva()
+void utente::salva()
 {
     if (!m_adding && !m_changing)
         return;
@@ -292,7 +292,7 @@ void UsersWindow::salva()
     mostraRiga();
 }
 
-bool UsersWindow::restaUnAmministratore(const QString &newName) const
+bool utente::restaUnAmministratore(const QString &newName) const
 {
     auto isAdmin = [](const QString &n) { return n.trimmed().toLower() == administratorName(); };
     if (isAdmin(newName))
@@ -303,7 +303,7 @@ bool UsersWindow::restaUnAmministratore(const QString &newName) const
     return false;
 }
 
-void UsersWindow::chiudi()
+void utente::chiudi()
 {
     // A new row not yet saved is simply dropped: nothing was written.
     m_adding = false;
@@ -311,7 +311,7 @@ void UsersWindow::chiudi()
     close();
 }
 
-void UsersWindow::closeEvent(QCloseEvent *event)
+void utente::closeEvent(QCloseEvent *event)
 {
     m_adding = false;
     m_changing = false;
