@@ -60,7 +60,8 @@ double bareRegistryMs()
         "SELECT Id_Cliente, Cliente, Via, Citta, Telefono, Cellulare, Posta_elettronica, Sesso, "
         "Data_Nascita, "
         "Nato_a, Foto, Notes, Cod_Fisc, Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
-        "Scadenza_patente, Foto_2, Carta_Identita, Data_identita FROM Anagrafica_Cliente ORDER BY LOWER(Cliente), Id_Cliente";
+        "Scadenza_patente, Foto_2, Carta_Identita, Data_identita FROM Anagrafica_Cliente ORDER BY "
+        "LOWER(Cliente), Id_Cliente";
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *stmt = nullptr;

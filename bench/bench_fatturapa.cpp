@@ -20,8 +20,9 @@ invoicing::FatturaDati fattura500()
     d.righe.clear();
     const char *aliquote[] = {"22", "10", "4", "0"};
     for (int i = 0; i < 500; ++i) {
-        d.righe.append(campione::riga(QStringLiteral("Noleggio veicolo giorno %1 & accessori <base>").arg(i + 1), "2",
-                                      "123.45", "246.90", aliquote[i % 4]));
+        d.righe.append(
+            campione::riga(QStringLiteral("Noleggio veicolo giorno %1 & accessori <base>").arg(i + 1), "2",
+                           "123.45", "246.90", aliquote[i % 4]));
     }
     d.bollo = true;
     return d;

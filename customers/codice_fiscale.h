@@ -18,7 +18,7 @@ QStringList dividi_parole(const QString &cliente);
 
 struct NomeCognome
 {
-    bool ok = false;       // false: not two or three words
+    bool ok = false; // false: not two or three words
     QString cognome;
     QString nome;
     QString clienteRiscritto; // the customer text to write back (quoted surname), empty when unchanged

@@ -96,10 +96,10 @@ int DifferenzaDate(const QDate &birth, const QDate &today = QDate::currentDate()
 QString testo_eta(int anni);
 
 // Image files of the registry, in the data folder's Fotos.
-QString cartella_foto();                                 // data folder + "Fotos/"
-QString foto_segnaposto();                               // ".../Fotos/Sconosciuto.bmp"
-QString foto_fronte(const QString &codice);              // ".../Fotos/<code>.bmp"
-QString foto_retro(const QString &codice);               // ".../Fotos/<code>A.bmp"
+QString cartella_foto();                    // data folder + "Fotos/"
+QString foto_segnaposto();                  // ".../Fotos/Sconosciuto.bmp"
+QString foto_fronte(const QString &codice); // ".../Fotos/<code>.bmp"
+QString foto_retro(const QString &codice);  // ".../Fotos/<code>A.bmp"
 
 // A stored date column for the boxes: "dd/mm/yyyy", the stored text as it is when it is not a
 // date the program wrote (nothing read is ever dropped).

@@ -59,30 +59,35 @@ QString frmScanner::messaggioErrore(int code)
     case platform::Scanner::ScanFailed:
         return QStringLiteral("Scan failed.  (This may happen if the user canceled the scan dialog.)");
     case platform::Scanner::TempFileAccess:
-        return QStringLiteral("Temporary file access error.  This can be caused when running on a system with limited "
-                              "access rights.  Please enable admin rights and try again.");
+        return QStringLiteral(
+            "Temporary file access error.  This can be caused when running on a system with limited "
+            "access rights.  Please enable admin rights and try again.");
     case platform::Scanner::DeviceBusy:
-        return QStringLiteral("Unable to acquire DIB lock.  Please make sure no other programs are accessing the "
-                              "scanner.  If the problem persists, reboot and try again.");
+        return QStringLiteral(
+            "Unable to acquire DIB lock.  Please make sure no other programs are accessing the "
+            "scanner.  If the problem persists, reboot and try again.");
     case platform::Scanner::SaveFailed:
-        return QStringLiteral("Scan successful, but temporary file save failed.  Is it possible that your hard drive "
-                              "is full (or almost full)?");
+        return QStringLiteral(
+            "Scan successful, but temporary file save failed.  Is it possible that your hard drive "
+            "is full (or almost full)?");
     case platform::Scanner::UnknownError:
         return QStringLiteral("Unknown error occurred.");
     default:
-        return QStringLiteral("The scanner returned an error code that wasn't specified in the SANE scanner support "
-                              "documentation (code %1).")
+        return QStringLiteral(
+                   "The scanner returned an error code that wasn't specified in the SANE scanner support "
+                   "documentation (code %1).")
             .arg(code);
     }
 }
 
 QString frmScanner::messaggioLibreriaMancante()
 {
-    return QStringLiteral("The scanner/digital camera interface (the SANE scanner support) was marked as missing upon "
-                          "program initialization.")
-        + QStringLiteral("\n\n")
-        + QStringLiteral("To enable scanner support, please install the SANE scanner support of your system "
-                         "(libsane) and reload the program.");
+    return QStringLiteral(
+               "The scanner/digital camera interface (the SANE scanner support) was marked as missing upon "
+               "program initialization.") +
+           QStringLiteral("\n\n") +
+           QStringLiteral("To enable scanner support, please install the SANE scanner support of your system "
+                          "(libsane) and reload the program.");
 }
 
 frmScanner::frmScanner(nuovo_cliente_ana *cliente, QWidget *parent)
@@ -109,15 +114,18 @@ frmScanner::frmScanner(nuovo_cliente_ana *cliente, QWidget *parent)
     m_area->setWidget(m_anteprima);
     sl->addWidget(m_area);
     auto *side = new QVBoxLayout;
-    auto *select = bottone(QStringLiteral("Step 1: Sleziona lo Scanner (opzionale)"), QStringLiteral("cmdSelectScanner"), scan);
-    auto *note = new QLabel(QStringLiteral("(Se lo scanner non viene selezionato manualmente verrà usato quello di "
-                                           "default del sistema)"),
-                            scan);
+    auto *select = bottone(QStringLiteral("Step 1: Sleziona lo Scanner (opzionale)"),
+                           QStringLiteral("cmdSelectScanner"), scan);
+    auto *note =
+        new QLabel(QStringLiteral("(Se lo scanner non viene selezionato manualmente verrà usato quello di "
+                                  "default del sistema)"),
+                   scan);
     note->setWordWrap(true);
     auto *acquire = bottone(QStringLiteral("Step 2: Scansiona"), QStringLiteral("cmdScanImage"), scan);
     auto *options = new QGroupBox(QStringLiteral("Opzioni:"), scan);
     auto *ol = new QVBoxLayout(options);
-    m_ridimensiona = new QRadioButton(QStringLiteral("Ridimensiona immagine in base al riquadro a sinistra"), options);
+    m_ridimensiona =
+        new QRadioButton(QStringLiteral("Ridimensiona immagine in base al riquadro a sinistra"), options);
     m_ridimensiona->setObjectName(QStringLiteral("Option1(0)"));
     m_originale = new QRadioButton(QStringLiteral("Immagine di grandezza originale"), options);
     m_originale->setObjectName(QStringLiteral("Option1(1)"));
@@ -172,7 +180,8 @@ frmScanner::frmScanner(nuovo_cliente_ana *cliente, QWidget *parent)
     auto *copy = new QWidget(m_tabs);
     auto *cl = new QGridLayout(copy);
     for (int i = 0; i < 2; ++i) {
-        cl->addWidget(new QLabel(i == 0 ? QStringLiteral("Fronte") : QStringLiteral("Retro"), copy), 2 * i, 0);
+        cl->addWidget(new QLabel(i == 0 ? QStringLiteral("Fronte") : QStringLiteral("Retro"), copy), 2 * i,
+                      0);
         m_copia[i] = new QLineEdit(copy);
         m_copia[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
         cl->addWidget(m_copia[i], 2 * i + 1, 0);
@@ -199,10 +208,11 @@ frmScanner::frmScanner(nuovo_cliente_ana *cliente, QWidget *parent)
     m_scanner = std::make_unique<platform::Scanner>();
     m_disponibile = m_scanner->isAvailable();
     if (!m_disponibile)
-        ui::MessageBox::critical(this, QStringLiteral("Scanner library missing"),
-                                 QStringLiteral("Unfortunately, this program was unable to start the SANE scanner "
-                                                "support necessary for scanning.  Please ensure that the SANE scanner "
-                                                "support (libsane) is installed, then restart the program.  Thanks!"));
+        ui::MessageBox::critical(
+            this, QStringLiteral("Scanner library missing"),
+            QStringLiteral("Unfortunately, this program was unable to start the SANE scanner "
+                           "support necessary for scanning.  Please ensure that the SANE scanner "
+                           "support (libsane) is installed, then restart the program.  Thanks!"));
     m_tabs->setCurrentIndex(0);
 }
 
@@ -268,8 +278,8 @@ void frmScanner::mostraAnteprima()
 void frmScanner::conferma_scansione()
 {
     if (m_acquisita && m_cliente) {
-        m_cliente->impostaScansione(m_cliente->secondaScansione() ? nuovo_cliente_ana::Retro : nuovo_cliente_ana::Fronte,
-                                    m_buffer);
+        m_cliente->impostaScansione(
+            m_cliente->secondaScansione() ? nuovo_cliente_ana::Retro : nuovo_cliente_ana::Fronte, m_buffer);
         m_cliente->scansione_acquisita = true;
     }
     accept();
@@ -278,11 +288,11 @@ void frmScanner::conferma_scansione()
 void frmScanner::carica(bool retro)
 {
     const QString start = QDir(data::appstate::programFolder()).filePath(QStringLiteral("Fotos"));
-    const QString filter = QStringLiteral("Immagine Bitmap (*.bmp);;Immagine JPeg (*.jpg *.jpeg);;Immagine Gif (*.gif);;"
-                                          "Files di Immagini (*.bmp *.jpg *.jpeg *.gif);;Tutti i Files (*)");
-    const QString path = ui::FileDialog::getOpenFileName(this, retro ? QStringLiteral("Carica Retro")
-                                                                     : QStringLiteral("Carica Fronte"),
-                                                         start, filter);
+    const QString filter =
+        QStringLiteral("Immagine Bitmap (*.bmp);;Immagine JPeg (*.jpg *.jpeg);;Immagine Gif (*.gif);;"
+                       "Files di Immagini (*.bmp *.jpg *.jpeg *.gif);;Tutti i Files (*)");
+    const QString path = ui::FileDialog::getOpenFileName(
+        this, retro ? QStringLiteral("Carica Retro") : QStringLiteral("Carica Fronte"), start, filter);
     if (path.isEmpty())
         return;
     QPixmap pix(path);

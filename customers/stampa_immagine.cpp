@@ -26,7 +26,8 @@ bool Stampa_immagine(const QImage &image, QPrinter &printer, QString *error)
     const double devX = printer.logicalDpiX();
     const double devY = printer.logicalDpiY();
     const double margin = 100.0 / 1440.0; // 100 twips, in inches
-    const QRectF target(margin * devX, margin * devY, image.width() / dpiX * devX, image.height() / dpiY * devY);
+    const QRectF target(margin * devX, margin * devY, image.width() / dpiX * devX,
+                        image.height() / dpiY * devY);
     painter.drawImage(target, image);
     painter.end();
     return true;

@@ -27,7 +27,8 @@ QString programFolder()
 {
     QString folder = qEnvironmentVariable("TARVIO_HOME");
     if (folder.isEmpty()) {
-        const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const QString exeDir =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
         const QFileInfo info(exeDir);
         if (!exeDir.isEmpty() && info.isDir() && info.isWritable())
             folder = exeDir;

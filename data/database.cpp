@@ -140,8 +140,7 @@ void Database::open(const QString &path, bool mainSchema)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
-        throw EngineError(ErrFileNotFound,
-                          QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
+        throw EngineError(ErrFileNotFound, QStringLiteral("Impossibile trovare il file '%1'.").arg(path));
     openConnection(path);
     if (!mainSchema)
         return;
@@ -189,8 +188,8 @@ void Database::close()
 
 bool Database::isOpen() const
 {
-    return g_qtSqlAlive && QSqlDatabase::contains(m_connectionName)
-        && QSqlDatabase::database(m_connectionName, false).isOpen();
+    return g_qtSqlAlive && QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 QSqlDatabase Database::connection() const
@@ -266,8 +265,8 @@ EngineError toEngineError(const QSqlError &error)
     const QString text = error.text();
     // SQLite: 19 = constraint (2067 unique, 1555 primary key); 1 = generic SQL error (syntax,
     // missing table or column).
-    if (native == QLatin1String("2067") || native == QLatin1String("1555")
-        || (native == QLatin1String("19") && text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)))
+    if (native == QLatin1String("2067") || native == QLatin1String("1555") ||
+        (native == QLatin1String("19") && text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)))
         return EngineError(ErrDuplicateKey, text);
     if (native == QLatin1String("1") && text.contains(QLatin1String("syntax"), Qt::CaseInsensitive))
         return EngineError(ErrSyntax, text);

@@ -34,7 +34,8 @@ QTime parseTime(const QString &text)
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return {};
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt(),
+                 m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
 }
 
 QString formatTime(const QTime &t)
@@ -94,7 +95,8 @@ QDateTime dateTimeFromDb(const QVariant &v)
 
 QVariant timeToDb(const QTime &t)
 {
-    return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm"))) : QVariant(QMetaType(QMetaType::QString));
+    return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm")))
+                       : QVariant(QMetaType(QMetaType::QString));
 }
 
 QTime timeFromDb(const QVariant &v)

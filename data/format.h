@@ -10,7 +10,10 @@
 namespace data::fmt {
 
 // The engine's zero date: an empty contract date is stored as this day.
-inline QDate zeroDate() { return QDate(1899, 12, 30); }
+inline QDate zeroDate()
+{
+    return QDate(1899, 12, 30);
+}
 inline const QString &zeroDateIso()
 {
     static const QString s = QStringLiteral("1899-12-30");
@@ -20,17 +23,17 @@ bool isZeroDate(const QDate &d);
 
 // "dd/mm/yyyy" <-> date. Parsing is strict: two-digit day and month, four-digit year, a real date.
 QDate parseDate(const QString &ddmmyyyy);
-QString formatDate(const QDate &d);                 // "dd/mm/yyyy", empty for an invalid date
-QString formatDateDash(const QDate &d);             // "dd-mm-yyyy"
+QString formatDate(const QDate &d);     // "dd/mm/yyyy", empty for an invalid date
+QString formatDateDash(const QDate &d); // "dd-mm-yyyy"
 // "HH:mm" or "HH.mm" (the calendar writes a full stop), optionally with seconds.
 QTime parseTime(const QString &text);
-QString formatTime(const QTime &t);                 // "HH:mm"
+QString formatTime(const QTime &t); // "HH:mm"
 // "dd/mm/yyyy HH:mm"
 QDateTime parseDateTime(const QString &text);
 QString formatDateTime(const QDateTime &dt);
 
 // Storage forms: ISO "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "HH:mm".
-QVariant dateToDb(const QDate &d);                  // NULL for an invalid date
+QVariant dateToDb(const QDate &d); // NULL for an invalid date
 QDate dateFromDb(const QVariant &v);
 QVariant dateTimeToDb(const QDateTime &dt);
 QDateTime dateTimeFromDb(const QVariant &v);
@@ -44,8 +47,14 @@ QString dbDateToText(const QVariant &v);
 QString dbDateToContractText(const QVariant &v);
 
 // Yes/no columns: -1 true, 0 false.
-inline int yesNo(bool b) { return b ? -1 : 0; }
-inline bool fromYesNo(const QVariant &v) { return v.toLongLong() != 0; }
+inline int yesNo(bool b)
+{
+    return b ? -1 : 0;
+}
+inline bool fromYesNo(const QVariant &v)
+{
+    return v.toLongLong() != 0;
+}
 
 // Word capitalisation, the one rule of every window: the text lower-cased, then every letter that
 // begins the text or follows a character that is not a letter upper-cased ("mario ROSSI" -> "Mario Rossi",

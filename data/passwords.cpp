@@ -20,8 +20,7 @@ QString hash(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     // Interactive limits: a login stays well under a second on a desk machine.
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -39,7 +38,8 @@ bool verify(const QString &stored, const QString &password)
         return false;
     const QByteArray s = stored.toLatin1();
     const QByteArray pw = password.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+    return crypto_pwhash_str_verify(s.constData(), pw.constData(),
+                                    static_cast<unsigned long long>(pw.size())) == 0;
 }
 
 } // namespace data::passwords

@@ -209,8 +209,8 @@ void create(const Database &db)
 
 int version(const Database &db)
 {
-    const auto has = db.scalar(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='tarvio_meta'"));
+    const auto has = db.scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='tarvio_meta'"));
     if (has.toInt() == 0)
         return 0;
     return db.scalar(QStringLiteral("SELECT valore FROM tarvio_meta WHERE chiave='schema_version'")).toInt();
@@ -222,19 +222,22 @@ void upgrade(const Database &db)
     if (v > kCurrentVersion)
         throw EngineError(ErrOther,
                           QStringLiteral("L'archivio è stato creato da una versione più recente del "
-                                         "programma (schema %1).").arg(v));
+                                         "programma (schema %1).")
+                              .arg(v));
     if (v == kCurrentVersion)
         return;
     // Each step runs in its own transaction, so an interrupted upgrade resumes where it stopped.
     // Version 0 is a file without the meta table: an empty file gets the whole schema.
     if (v == 0) {
-        const auto tables = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"));
+        const auto tables =
+            db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"));
         if (tables.toInt() == 0) {
             create(db);
             return;
         }
         db.transaction([&] {
-            db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
+            db.run(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
             setVersion(db, 1);
         });
         v = 1;
@@ -247,8 +250,9 @@ void createPrintFile(const Database &db, PrintFile kind)
         if (kind == PrintFile::Week) {
             db.run(QStringLiteral("CREATE TABLE fisso (Ora TEXT, Lunedi TEXT, Martedi TEXT, Mercoledi TEXT, "
                                   "Giovedi TEXT, Venerdi TEXT, Sabato TEXT, Domenica TEXT)"));
-            db.run(QStringLiteral("CREATE TABLE variabile (Colonna0 TEXT, Colonna1 TEXT, Colonna2 TEXT, "
-                                  "Colonna3 TEXT, Colonna4 TEXT, Colonna5 TEXT, Colonna6 TEXT, Colonna7 TEXT)"));
+            db.run(
+                QStringLiteral("CREATE TABLE variabile (Colonna0 TEXT, Colonna1 TEXT, Colonna2 TEXT, "
+                               "Colonna3 TEXT, Colonna4 TEXT, Colonna5 TEXT, Colonna6 TEXT, Colonna7 TEXT)"));
         } else {
             db.run(QStringLiteral("CREATE TABLE fisso (Ora TEXT, Giorno TEXT)"));
             db.run(QStringLiteral("CREATE TABLE variabile (Colonna0 TEXT, Colonna1 TEXT)"));

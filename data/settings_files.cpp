@@ -91,10 +91,10 @@ bool INIwrite(const QString &filePath, const QString &section, const QString &ke
             text.insert(afterHeader, key + QLatin1Char('=') + value + QStringLiteral("\r\n"));
         }
     } else {
-        text.insert(text.size() - 2, QStringLiteral("\r\n\r\n[") + section + QStringLiteral("]\r\n") + key
-                                         + QLatin1Char('=') + value + QStringLiteral("\r\n"));
+        text.insert(text.size() - 2, QStringLiteral("\r\n\r\n[") + section + QStringLiteral("]\r\n") + key +
+                                         QLatin1Char('=') + value + QStringLiteral("\r\n"));
     }
-    text.chop(2);     // "[]"
+    text.chop(2);      // "[]"
     text.remove(0, 2); // leading "\r\n"
     static const QRegularExpression runs(QStringLiteral("(\r\n){3,}"));
     text.replace(runs, QStringLiteral("\r\n\r\n"));
@@ -191,9 +191,11 @@ bool readLines(const QString &filePath, QStringList &lines)
 bool textToYesNo(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Vero"), Qt::CaseInsensitive) == 0)
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Vero"), Qt::CaseInsensitive) == 0)
         return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("Falso"), Qt::CaseInsensitive) == 0)
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Falso"), Qt::CaseInsensitive) == 0)
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);

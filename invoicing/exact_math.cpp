@@ -52,7 +52,8 @@ Money scorporo(Money lordo, Money aliquota)
 
 Money ivato(Money netto, Money aliquota)
 {
-    return Money::fromUnits(divHalfEven(Int128(netto.units()) * (Int128(kCento) + aliquota.units()), Int128(kCento)));
+    return Money::fromUnits(
+        divHalfEven(Int128(netto.units()) * (Int128(kCento) + aliquota.units()), Int128(kCento)));
 }
 
 } // namespace invoicing::exact

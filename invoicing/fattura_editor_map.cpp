@@ -23,13 +23,16 @@ const QStringList &regimiFiscali()
         QStringLiteral("RF06 - Commercio fiammiferi (art.74, c.1, DPR 633/72)"),
         QStringLiteral("RF07 - Editoria (art.74, c.1, DPR 633/72)"),
         QStringLiteral("RF08 - Gestione servizi telefonia pubblica (art.74, c.1, DPR 633/72)"),
-        QStringLiteral("RF09 - Rivendita documenti di trasporto pubblico e di sosta (art.74, c.1, DPR 633/72)"),
-        QStringLiteral("RF10 - Intrattenimenti, giochi e altre attività di cui alla tariffa allegata al DPR 640/72 "
-                       "(art.74, c.6, DPR 633/72)"),
+        QStringLiteral(
+            "RF09 - Rivendita documenti di trasporto pubblico e di sosta (art.74, c.1, DPR 633/72)"),
+        QStringLiteral(
+            "RF10 - Intrattenimenti, giochi e altre attività di cui alla tariffa allegata al DPR 640/72 "
+            "(art.74, c.6, DPR 633/72)"),
         QStringLiteral("RF11 - Agenzie viaggi e turismo (art.74-ter, DPR 633/72)"),
         QStringLiteral("RF12 - Agriturismo (art.5, c.2, L. 413/91)"),
         QStringLiteral("RF13 - Vendite a domicilio (art.25-bis, c.6, DPR 600/73)"),
-        QStringLiteral("RF14 - Rivendita beni usati, oggetti d’arte, d’antiquariato o da collezione (art.36, DL 41/95)"),
+        QStringLiteral(
+            "RF14 - Rivendita beni usati, oggetti d’arte, d’antiquariato o da collezione (art.36, DL 41/95)"),
         QStringLiteral("RF15 - Agenzie di vendite all’asta di oggetti d’arte, antiquariato o da collezione "
                        "(art.40-bis, DL 41/95)"),
         QStringLiteral("RF16 - IVA per cassa P.A. (art.6, c.5, DPR 633/72)"),
@@ -80,7 +83,8 @@ const QStringList &modalitaPagamento()
 
 const QStringList &condizioniPagamento()
 {
-    static const QStringList l{QStringLiteral("TP01 - pagamento a rate"), QStringLiteral("TP02 - pagamento completo"),
+    static const QStringList l{QStringLiteral("TP01 - pagamento a rate"),
+                               QStringLiteral("TP02 - pagamento completo"),
                                QStringLiteral("TP03 - anticipo")};
     return l;
 }
@@ -166,7 +170,9 @@ QStringList celleNonValide(const RigheGriglia &righe)
     QStringList out;
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const auto &g = righe.at(i);
-        const auto cattivo = [](const QString &t) { return !t.trimmed().isEmpty() && !data::Money::parse(t); };
+        const auto cattivo = [](const QString &t) {
+            return !t.trimmed().isEmpty() && !data::Money::parse(t);
+        };
         if (cattivo(g.quantita))
             out << QStringLiteral("riga %1: quantità \"%2\"").arg(i + 1).arg(g.quantita);
         if (g.valoreUnitario.trimmed().isEmpty() || cattivo(g.valoreUnitario))

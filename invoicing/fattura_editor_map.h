@@ -14,12 +14,12 @@ class FatturaElettronica;
 
 // The code lists of the editor: each item is a code followed by its text; the file carries the code.
 namespace codici {
-const QStringList &regimiFiscali();      // "RF01 - Ordinario" .. "RF19 - Regime forfettario (...)"
-const QStringList &tipiDocumento();      // "TD01 - fattura" .. "TD06 - parcella"
-const QStringList &modalitaPagamento();  // "MP01 - contanti" .. "MP22 - ..."
-const QStringList &condizioniPagamento();// "TP01 - pagamento a rate" .. "TP03 - anticipo"
-const QStringList &esigibilitaIva();     // "I - ...", "D - ...", "S - ..."
-const QStringList &addebitoBollo();      // "Addebito Cedente/Prestatore", "Addebito Cessionario/Committente"
+const QStringList &regimiFiscali();       // "RF01 - Ordinario" .. "RF19 - Regime forfettario (...)"
+const QStringList &tipiDocumento();       // "TD01 - fattura" .. "TD06 - parcella"
+const QStringList &modalitaPagamento();   // "MP01 - contanti" .. "MP22 - ..."
+const QStringList &condizioniPagamento(); // "TP01 - pagamento a rate" .. "TP03 - anticipo"
+const QStringList &esigibilitaIva();      // "I - ...", "D - ...", "S - ..."
+const QStringList &addebitoBollo();       // "Addebito Cedente/Prestatore", "Addebito Cessionario/Committente"
 
 inline const QString kRegimeForfettario = QStringLiteral("RF19");
 inline const QString kModalitaBonifico = QStringLiteral("MP05");

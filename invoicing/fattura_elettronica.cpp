@@ -44,12 +44,12 @@ const QColor kVerdeImporto(0xC0, 0xFF, 0xC0);
 // How typed keys are treated in a box of the editor.
 enum Regola : int {
     Nessuna = 0,
-    Principale = 1,    // full stop -> comma, letters upper-cased
-    SoloCifre = 2,     // digits and Backspace
-    Importo = 4,       // digits, comma, full stop, Backspace (+ controlla_importo on change)
-    Formato = 8,       // digits, "/" and Backspace
-    Iban = 16,         // the IBAN rule
-    Maiuscolo = 32,    // letters upper-cased (customer fiscal code)
+    Principale = 1, // full stop -> comma, letters upper-cased
+    SoloCifre = 2,  // digits and Backspace
+    Importo = 4,    // digits, comma, full stop, Backspace (+ controlla_importo on change)
+    Formato = 8,    // digits, "/" and Backspace
+    Iban = 16,      // the IBAN rule
+    Maiuscolo = 32, // letters upper-cased (customer fiscal code)
 };
 const char *const kRegola = "tarvio_regolaFattura";
 
@@ -105,7 +105,8 @@ void riempiLista(QComboBox *combo, const QStringList &voci)
     // The closed box does not grow with its longest item, so the window fits the screen.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
-    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &t) { combo->setToolTip(t); });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [combo](const QString &t) { combo->setToolTip(t); });
     combo->setToolTip(combo->currentText());
 }
 
@@ -114,8 +115,8 @@ void riempiLista(QComboBox *combo, const QStringList &voci)
 bool mossoDallOperatore(QEvent *event)
 {
     const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
-    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason
-        || r == Qt::OtherFocusReason || r == Qt::ShortcutFocusReason;
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
+           r == Qt::OtherFocusReason || r == Qt::ShortcutFocusReason;
 }
 
 } // namespace
@@ -253,7 +254,8 @@ void FatturaElettronica::collega()
         if (on)
             m_c.causale2->setFocus();
     });
-    connect(m_c.abilitaOrdineContratto, &QCheckBox::toggled, this, &FatturaElettronica::abilitaOrdineContratto);
+    connect(m_c.abilitaOrdineContratto, &QCheckBox::toggled, this,
+            &FatturaElettronica::abilitaOrdineContratto);
     connect(m_c.abilitaTrasporto, &QCheckBox::toggled, this, &FatturaElettronica::abilitaTrasporto);
     connect(m_c.abilitaModifiche, &QCheckBox::toggled, this, &FatturaElettronica::impostaModificheGriglia);
 
@@ -302,25 +304,59 @@ void FatturaElettronica::regoleTastiera()
 {
     // The main text fields: every text field of the three tabs but the customer's country box, the
     // customer fiscal code and the delivery date and hour.
-    const QList<QWidget *> principali{
-        m_c.paeseTrasmittente, m_c.codiceTrasmittente, m_c.progressivo, m_c.formato, m_c.codiceDestinatario,
-        m_c.cedentePaese, m_c.cedentePartitaIva, m_c.cedenteCodiceFiscale, m_c.cedenteDenominazione,
-        m_c.cedenteIndirizzo, m_c.cedenteCap, m_c.cedenteComune, m_c.cedenteProvincia, m_c.cedenteNazione,
-        m_c.cessionarioPartitaIva, m_c.cessionarioDenominazione, m_c.cessionarioIndirizzo, m_c.cessionarioCap,
-        m_c.cessionarioComune, m_c.cessionarioProvincia, m_c.cessionarioNazione, m_c.divisa, m_c.dataDocumento,
-        m_c.numeroDocumento, m_c.causale, m_c.causale2, m_c.ordineRiferimentoLinea, m_c.ordineId,
-        m_c.ordineNumItem, m_c.contrattoRiferimentoLinea, m_c.contrattoId, m_c.contrattoData,
-        m_c.contrattoNumItem, m_c.cup, m_c.cig, m_c.vettorePartitaIva, m_c.vettoreDenominazione,
-        m_c.descrizione, m_c.quantita, m_c.valoreUnitario, m_c.valoreTotale, m_c.aliquota, m_c.dataScadenza,
-        m_c.iban};
+    const QList<QWidget *> principali{m_c.paeseTrasmittente,
+                                      m_c.codiceTrasmittente,
+                                      m_c.progressivo,
+                                      m_c.formato,
+                                      m_c.codiceDestinatario,
+                                      m_c.cedentePaese,
+                                      m_c.cedentePartitaIva,
+                                      m_c.cedenteCodiceFiscale,
+                                      m_c.cedenteDenominazione,
+                                      m_c.cedenteIndirizzo,
+                                      m_c.cedenteCap,
+                                      m_c.cedenteComune,
+                                      m_c.cedenteProvincia,
+                                      m_c.cedenteNazione,
+                                      m_c.cessionarioPartitaIva,
+                                      m_c.cessionarioDenominazione,
+                                      m_c.cessionarioIndirizzo,
+                                      m_c.cessionarioCap,
+                                      m_c.cessionarioComune,
+                                      m_c.cessionarioProvincia,
+                                      m_c.cessionarioNazione,
+                                      m_c.divisa,
+                                      m_c.dataDocumento,
+                                      m_c.numeroDocumento,
+                                      m_c.causale,
+                                      m_c.causale2,
+                                      m_c.ordineRiferimentoLinea,
+                                      m_c.ordineId,
+                                      m_c.ordineNumItem,
+                                      m_c.contrattoRiferimentoLinea,
+                                      m_c.contrattoId,
+                                      m_c.contrattoData,
+                                      m_c.contrattoNumItem,
+                                      m_c.cup,
+                                      m_c.cig,
+                                      m_c.vettorePartitaIva,
+                                      m_c.vettoreDenominazione,
+                                      m_c.descrizione,
+                                      m_c.quantita,
+                                      m_c.valoreUnitario,
+                                      m_c.valoreTotale,
+                                      m_c.aliquota,
+                                      m_c.dataScadenza,
+                                      m_c.iban};
     for (QWidget *w : principali)
         w->setProperty(kRegola, int(Principale));
     auto aggiungi = [](QWidget *w, int r) { w->setProperty(kRegola, w->property(kRegola).toInt() | r); };
-    for (QWidget *w : {static_cast<QWidget *>(m_c.progressivo), static_cast<QWidget *>(m_c.cedenteCap),
-                       static_cast<QWidget *>(m_c.cessionarioCap), static_cast<QWidget *>(m_c.numeroDocumento),
-                       static_cast<QWidget *>(m_c.ordineRiferimentoLinea), static_cast<QWidget *>(m_c.ordineNumItem),
-                       static_cast<QWidget *>(m_c.contrattoRiferimentoLinea),
-                       static_cast<QWidget *>(m_c.contrattoNumItem), static_cast<QWidget *>(m_c.vettorePartitaIva)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_c.progressivo), static_cast<QWidget *>(m_c.cedenteCap),
+          static_cast<QWidget *>(m_c.cessionarioCap), static_cast<QWidget *>(m_c.numeroDocumento),
+          static_cast<QWidget *>(m_c.ordineRiferimentoLinea), static_cast<QWidget *>(m_c.ordineNumItem),
+          static_cast<QWidget *>(m_c.contrattoRiferimentoLinea), static_cast<QWidget *>(m_c.contrattoNumItem),
+          static_cast<QWidget *>(m_c.vettorePartitaIva)})
         aggiungi(w, SoloCifre);
     for (QLineEdit *e : {m_c.quantita, m_c.valoreUnitario, m_c.valoreTotale, m_c.aliquota}) {
         aggiungi(e, Importo);
@@ -386,7 +422,8 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             const QString t = k->text();
-            if (!t.isEmpty() && m_c.griglia->rows() > 1 && (t.at(0) > QLatin1Char(' ') || t == QStringLiteral(" "))) {
+            if (!t.isEmpty() && m_c.griglia->rows() > 1 &&
+                (t.at(0) > QLatin1Char(' ') || t == QStringLiteral(" "))) {
                 apri_editor_cella(t.at(0));
                 return true;
             }
@@ -402,8 +439,7 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
             // Not again when the rate menu itself closes and gives the focus back.
             if (mossoDallOperatore(event))
                 aliquotaConFocus();
-        }
-        else if (watched->property(kRegola).toInt() & Principale)
+        } else if (watched->property(kRegola).toInt() & Principale)
             focusSuCampoPrincipale();
         return false;
     }
@@ -433,7 +469,8 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
 
     // Enter in a multi-line box moves on, as in every other box of the window.
     auto *k = static_cast<QKeyEvent *>(event);
-    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<QPlainTextEdit *>(watched)) {
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        qobject_cast<QPlainTextEdit *>(watched)) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(watched, &tab);
         return true;
@@ -475,16 +512,17 @@ void FatturaElettronica::campoImportoLasciato(QLineEdit *box)
 
 void FatturaElettronica::abilitaOrdineContratto(bool on)
 {
-    for (QWidget *w : {m_c.ordineRiferimentoLinea, m_c.ordineId, m_c.ordineNumItem, m_c.contrattoRiferimentoLinea,
-                       m_c.contrattoId, m_c.contrattoData, m_c.contrattoNumItem, m_c.cup, m_c.cig})
+    for (QWidget *w :
+         {m_c.ordineRiferimentoLinea, m_c.ordineId, m_c.ordineNumItem, m_c.contrattoRiferimentoLinea,
+          m_c.contrattoId, m_c.contrattoData, m_c.contrattoNumItem, m_c.cup, m_c.cig})
         w->setEnabled(on);
 }
 
 void FatturaElettronica::abilitaTrasporto(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_c.vettorePaese, m_c.vettorePartitaIva, m_c.vettoreDenominazione,
-                                                       m_c.dataConsegna, m_c.oraConsegna, m_c.pickerData[2],
-                                                       m_c.pickerOra})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_c.vettorePaese, m_c.vettorePartitaIva,
+                                                       m_c.vettoreDenominazione, m_c.dataConsegna,
+                                                       m_c.oraConsegna, m_c.pickerData[2], m_c.pickerOra})
         w->setEnabled(on);
 }
 
@@ -581,8 +619,9 @@ void FatturaElettronica::invia_fattura()
         return;
     // The e-mail window reads the default recipient from Config_posta.ini and prepares the subject,
     // the body and the attachment; it stays open (and keeps its lists) until its "Chiudi".
-    invia_mail *finestra = prepara_invio_fattura(this, m_percorsoAperto, m_c.numeroDocumento->text(),
-                                                 m_c.dataDocumento->text(), m_c.cedenteDenominazione->toPlainText());
+    invia_mail *finestra =
+        prepara_invio_fattura(this, m_percorsoAperto, m_c.numeroDocumento->text(), m_c.dataDocumento->text(),
+                              m_c.cedenteDenominazione->toPlainText());
     finestra->exec();
 }
 

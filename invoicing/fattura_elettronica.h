@@ -57,12 +57,13 @@ public:
         QComboBox *regime = nullptr;
         QLineEdit *cedenteIndirizzo = nullptr, *cedenteCap = nullptr, *cedenteComune = nullptr,
                   *cedenteProvincia = nullptr, *cedenteNazione = nullptr;
-        QLineEdit *cessionarioPaese = nullptr, *cessionarioPartitaIva = nullptr, *cessionarioCodiceFiscale = nullptr;
+        QLineEdit *cessionarioPaese = nullptr, *cessionarioPartitaIva = nullptr,
+                  *cessionarioCodiceFiscale = nullptr;
         QPlainTextEdit *cessionarioDenominazione = nullptr;
         QLineEdit *cessionarioIndirizzo = nullptr, *cessionarioCap = nullptr, *cessionarioComune = nullptr,
                   *cessionarioProvincia = nullptr, *cessionarioNazione = nullptr;
-        QPushButton *apri = nullptr, *crea = nullptr, *invia = nullptr, *chiudi = nullptr, *mieiDati = nullptr,
-                    *listaClienti = nullptr;
+        QPushButton *apri = nullptr, *crea = nullptr, *invia = nullptr, *chiudi = nullptr,
+                    *mieiDati = nullptr, *listaClienti = nullptr;
         QLabel *percorso = nullptr;
 
         // "Dati Documento"
@@ -73,8 +74,8 @@ public:
         QLineEdit *ordineRiferimentoLinea = nullptr, *ordineId = nullptr, *ordineNumItem = nullptr,
                   *contrattoRiferimentoLinea = nullptr, *contrattoId = nullptr, *contrattoData = nullptr,
                   *contrattoNumItem = nullptr, *cup = nullptr, *cig = nullptr;
-        QPushButton *pickerData[4] = {};   // date pickers 21..24
-        QPushButton *pickerOra = nullptr;  // delivery hour
+        QPushButton *pickerData[4] = {};  // date pickers 21..24
+        QPushButton *pickerOra = nullptr; // delivery hour
 
         // "Dati Trasporto e pagamenti"
         QCheckBox *abilitaTrasporto = nullptr;
@@ -83,7 +84,8 @@ public:
                   *oraConsegna = nullptr;
         QLabel *numeroLinea = nullptr;
         QPlainTextEdit *descrizione = nullptr;
-        QLineEdit *quantita = nullptr, *valoreUnitario = nullptr, *valoreTotale = nullptr, *aliquota = nullptr;
+        QLineEdit *quantita = nullptr, *valoreUnitario = nullptr, *valoreTotale = nullptr,
+                  *aliquota = nullptr;
         QPushButton *salvaRiga = nullptr;
         ui::FlexGrid *griglia = nullptr;
         QLineEdit *sommaQuantita = nullptr, *sommaUnitario = nullptr, *sommaTotale = nullptr;
@@ -107,14 +109,14 @@ public:
     const Controlli &c() const { return m_c; }
 
     // --- the documented procedures ---
-    void leggi_ditta();          // issuer fields from Ragione_Sociale_ditta
-    void cerca_Aliquote();       // rate menu from Mastrino
-    void incrementa_riga_prev(); // " Salva Riga"
-    void calcola_fattura();      // column sums
+    void leggi_ditta();               // issuer fields from Ragione_Sociale_ditta
+    void cerca_Aliquote();            // rate menu from Mastrino
+    void incrementa_riga_prev();      // " Salva Riga"
+    void calcola_fattura();           // column sums
     void ricalcola(int dalPasso = 1); // the recomputation chain, from step 1..6
-    void sposta_in_totale();     // VAT summary, stamp rule, "Importo"
+    void sposta_in_totale();          // VAT summary, stamp rule, "Importo"
     void apri_editor_cella(QChar primo = QLatin1Char(' '));
-    void chiudi_editor_cella();  // writes a visible in-cell editor back into its cell
+    void chiudi_editor_cella(); // writes a visible in-cell editor back into its cell
 
     // Grid rows (columns 1..5) and the last computed summary.
     RigheGriglia righe() const;

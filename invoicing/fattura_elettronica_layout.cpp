@@ -18,16 +18,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextCursor>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace invoicing {
 
 namespace {
 
-template <typename W>
-W *nominato(W *w, const QString &name)
+template <typename W> W *nominato(W *w, const QString &name)
 {
     w->setObjectName(name);
     return w;
@@ -98,12 +97,14 @@ void FatturaElettronica::costruisci()
     setWindowTitle(QStringLiteral("Fattura B2B Multilinea"));
 
     auto *outer = new QVBoxLayout(this);
-    auto *titolo = nominato(new QLabel(QStringLiteral("F A T T U R A   E L E T T R O N I C A   T R A   P R I V A T I"), this),
-                            QStringLiteral("lblTitolo"));
+    auto *titolo = nominato(
+        new QLabel(QStringLiteral("F A T T U R A   E L E T T R O N I C A   T R A   P R I V A T I"), this),
+        QStringLiteral("lblTitolo"));
     titolo->setAlignment(Qt::AlignCenter);
     titolo->setStyleSheet(QStringLiteral("background:#203050; color:white; font-weight:bold; padding:4px;"));
     outer->addWidget(titolo);
-    auto *versione = nominato(new QLabel(QStringLiteral("Versione FPR12"), this), QStringLiteral("lblVersione"));
+    auto *versione =
+        nominato(new QLabel(QStringLiteral("Versione FPR12"), this), QStringLiteral("lblVersione"));
     versione->setAlignment(Qt::AlignRight);
     outer->addWidget(versione);
 
@@ -143,8 +144,8 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     m_c.formato = box(gTr, QStringLiteral("Text1(3)"));
     m_c.codiceDestinatario = box(gTr, QStringLiteral("Text1(4)"));
     m_c.pec = lista(gTr, QStringLiteral("Combo1(0)"), true);
-    m_c.abilitaAltriIndirizzi = nominato(new QCheckBox(QStringLiteral("Abilita altri indirizzi"), gTr),
-                                         QStringLiteral("Check1(0)"));
+    m_c.abilitaAltriIndirizzi =
+        nominato(new QCheckBox(QStringLiteral("Abilita altri indirizzi"), gTr), QStringLiteral("Check1(0)"));
     m_c.paeseTrasmittente->setFixedWidth(40);
     l->addWidget(etichetta(gTr, QStringLiteral("Identificativo del soggetto trasmittente")), 0, 0);
     auto *idBox = new QHBoxLayout;
@@ -170,7 +171,8 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     m_c.cedentePaese->setFixedWidth(40);
     m_c.cedentePartitaIva = box(gCe, QStringLiteral("Text1(6)"), 11);
     m_c.cedenteCodiceFiscale = box(gCe, QStringLiteral("Text1(7)"));
-    m_c.attivaCodiceFiscale = nominato(new QCheckBox(QStringLiteral("Attiva"), gCe), QStringLiteral("Check1(1)"));
+    m_c.attivaCodiceFiscale =
+        nominato(new QCheckBox(QStringLiteral("Attiva"), gCe), QStringLiteral("Check1(1)"));
     m_c.cedenteDenominazione = multiLinea(gCe, QStringLiteral("Text1(8)"));
     m_c.regime = lista(gCe, QStringLiteral("Combo1(1)"));
     m_c.cedenteIndirizzo = box(gCe, QStringLiteral("Text1(9)"));
@@ -196,8 +198,10 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     lc->addWidget(etichetta(gCe, QStringLiteral("Regime Fiscale")), r, 0);
     lc->addWidget(m_c.regime, r++, 1);
     lc->addWidget(new QLabel(QStringLiteral("Dati della Sede"), gCe), r++, 0);
-    const std::pair<const char *, QLineEdit *> sedeCe[] = {{"Indirizzo", m_c.cedenteIndirizzo}, {"CAP", m_c.cedenteCap},
-                                                           {"Comune", m_c.cedenteComune}, {"Provincia", m_c.cedenteProvincia},
+    const std::pair<const char *, QLineEdit *> sedeCe[] = {{"Indirizzo", m_c.cedenteIndirizzo},
+                                                           {"CAP", m_c.cedenteCap},
+                                                           {"Comune", m_c.cedenteComune},
+                                                           {"Provincia", m_c.cedenteProvincia},
                                                            {"Nazione", m_c.cedenteNazione}};
     for (const auto &[lab, w] : sedeCe) {
         lc->addWidget(etichetta(gCe, QString::fromUtf8(lab)), r, 0);
@@ -233,9 +237,11 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     ll->addWidget(etichetta(gCl, QStringLiteral("Denominazione")), r, 0);
     ll->addWidget(m_c.cessionarioDenominazione, r++, 1);
     ll->addWidget(new QLabel(QStringLiteral("Dati della Sede"), gCl), r++, 0);
-    const std::pair<const char *, QLineEdit *> sedeCl[] = {
-        {"Indirizzo", m_c.cessionarioIndirizzo}, {"CAP", m_c.cessionarioCap}, {"Comune", m_c.cessionarioComune},
-        {"Provincia", m_c.cessionarioProvincia}, {"Nazione", m_c.cessionarioNazione}};
+    const std::pair<const char *, QLineEdit *> sedeCl[] = {{"Indirizzo", m_c.cessionarioIndirizzo},
+                                                           {"CAP", m_c.cessionarioCap},
+                                                           {"Comune", m_c.cessionarioComune},
+                                                           {"Provincia", m_c.cessionarioProvincia},
+                                                           {"Nazione", m_c.cessionarioNazione}};
     for (const auto &[lab, w] : sedeCl) {
         ll->addWidget(etichetta(gCl, QString::fromUtf8(lab)), r, 0);
         ll->addWidget(w, r++, 1);
@@ -269,7 +275,8 @@ void FatturaElettronica::costruisciDocumento(QWidget *page)
     m_c.causale2 = multiLinea(gGen, QStringLiteral("Text1(26)"), 3);
     limitaLunghezza(m_c.causale, 200);
     limitaLunghezza(m_c.causale2, 200);
-    m_c.attivaCausale2 = nominato(new QCheckBox(QStringLiteral("Attiva 2° Causale"), gGen), QStringLiteral("Check1(2)"));
+    m_c.attivaCausale2 =
+        nominato(new QCheckBox(QStringLiteral("Attiva 2° Causale"), gGen), QStringLiteral("Check1(2)"));
     int r = 0;
     l->addWidget(etichetta(gGen, QStringLiteral("Tipologia Documento")), r, 0);
     l->addWidget(m_c.tipoDocumento, r++, 1, 1, 2);
@@ -288,7 +295,8 @@ void FatturaElettronica::costruisciDocumento(QWidget *page)
     v->addWidget(gGen);
 
     auto *rif = new QHBoxLayout;
-    m_c.abilitaOrdineContratto = nominato(new QCheckBox(QStringLiteral("Abilita campi"), page), QStringLiteral("Check1(3)"));
+    m_c.abilitaOrdineContratto =
+        nominato(new QCheckBox(QStringLiteral("Abilita campi"), page), QStringLiteral("Check1(3)"));
     v->addWidget(m_c.abilitaOrdineContratto);
     auto *gOrd = new QGroupBox(QStringLiteral("Dati Relativi all'ordine di acquisto"), page);
     auto *lo = new QGridLayout(gOrd);
@@ -338,7 +346,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
 
     auto *gVet = new QGroupBox(QStringLiteral("Dati Relativi al trasporto - Dati del vettore"), page);
     auto *lv = new QGridLayout(gVet);
-    m_c.abilitaTrasporto = nominato(new QCheckBox(QStringLiteral("Abilita Campi"), gVet), QStringLiteral("Check1(4)"));
+    m_c.abilitaTrasporto =
+        nominato(new QCheckBox(QStringLiteral("Abilita Campi"), gVet), QStringLiteral("Check1(4)"));
     m_c.vettorePaese = lista(gVet, QStringLiteral("Combo1(3)"), true);
     m_c.vettorePaese->setFixedWidth(60);
     m_c.vettorePartitaIva = box(gVet, QStringLiteral("Text1(36)"), 11);
@@ -364,7 +373,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     lv->addLayout(dOra, 2, 1, 1, 2);
     v->addWidget(gVet);
 
-    auto *gRighe = new QGroupBox(QStringLiteral("Dati relativi alle linee di dettaglio della fornitura"), page);
+    auto *gRighe =
+        new QGroupBox(QStringLiteral("Dati relativi alle linee di dettaglio della fornitura"), page);
     auto *lr = new QVBoxLayout(gRighe);
     m_c.schedeRighe = nominato(new QTabWidget(gRighe), QStringLiteral("SSTab2"));
     lr->addWidget(m_c.schedeRighe);
@@ -397,10 +407,11 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     li->addWidget(m_c.salvaRiga, 3, 4);
 
     auto *ld = new QVBoxLayout(det);
-    auto *intest = nominato(new QLabel(QStringLiteral("    Descrizione bene/servizio                                   "
-                                                      "Quantità     Val. unit.     Val. Tot.     Iva%"),
-                                       det),
-                            QStringLiteral("lblIntestazioneGriglia"));
+    auto *intest =
+        nominato(new QLabel(QStringLiteral("    Descrizione bene/servizio                                   "
+                                           "Quantità     Val. unit.     Val. Tot.     Iva%"),
+                            det),
+                 QStringLiteral("lblIntestazioneGriglia"));
     ld->addWidget(intest);
     m_c.griglia = nominato(new ui::FlexGrid(det), QStringLiteral("MSFlexGrid1"));
     m_c.griglia->horizontalHeader()->hide();
@@ -409,7 +420,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     m_c.editorCella = box(m_c.griglia->viewport(), QStringLiteral("Text4"));
     m_c.editorCella->hide();
     auto *somme = new QHBoxLayout;
-    m_c.abilitaModifiche = nominato(new QCheckBox(QStringLiteral("Abilita Modifiche"), det), QStringLiteral("Check1(5)"));
+    m_c.abilitaModifiche =
+        nominato(new QCheckBox(QStringLiteral("Abilita Modifiche"), det), QStringLiteral("Check1(5)"));
     m_c.scorpora = pulsante(det, QStringLiteral("cmdScorporaIva"), QStringLiteral("Scorpora Iva"));
     m_c.aggiungi = pulsante(det, QStringLiteral("cmdAggiungiIva"), QStringLiteral("Aggiungi Iva"));
     m_c.sommaQuantita = box(det, QStringLiteral("Text3(0)"));
@@ -439,7 +451,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     m_c.esigibilita = lista(gRie, QStringLiteral("Combo1(8)"));
     m_c.bollo = nominato(new QCheckBox(QStringLiteral("Bollo"), gRie), QStringLiteral("Check1(6)"));
     m_c.addebitoBollo = lista(gRie, QStringLiteral("Combo1(9)"));
-    m_c.importoBollo = nominato(new QLabel(QStringLiteral("€ 2,00"), gRie), QStringLiteral("lblImportoBollo"));
+    m_c.importoBollo =
+        nominato(new QLabel(QStringLiteral("€ 2,00"), gRie), QStringLiteral("lblImportoBollo"));
     int r = 0;
     lq->addWidget(etichetta(gRie, QStringLiteral("Aliquota IVA (%)")), r, 0);
     lq->addWidget(m_c.aliquote, r++, 1);
@@ -461,7 +474,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     m_c.condizioni = lista(gPag, QStringLiteral("Combo1(10)"));
     m_c.modalita = lista(gPag, QStringLiteral("Combo1(11)"));
     m_c.dataScadenza = box(gPag, QStringLiteral("Text1(46)"), 10);
-    m_c.pickerData[3] = pulsantePicker(gPag, QStringLiteral("cmdData(3)"), QStringLiteral("Data scadenza pagamento"));
+    m_c.pickerData[3] =
+        pulsantePicker(gPag, QStringLiteral("cmdData(3)"), QStringLiteral("Data scadenza pagamento"));
     m_c.importo = box(gPag, QStringLiteral("Text1(43)"));
     m_c.importo->setReadOnly(true);
     m_c.importo->setAlignment(Qt::AlignRight);

@@ -51,8 +51,9 @@ void FatturaElettronica::impostaRighe(const RigheGriglia &righe)
 
 void FatturaElettronica::incrementa_riga_prev()
 {
-    const auto riga = componi_riga(m_c.descrizione->toPlainText(), m_c.quantita->text(), m_c.valoreUnitario->text(),
-                                   m_c.valoreTotale->text(), m_c.aliquota->text());
+    const auto riga =
+        componi_riga(m_c.descrizione->toPlainText(), m_c.quantita->text(), m_c.valoreUnitario->text(),
+                     m_c.valoreTotale->text(), m_c.aliquota->text());
     if (!riga)
         return;
     auto tutte = righe();
@@ -212,7 +213,8 @@ void FatturaElettronica::chiudi_editor_cella()
     m_c.editorCella->hide();
     auto *g = m_c.griglia;
     if (m_editorRiga >= 1 && m_editorRiga < g->rows() && m_editorCol >= 1 && m_editorCol < g->cols())
-        g->setTextMatrix(m_editorRiga, m_editorCol, valoreCellaModificata(m_editorCol, m_c.editorCella->text()));
+        g->setTextMatrix(m_editorRiga, m_editorCol,
+                         valoreCellaModificata(m_editorCol, m_c.editorCella->text()));
     m_editorRiga = m_editorCol = -1;
     ricalcola(1);
 }
@@ -232,9 +234,9 @@ void FatturaElettronica::elimina_articolo()
 {
     if (m_c.griglia->rows() <= 1)
         return;
-    if (ui::MessageBox::question(this, QStringLiteral("Fattura Elettronica"), QStringLiteral("CONFERMI LA CANCELLAZIONE DELLA RIGA? \r"),
-                                 ui::MessageBox::Information)
-        != ui::MessageBox::Yes)
+    if (ui::MessageBox::question(this, QStringLiteral("Fattura Elettronica"),
+                                 QStringLiteral("CONFERMI LA CANCELLAZIONE DELLA RIGA? \r"),
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     auto rs = righe();
     const int row = m_c.griglia->row();

@@ -40,7 +40,9 @@ void primoErrore(void *ctx, ErrorPtr e)
     auto *msg = static_cast<QString *>(ctx);
     if (!msg || !e || e->level == XML_ERR_WARNING || !msg->isEmpty())
         return;
-    *msg = QStringLiteral("riga %1: %2").arg(e->line).arg(QString::fromUtf8(e->message ? e->message : "").trimmed());
+    *msg = QStringLiteral("riga %1: %2")
+               .arg(e->line)
+               .arg(QString::fromUtf8(e->message ? e->message : "").trimmed());
 }
 
 class CatturaErrori
@@ -87,8 +89,8 @@ public:
         if (!expr || !m_ctx)
             return out;
         m_ctx->node = base;
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(xmlXPathCompiledEval(expr, m_ctx.get()),
-                                                                         &xmlXPathFreeObject);
+        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
+            xmlXPathCompiledEval(expr, m_ctx.get()), &xmlXPathFreeObject);
         if (r && r->type == XPATH_NODESET && r->nodesetval) {
             out.reserve(r->nodesetval->nodeNr);
             for (int i = 0; i < r->nodesetval->nodeNr; ++i)
@@ -166,8 +168,10 @@ data::Money numero(const std::optional<QString> &v, const QString &elemento, int
         return {};
     const auto m = data::Money::parseDot(*v);
     if (!m) {
-        const QString dove = linea > 0 ? QStringLiteral("NELLA LINEA %1").arg(linea) : QStringLiteral("NEL RIEPILOGO IVA");
-        throw ErroreLettura{QStringLiteral("VALORE NON VALIDO %1 (%2): \"%3\"").arg(dove, elemento, v->left(40))};
+        const QString dove =
+            linea > 0 ? QStringLiteral("NELLA LINEA %1").arg(linea) : QStringLiteral("NEL RIEPILOGO IVA");
+        throw ErroreLettura{
+            QStringLiteral("VALORE NON VALIDO %1 (%2): \"%3\"").arg(dove, elemento, v->left(40))};
     }
     return *m;
 }
@@ -188,25 +192,31 @@ std::optional<QString> denominazione(Selettore &s, xmlNodePtr root, const char *
 void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura &esito)
 {
     // --- Header ---
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdPaese"), d.paeseTrasmittente);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice"), d.codiceTrasmittente);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdPaese"),
+            d.paeseTrasmittente);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice"),
+            d.codiceTrasmittente);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/ProgressivoInvio"), d.progressivoInvio);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione"), d.formatoTrasmissione);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"), d.codiceDestinatario);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione"),
+            d.formatoTrasmissione);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"),
+            d.codiceDestinatario);
     if (auto pec = s.ultimo(root, "FatturaElettronicaHeader/DatiTrasmissione/PECDestinatario")) {
         d.pecDestinatario = *pec;
         if (!pec->isEmpty())
             d.abilitaAltriIndirizzi = true; // so that a file created again keeps it
     }
 
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdPaese"), d.cedentePaese);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdPaese"),
+            d.cedentePaese);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdCodice"),
             d.cedentePartitaIva);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/CodiceFiscale"),
             d.cedenteCodiceFiscale);
-    assegna(denominazione(s, root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione",
-                          "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Nome",
-                          "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Cognome"),
+    assegna(denominazione(
+                s, root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione",
+                "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Nome",
+                "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Cognome"),
             d.cedenteDenominazione);
     if (auto rf = s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/RegimeFiscale")) {
         const QString c = rf->trimmed();
@@ -220,22 +230,29 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/Sede/Provincia"), d.cedenteProvincia);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CedentePrestatore/Sede/Nazione"), d.cedenteNazione);
 
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/IdPaese"),
-            d.cessionarioPaese);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/IdCodice"),
+    assegna(
+        s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/IdPaese"),
+        d.cessionarioPaese);
+    assegna(s.ultimo(root,
+                     "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/IdCodice"),
             d.cessionarioPartitaIva);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/CodiceFiscale"),
             d.cessionarioCodiceFiscale);
-    assegna(denominazione(s, root,
-                          "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione",
-                          "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Nome",
-                          "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Cognome"),
+    assegna(denominazione(
+                s, root,
+                "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione",
+                "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Nome",
+                "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Cognome"),
             d.cessionarioDenominazione);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Indirizzo"), d.cessionarioIndirizzo);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Indirizzo"),
+            d.cessionarioIndirizzo);
     assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/CAP"), d.cessionarioCap);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Comune"), d.cessionarioComune);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Provincia"), d.cessionarioProvincia);
-    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Nazione"), d.cessionarioNazione);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Comune"),
+            d.cessionarioComune);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Provincia"),
+            d.cessionarioProvincia);
+    assegna(s.ultimo(root, "FatturaElettronicaHeader/CessionarioCommittente/Sede/Nazione"),
+            d.cessionarioNazione);
 
     // --- Document ---
     if (auto td = s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/TipoDocumento")) {
@@ -245,11 +262,15 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
         d.tipoDocumento = c;
     }
     assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Divisa"), d.divisa);
-    assegnaData(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data"), d.dataDocumento);
-    assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero"), d.numeroDocumento);
-    if (auto b = s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/DatiBollo/BolloVirtuale"))
+    assegnaData(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data"),
+                d.dataDocumento);
+    assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero"),
+            d.numeroDocumento);
+    if (auto b = s.ultimo(
+            root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/DatiBollo/BolloVirtuale"))
         d.bollo = *b == QLatin1String("SI");
-    const QStringList causali = s.testi(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Causale");
+    const QStringList causali =
+        s.testi(root, "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Causale");
     if (!causali.isEmpty())
         d.causale = causali.at(0);
     if (causali.size() > 1) {
@@ -262,15 +283,21 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
     const bool contratto = !s.nodi(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto").isEmpty();
     if (ordine || contratto) {
         d.abilitaOrdineContratto = true;
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/RiferimentoNumeroLinea"),
-                d.ordineRiferimentoLinea);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/IdDocumento"), d.ordineIdDocumento);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/NumItem"), d.ordineNumItem);
+        assegna(
+            s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/RiferimentoNumeroLinea"),
+            d.ordineRiferimentoLinea);
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/IdDocumento"),
+                d.ordineIdDocumento);
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiOrdineAcquisto/NumItem"),
+                d.ordineNumItem);
         assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/RiferimentoNumeroLinea"),
                 d.contrattoRiferimentoLinea);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/IdDocumento"), d.contrattoIdDocumento);
-        assegnaData(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/Data"), d.contrattoData);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/NumItem"), d.contrattoNumItem);
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/IdDocumento"),
+                d.contrattoIdDocumento);
+        assegnaData(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/Data"),
+                    d.contrattoData);
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/NumItem"),
+                d.contrattoNumItem);
         assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/CodiceCUP"), d.codiceCUP);
         assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiContratto/CodiceCIG"), d.codiceCIG);
     }
@@ -278,15 +305,19 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
     // Carrier and delivery.
     if (!s.nodi(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto").isEmpty()) {
         d.abilitaTrasporto = true;
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/IdFiscaleIVA/IdPaese"),
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/"
+                               "IdFiscaleIVA/IdPaese"),
                 d.vettorePaese);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/IdFiscaleIVA/IdCodice"),
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/"
+                               "IdFiscaleIVA/IdCodice"),
                 d.vettorePartitaIva);
-        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/Anagrafica/Denominazione"),
+        assegna(s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/"
+                               "Anagrafica/Denominazione"),
                 d.vettoreDenominazione);
         if (auto dc = s.ultimo(root, "FatturaElettronicaBody/DatiGenerali/DatiTrasporto/DataOraConsegna")) {
             // The local date and hour as written; the offset only places it in time.
-            static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2})"));
+            static const QRegularExpression re(
+                QStringLiteral("^\\s*(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2})"));
             const auto m = re.match(*dc);
             if (m.hasMatch()) {
                 const QDate giorno = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
@@ -300,7 +331,8 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
     }
 
     // --- Lines: each value is taken from its own line ---
-    for (const QString &n : s.testi(root, "FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/NumeroLinea")) {
+    for (const QString &n :
+         s.testi(root, "FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/NumeroLinea")) {
         bool ok = false;
         const int v = n.trimmed().toInt(&ok);
         if (!ok || v < -32768 || v > 32767)
@@ -316,9 +348,12 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
         bool haQuantita = false;
         r.quantita = numero(s.ultimo(linea, "Quantita"), QStringLiteral("Quantita"), posizione, &haQuantita);
         r.senzaQuantita = !haQuantita;
-        r.prezzoUnitario = numero(s.ultimo(linea, "PrezzoUnitario"), QStringLiteral("PrezzoUnitario"), posizione, nullptr);
-        r.prezzoTotale = numero(s.ultimo(linea, "PrezzoTotale"), QStringLiteral("PrezzoTotale"), posizione, nullptr);
-        r.aliquota = numero(s.ultimo(linea, "AliquotaIVA"), QStringLiteral("AliquotaIVA"), posizione, nullptr);
+        r.prezzoUnitario =
+            numero(s.ultimo(linea, "PrezzoUnitario"), QStringLiteral("PrezzoUnitario"), posizione, nullptr);
+        r.prezzoTotale =
+            numero(s.ultimo(linea, "PrezzoTotale"), QStringLiteral("PrezzoTotale"), posizione, nullptr);
+        r.aliquota =
+            numero(s.ultimo(linea, "AliquotaIVA"), QStringLiteral("AliquotaIVA"), posizione, nullptr);
         if (r.descrizione.isEmpty())
             continue; // a line without description is not shown
         righe.append(r);
@@ -327,7 +362,8 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
     for (xmlNodePtr voce : s.nodi(root, "FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo")) {
         RiepilogoIva e;
         e.aliquota = numero(s.ultimo(voce, "AliquotaIVA"), QStringLiteral("AliquotaIVA"), 0, nullptr);
-        e.imponibile = numero(s.ultimo(voce, "ImponibileImporto"), QStringLiteral("ImponibileImporto"), 0, nullptr);
+        e.imponibile =
+            numero(s.ultimo(voce, "ImponibileImporto"), QStringLiteral("ImponibileImporto"), 0, nullptr);
         e.imposta = numero(s.ultimo(voce, "Imposta"), QStringLiteral("Imposta"), 0, nullptr);
         riepilogo.append(e);
     }
@@ -345,15 +381,18 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
         if (codiceInLista(c, QStringLiteral("TP"), 3))
             d.condizioniPagamento = c;
     }
-    if (auto mp = s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ModalitaPagamento")) {
+    if (auto mp =
+            s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ModalitaPagamento")) {
         const QString c = mp->trimmed();
         if (!codiceInLista(c, QStringLiteral("MP"), 22))
             throw ErroreLettura{QStringLiteral("MODALITA' DI PAGAMENTO NON GESTITA: \"%1\"").arg(c.left(20))};
         d.modalitaPagamento = c;
     }
-    assegnaData(s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/DataScadenzaPagamento"),
-                d.dataScadenzaPagamento);
-    if (auto imp = s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ImportoPagamento")) {
+    assegnaData(
+        s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/DataScadenzaPagamento"),
+        d.dataScadenzaPagamento);
+    if (auto imp =
+            s.ultimo(root, "FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ImportoPagamento")) {
         if (const auto m = data::Money::parseDot(*imp))
             d.importoPagamento = *m;
     }
@@ -382,7 +421,8 @@ EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati)
         return esito;
     }
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    if (!root || !root->name || qstrcmp(reinterpret_cast<const char *>(root->name), "FatturaElettronica") != 0) {
+    if (!root || !root->name ||
+        qstrcmp(reinterpret_cast<const char *>(root->name), "FatturaElettronica") != 0) {
         esito.errore = QStringLiteral("IL FILE NON CONTIENE UNA FATTURA ELETTRONICA");
         return esito;
     }

@@ -12,9 +12,9 @@ namespace invoicing {
 struct EsitoLettura
 {
     bool ok = false;
-    QString errore;          // Italian message when !ok
-    int lineeNelFile = 0;    // NumeroLinea elements found (lines without description included):
-                             // the editor's next line number is this plus 1
+    QString errore;       // Italian message when !ok
+    int lineeNelFile = 0; // NumeroLinea elements found (lines without description included):
+                          // the editor's next line number is this plus 1
 };
 
 // Reads the file at `path` into `dati`. Values the file does not carry are left as `dati` holds them;

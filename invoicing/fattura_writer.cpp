@@ -197,9 +197,10 @@ Nodo corpo(const FatturaDati &d)
         vet.contenitore(QStringLiteral("Anagrafica"))
             .campo(QStringLiteral("Denominazione"), d.vettoreDenominazione);
         if (d.dataConsegna.isValid() && d.oraConsegna.isValid()) {
-            tra.campo(QStringLiteral("DataOraConsegna"),
-                      data(d.dataConsegna) + QLatin1Char('T') + d.oraConsegna.toString(QStringLiteral("HH:mm"))
-                          + QStringLiteral(":00.000") + offsetItalia(d.dataConsegna, d.oraConsegna));
+            tra.campo(QStringLiteral("DataOraConsegna"), data(d.dataConsegna) + QLatin1Char('T') +
+                                                             d.oraConsegna.toString(QStringLiteral("HH:mm")) +
+                                                             QStringLiteral(":00.000") +
+                                                             offsetItalia(d.dataConsegna, d.oraConsegna));
         }
     }
 
@@ -257,13 +258,26 @@ QString escapeXml(const QString &text)
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
         switch (u) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"': out += QLatin1String("&quot;"); continue;
-        case '\'': out += QLatin1String("&apos;"); continue;
-        case '\r': out += QLatin1String("&#13;"); continue; // kept through the parser's line-end folding
-        default: break;
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case '"':
+            out += QLatin1String("&quot;");
+            continue;
+        case '\'':
+            out += QLatin1String("&apos;");
+            continue;
+        case '\r':
+            out += QLatin1String("&#13;");
+            continue; // kept through the parser's line-end folding
+        default:
+            break;
         }
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             out += c;
@@ -271,7 +285,8 @@ QString escapeXml(const QString &text)
             continue;
         }
         // XML 1.0 cannot carry other control characters, lone surrogates, U+FFFE or U+FFFF.
-        const bool valido = u == '\t' || u == '\n' || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF);
+        const bool valido =
+            u == '\t' || u == '\n' || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF);
         if (valido)
             out += c;
     }
@@ -319,9 +334,9 @@ QByteArray crea_testata()
 {
     QByteArray out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kCrLf;
-    out += QByteArray("<p:FatturaElettronica versione=\"FPR12\"") + " xmlns:ds=\"" + xml::kNamespaceFirma + '"'
-           + " xmlns:p=\"" + xml::kNamespaceFatturaPA + '"' + " xmlns:xsi=\"" + xml::kNamespaceXsi + '"'
-           + " xsi:schemaLocation=\"" + xml::kSchemaLocation + "\">" + kCrLf;
+    out += QByteArray("<p:FatturaElettronica versione=\"FPR12\"") + " xmlns:ds=\"" + xml::kNamespaceFirma +
+           '"' + " xmlns:p=\"" + xml::kNamespaceFatturaPA + '"' + " xmlns:xsi=\"" + xml::kNamespaceXsi + '"' +
+           " xsi:schemaLocation=\"" + xml::kSchemaLocation + "\">" + kCrLf;
     return out;
 }
 
@@ -342,8 +357,8 @@ QByteArray fattura_xml(const FatturaDati &dati)
 
 QString nome_file_proposto(const FatturaDati &dati)
 {
-    return dati.paeseTrasmittente + dati.codiceTrasmittente + QLatin1Char('_') + dati.progressivoInvio
-           + QStringLiteral(".xml");
+    return dati.paeseTrasmittente + dati.codiceTrasmittente + QLatin1Char('_') + dati.progressivoInvio +
+           QStringLiteral(".xml");
 }
 
 qint64 numero_iniziale(const QString &text)
@@ -368,8 +383,9 @@ QString progressivo_5_cifre(const QString &text)
 
 QString leggi_ini()
 {
-    return progressivo_5_cifre(data::settings::INIread(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                                       QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
+    return progressivo_5_cifre(
+        data::settings::INIread(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
 }
 
 bool scrivi_ini(const QString &progressivoUsato)
@@ -394,7 +410,8 @@ bool incrementa_Num_Fattura(const QString &numeroDocumento)
                                     QString::number(numero_iniziale(numeroDocumento) + 1));
 }
 
-EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori)
+EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
+                                   QList<xml::ErroreXml> *errori)
 {
     const QByteArray testo = fattura_xml(dati);
     // The very bytes that go to disk are checked first: a refused document never reaches the
@@ -405,7 +422,8 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
         esito = EsitoScrittura::NonValido;
     } else {
         QSaveFile file(path);
-        file.setDirectWriteFallback(true); // an existing writable file in a read-only folder: overwritten in place
+        file.setDirectWriteFallback(
+            true); // an existing writable file in a read-only folder: overwritten in place
         if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
             problemi.append(xml::ErroreXml{QString(), file.errorString(), 0});
             esito = EsitoScrittura::ErroreScrittura;

@@ -53,7 +53,8 @@ enum class EsitoScrittura { Scritto, NonValido, ErroreScrittura };
 // Writes the file only when the document is valid against the FatturaPA 1.2 schema. On Scritto
 // `errori` is empty and the file exists; otherwise nothing is left at `path` by this call (a file
 // already there is kept untouched) and `errori` says why (a write failure has no element).
-EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori);
+EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
+                                   QList<xml::ErroreXml> *errori);
 
 // --- "Crea fattura" ---
 
@@ -69,8 +70,8 @@ enum class EsitoCreazione {
 struct RisultatoCreazione
 {
     EsitoCreazione esito = EsitoCreazione::Annullata;
-    QString percorso;                     // the chosen file (also when refused)
-    QList<xml::ErroreXml> errori;         // why it was refused (a write failure: one entry, no element)
+    QString percorso;             // the chosen file (also when refused)
+    QList<xml::ErroreXml> errori; // why it was refused (a write failure: one entry, no element)
 };
 
 // The checks that refuse an invoice before any file is chosen: Creata when it may go on.

@@ -161,13 +161,14 @@ QList<ErroreXml> validaFatturaPA(const QByteArray &xmlText)
     }
     // Namespace faults leave the document readable but are reported: they stay in the list.
     std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> v(xmlSchemaNewValidCtxt(s.schema),
-                                                                            &xmlSchemaFreeValidCtxt);
+                                                                             &xmlSchemaFreeValidCtxt);
     if (!v)
         return {ErroreXml{QString(), QStringLiteral("validatore non disponibile"), 0}};
     xmlSchemaSetValidStructuredErrors(v.get(), raccogliErrore, &problemi);
     const int rc = xmlSchemaValidateDoc(v.get(), doc.get());
     if (rc != 0 && problemi.isEmpty())
-        problemi.append(ErroreXml{QString(), QStringLiteral("documento non conforme allo schema (codice %1)").arg(rc), 0});
+        problemi.append(ErroreXml{
+            QString(), QStringLiteral("documento non conforme allo schema (codice %1)").arg(rc), 0});
     return problemi;
 }
 

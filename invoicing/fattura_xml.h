@@ -9,17 +9,20 @@
 namespace invoicing::xml {
 
 // The FatturaPA 1.2 namespace and the addresses the standard publishes.
-inline constexpr const char *kNamespaceFatturaPA = "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2";
+inline constexpr const char *kNamespaceFatturaPA =
+    "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2";
 inline constexpr const char *kNamespaceFirma = "http://www.w3.org/2000/09/xmldsig#";
 inline constexpr const char *kNamespaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char *kSchemaLocation =
     "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2 "
-    "http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/Schema_del_file_xml_FatturaPA_versione_1.2.xsd";
+    "http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/"
+    "Schema_del_file_xml_FatturaPA_versione_1.2.xsd";
 
 // One problem found by the XML library.
 struct ErroreXml
 {
-    QString elemento;  // path of the offending element below the root ("FatturaElettronicaBody/.../Causale"), may be empty
+    QString elemento;  // path of the offending element below the root ("FatturaElettronicaBody/.../Causale"),
+                       // may be empty
     QString messaggio; // the library's own text (English)
     int riga = 0;      // line in the document, 0 when unknown
 };

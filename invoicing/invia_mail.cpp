@@ -89,7 +89,8 @@ invia_mail::invia_mail(QWidget *parent) : QDialog(parent)
     principale->addLayout(bottoni);
     resize(620, 520);
 
-    connect(aggiungiIndirizzo, &QPushButton::clicked, this, [this] { aggiungi_indirizzo(QStringLiteral("To")); });
+    connect(aggiungiIndirizzo, &QPushButton::clicked, this,
+            [this] { aggiungi_indirizzo(QStringLiteral("To")); });
     connect(cc, &QPushButton::clicked, this, [this] { aggiungi_indirizzo(QStringLiteral("Cc")); });
     connect(ccn, &QPushButton::clicked, this, [this] { aggiungi_indirizzo(QStringLiteral("Bcc")); });
     connect(aggiungiAllegato, &QPushButton::clicked, this, &invia_mail::aggiungi_allegato);
@@ -154,7 +155,8 @@ void invia_mail::aggiungi_indirizzo(const QString &tipo)
     if (testo.trimmed().isEmpty())
         return;
     if (!testo.contains(QLatin1Char('@'))) {
-        ui::MessageBox::critical(this, QStringLiteral("ERRORE INDIRIZZO"), QStringLiteral("ATTENZIONE!!MANCA LA CHIOCCIOLA (@)"));
+        ui::MessageBox::critical(this, QStringLiteral("ERRORE INDIRIZZO"),
+                                 QStringLiteral("ATTENZIONE!!MANCA LA CHIOCCIOLA (@)"));
         m_nuovo->setFocus();
         return;
     }
@@ -166,9 +168,10 @@ void invia_mail::aggiungi_indirizzo(const QString &tipo)
 
 void invia_mail::aggiungi_allegato()
 {
-    const QString scelto = ui::FileDialog::getOpenFileName(this, QStringLiteral("Seleziona il file da aprire"),
-                                                           QDir::currentPath(), QStringLiteral("Tutti i files (*.*)"))
-                               .trimmed();
+    const QString scelto =
+        ui::FileDialog::getOpenFileName(this, QStringLiteral("Seleziona il file da aprire"),
+                                        QDir::currentPath(), QStringLiteral("Tutti i files (*.*)"))
+            .trimmed();
     if (!scelto.isEmpty())
         aggiungiAllegato(scelto);
 }
@@ -216,16 +219,18 @@ void invia_mail::rimuoviRiga(QListWidgetItem *item)
     delete item;
 }
 
-invia_mail *prepara_invio_fattura(QWidget *parent, const QString &percorsoFile, const QString &numeroDocumento,
-                                  const QString &dataDocumento, const QString &denominazione)
+invia_mail *prepara_invio_fattura(QWidget *parent, const QString &percorsoFile,
+                                  const QString &numeroDocumento, const QString &dataDocumento,
+                                  const QString &denominazione)
 {
-    const QString destinatario = data::settings::INIread(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                                         QStringLiteral("Destinatario"), QStringLiteral("a"));
+    const QString destinatario =
+        data::settings::INIread(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                QStringLiteral("Destinatario"), QStringLiteral("a"));
     invia_mail *w = invia_mail::finestra(parent);
     w->aggiungiAllegato(percorsoFile);
     w->setOggetto(QStringLiteral("Fattura Elettronica"));
-    w->setCorpo(QStringLiteral("Fattura N. ") + numeroDocumento + QStringLiteral(" Del ") + dataDocumento
-                + QLatin1Char(',') + QStringLiteral(" di ") + denominazione);
+    w->setCorpo(QStringLiteral("Fattura N. ") + numeroDocumento + QStringLiteral(" Del ") + dataDocumento +
+                QLatin1Char(',') + QStringLiteral(" di ") + denominazione);
     // Without a default recipient no empty "To: " line is listed: the operator adds one.
     if (!destinatario.trimmed().isEmpty())
         w->aggiungiRigaDestinatario(QStringLiteral("To: ") + destinatario.trimmed());

@@ -162,9 +162,10 @@ ListaClientiFattura::ListaClientiFattura(QWidget *parent) : QDialog(parent)
     m_griglia->installEventFilter(this);
     m_editor->installEventFilter(this);
     // The phone columns take digits and blanks only.
-    ui::filtraTasti(m_editor, [this, telefono = ui::regole::cifre(QStringLiteral(" "))](const ui::Digitato &d) {
-        return m_editorCol == 5 || m_editorCol == 6 ? telefono(d) : d.carattere;
-    });
+    ui::filtraTasti(m_editor,
+                    [this, telefono = ui::regole::cifre(QStringLiteral(" "))](const ui::Digitato &d) {
+                        return m_editorCol == 5 || m_editorCol == 6 ? telefono(d) : d.carattere;
+                    });
 
     carica_clienti(QString(), false);
     m_cerca->setFocus();
@@ -177,7 +178,8 @@ void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
     try {
         clienti = clienti_fattura(data::Database::shared(), cerca ? testo : QString());
     } catch (const data::EngineError &) {
-        ui::MessageBox::information(this, QStringLiteral("SCADENZE"), QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
+        ui::MessageBox::information(this, QStringLiteral("SCADENZE"),
+                                    QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
         return;
     }
     m_conta->setText(QStringLiteral("(%1)").arg(clienti.size()));
@@ -200,8 +202,8 @@ void ListaClientiFattura::popola_griglia()
     auto *m = m_griglia->grid();
     m->setHeadings({QString(), QStringLiteral("Cliente"), QStringLiteral("Via"), QStringLiteral("Città"),
                     QStringLiteral("Prov."), QStringLiteral("Cap"), QStringLiteral("Partita Iva"),
-                    QStringLiteral("Codice Fiscale"), QStringLiteral("Cod. Univoco"), QStringLiteral("E-Mail"),
-                    QStringLiteral("ID"), QStringLiteral("Iban")});
+                    QStringLiteral("Codice Fiscale"), QStringLiteral("Cod. Univoco"),
+                    QStringLiteral("E-Mail"), QStringLiteral("ID"), QStringLiteral("Iban")});
     static const int widths[12] = {250, 3200, 3000, 2400, 600, 800, 1500, 2200, 1400, 2600, 0, 2800};
     for (int c = 0; c < 12; ++c)
         m_griglia->setColWidthTwips(c, widths[c]);
@@ -230,14 +232,14 @@ void ListaClientiFattura::cancella()
     if (m_griglia->rows() <= 1 || row < 1)
         return;
     if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA CANCELLAZIONE? \r"),
-                                 ui::MessageBox::Information)
-        != ui::MessageBox::Yes)
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     try {
         elimina_cliente_fattura(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return;
     }
     ricarica();
@@ -248,15 +250,16 @@ void ListaClientiFattura::cambia_privacy()
     const int row = m_griglia->row();
     if (m_griglia->rows() <= 1 || row < 1)
         return;
-    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA MODIFICA? \r"), ui::MessageBox::Information)
-        != ui::MessageBox::Yes)
+    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA MODIFICA? \r"),
+                                 ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     const bool consenso = m_griglia->textMatrix(row, 0) == QStringLiteral("*");
     try {
         imposta_privacy(data::Database::shared(), id, !consenso);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return;
     }
     ricarica();
@@ -279,7 +282,8 @@ void ListaClientiFattura::modific(int row)
     try {
         modifica_cliente_fattura(data::Database::shared(), clienteDaColonne(cols));
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
     }
 }
 

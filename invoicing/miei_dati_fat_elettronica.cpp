@@ -28,7 +28,8 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("Miei_dati_fat_elettronica"));
     setWindowTitle(kTitolo);
 
-    static const char *const labels[7] = {"Ragione Sociale", "Via", "Città", "CAP", "Prov.", "Naz.", "Partita Iva"};
+    static const char *const labels[7] = {"Ragione Sociale", "Via",  "Città",      "CAP",
+                                          "Prov.",           "Naz.", "Partita Iva"};
     static const int lengths[7] = {52, 50, 35, 5, 2, 2, 11};
     auto *outer = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -65,8 +66,8 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
     ui::enterComeTab(this);
 
     connect(salvaBtn, &QPushButton::clicked, this, [this] {
-        if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI IL SALVATAGGIO"), ui::MessageBox::Critical)
-            != ui::MessageBox::Yes)
+        if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI IL SALVATAGGIO"),
+                                     ui::MessageBox::Critical) != ui::MessageBox::Yes)
             return;
         if (salva())
             accept();
@@ -110,7 +111,8 @@ bool MieiDatiFatElettronica::salva()
     try {
         m_id = salva_ragione_sociale(data::Database::shared(), ditta);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
         return false;
     }
     return true;

@@ -29,9 +29,10 @@ NuovoClienteFattura::NuovoClienteFattura(QWidget *parent) : QDialog(parent)
         const char *label;
         int max;
     };
-    static const Def defs[11] = {{"Cliente*", 100}, {"Via", 40},          {"Città", 30},         {"Prov", 2},
-                                 {"Cap", 5},        {"Telefono", 12},     {"Partita Iva*", 11},  {"Cod. Fiscale", 16},
-                                 {"Cod. univoco", 12}, {"E-Mail", 70},    {"Iban", 70}};
+    static const Def defs[11] = {{"Cliente*", 100},    {"Via", 40},          {"Città", 30},
+                                 {"Prov", 2},          {"Cap", 5},           {"Telefono", 12},
+                                 {"Partita Iva*", 11}, {"Cod. Fiscale", 16}, {"Cod. univoco", 12},
+                                 {"E-Mail", 70},       {"Iban", 70}};
     auto *outer = new QVBoxLayout(this);
     auto *frame = new QGroupBox(QStringLiteral("[Anagrafica Cliente]"), this);
     auto *grid = new QGridLayout(frame);

@@ -15,10 +15,10 @@ inline constexpr data::Money kImportoBollo = data::Money::fromCents(200);
 
 struct VoceRiepilogo
 {
-    QString aliquota;         // the rate text as the grid holds it ("22.00")
-    data::Money imponibile;   // sum of the line totals at this rate, four decimals
-    data::Money imposta;      // imponibile * rate / 100, four decimals, halves to even
-    data::Money lordo;        // imponibile + imposta
+    QString aliquota;       // the rate text as the grid holds it ("22.00")
+    data::Money imponibile; // sum of the line totals at this rate, four decimals
+    data::Money imposta;    // imponibile * rate / 100, four decimals, halves to even
+    data::Money lordo;      // imponibile + imposta
 
     // The two-decimal texts the editor shows and the file carries ("#,##0.00", halves away from zero).
     QString imponibileTesto() const { return imponibile.toItalian(2); }
@@ -28,7 +28,7 @@ struct VoceRiepilogo
 
 struct RiepilogoAliquote
 {
-    QList<VoceRiepilogo> voci;  // one per entry of the rate list, same order
+    QList<VoceRiepilogo> voci;   // one per entry of the rate list, same order
     data::Money totaleDocumento; // sum of the gross entries as shown (two decimals each)
     bool bollo = false;          // the stamp rule: total above 77,47
     data::Money importo;         // amount due: the total, plus the stamp when charged to the customer
@@ -38,10 +38,14 @@ struct RiepilogoAliquote
 
 // The summary of `righe` over the rate list `aliquote` (normally filtra_aliquote of the sorted rows).
 // `bolloAlCessionario`: the stamp-charge list reads "Addebito Cessionario/Committente".
-RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote, bool bolloAlCessionario);
+RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote,
+                                   bool bolloAlCessionario);
 
 // The stamp rule on a document total.
-inline bool richiedeBollo(data::Money totaleDocumento) { return totaleDocumento > kSogliaBollo; }
+inline bool richiedeBollo(data::Money totaleDocumento)
+{
+    return totaleDocumento > kSogliaBollo;
+}
 // Amount due for a total with the stamp ticked or not.
 data::Money importoDovuto(data::Money totaleDocumento, bool bollo, bool bolloAlCessionario);
 

@@ -40,7 +40,8 @@ QString runTimedatectl(const QStringList &arguments)
         QString detail = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         if (detail.isEmpty())
             detail = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-        QString text = QStringLiteral("Il sistema ha rifiutato la modifica (codice %1).").arg(process.exitCode());
+        QString text =
+            QStringLiteral("Il sistema ha rifiutato la modifica (codice %1).").arg(process.exitCode());
         if (!detail.isEmpty())
             text += QLatin1Char('\n') + detail;
         return text;
@@ -50,8 +51,8 @@ QString runTimedatectl(const QStringList &arguments)
 
 } // namespace
 
-CopyResult copyFile(const QString &source, const QString &destination, QWidget *parent, const CopyOptions &options,
-                    QString *error)
+CopyResult copyFile(const QString &source, const QString &destination, QWidget *parent,
+                    const CopyOptions &options, QString *error)
 {
     const QFileInfo sourceInfo(source);
     if (source.isEmpty() || !sourceInfo.isFile()) {
@@ -65,7 +66,9 @@ CopyResult copyFile(const QString &source, const QString &destination, QWidget *
     }
     if (destinationInfo.exists()) {
         if (destinationInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
-            setError(error, QStringLiteral("Il file di origine e quello di destinazione coincidono:\n%1").arg(source));
+            setError(
+                error,
+                QStringLiteral("Il file di origine e quello di destinazione coincidono:\n%1").arg(source));
             return CopyResult::Failed;
         }
         if (!options.confirmOverwrite || !options.confirmOverwrite(destination))
@@ -81,7 +84,8 @@ CopyResult copyFile(const QString &source, const QString &destination, QWidget *
     // the old destination stays intact until the new one is complete.
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Impossibile scrivere il file:\n%1\n%2").arg(destination, out.errorString()));
+        setError(error,
+                 QStringLiteral("Impossibile scrivere il file:\n%1\n%2").arg(destination, out.errorString()));
         return CopyResult::Failed;
     }
 
@@ -112,7 +116,8 @@ CopyResult copyFile(const QString &source, const QString &destination, QWidget *
         }
         if (out.write(buffer) != buffer.size()) {
             out.cancelWriting();
-            setError(error, QStringLiteral("Errore di scrittura:\n%1\n%2").arg(destination, out.errorString()));
+            setError(error,
+                     QStringLiteral("Errore di scrittura:\n%1\n%2").arg(destination, out.errorString()));
             return CopyResult::Failed;
         }
         done += buffer.size();
@@ -123,7 +128,9 @@ CopyResult copyFile(const QString &source, const QString &destination, QWidget *
         }
     }
     if (!out.commit()) {
-        setError(error, QStringLiteral("Impossibile completare la copia:\n%1\n%2").arg(destination, out.errorString()));
+        setError(
+            error,
+            QStringLiteral("Impossibile completare la copia:\n%1\n%2").arg(destination, out.errorString()));
         return CopyResult::Failed;
     }
     QFile::setPermissions(destination, sourceInfo.permissions());
@@ -135,10 +142,11 @@ bool isProgram(const QString &path)
     if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
         return true;
     static const char *const kRunnable[] = {
-        "application/x-executable",     "application/x-pie-executable", "application/x-sharedlib",
-        "application/x-shellscript",    "application/x-desktop",        "application/x-ms-dos-executable",
-        "application/x-msdownload",     "application/x-msi",            "application/x-ms-shortcut",
-        "application/x-bat",
+        "application/x-executable",  "application/x-pie-executable",
+        "application/x-sharedlib",   "application/x-shellscript",
+        "application/x-desktop",     "application/x-ms-dos-executable",
+        "application/x-msdownload",  "application/x-msi",
+        "application/x-ms-shortcut", "application/x-bat",
     };
     const QMimeDatabase db;
     const QList<QMimeType> types{db.mimeTypeForFile(path, QMimeDatabase::MatchContent),
@@ -163,8 +171,8 @@ QString setSystemDate(const QDate &date)
     if (!date.isValid())
         return QStringLiteral("La data scelta non è valida.");
     // set-time with a date alone would also put the clock at midnight: keep the time of day.
-    const QString when = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-        + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString when = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     return runTimedatectl({QStringLiteral("set-time"), when});
 }
 

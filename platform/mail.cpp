@@ -51,8 +51,9 @@ int clsMAPISendMail::Send()
         // An address is handed over as a plain argument: one that is empty or that the mail tool
         // would take for an option or a whole mailto: link is refused here.
         const QString a = d.indirizzo.trimmed();
-        if (a.isEmpty() || a.startsWith(QLatin1Char('-')) || a.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)
-            || !a.contains(QLatin1Char('@')) || (d.classe != To && d.classe != Cc && d.classe != Bcc))
+        if (a.isEmpty() || a.startsWith(QLatin1Char('-')) ||
+            a.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) || !a.contains(QLatin1Char('@')) ||
+            (d.classe != To && d.classe != Cc && d.classe != Bcc))
             return MAPI_E_INVALID_RECIPS;
     }
     for (const QString &f : m_allegati)
@@ -78,11 +79,16 @@ int clsMAPISendMail::Send()
     // xdg-email's exit codes: 1 bad arguments, 2 a file does not exist, 3 no tool to do it,
     // 4 the action failed, 5 a file cannot be read.
     switch (p.exitCode()) {
-    case 0: return SUCCESS_SUCCESS;
-    case 2: return MAPI_E_ATTACHMENT_NOT_FOUND;
-    case 3: return MAPI_E_LOGIN_FAILURE;
-    case 5: return MAPI_E_ATTACHMENT_OPEN_FAILURE;
-    default: return MAPI_E_FAILURE;
+    case 0:
+        return SUCCESS_SUCCESS;
+    case 2:
+        return MAPI_E_ATTACHMENT_NOT_FOUND;
+    case 3:
+        return MAPI_E_LOGIN_FAILURE;
+    case 5:
+        return MAPI_E_ATTACHMENT_OPEN_FAILURE;
+    default:
+        return MAPI_E_FAILURE;
     }
 }
 

@@ -51,12 +51,16 @@ struct Vehicle
 };
 
 const Vehicle kVehicles[] = {
-    {"Autovettura", "Fiat", "Panda", "FA123BC", "1242", 35200, "Aria condizionata", "Telaio ZFA31200000123456", "2022-03-01"},
-    {"Autovettura", "Volkswagen", "Golf", "GB456DE", "1498", 18750, "Navigatore", "Telaio WVWZZZ1KZ8W123456", "2023-05-15"},
-    {"Furgone", "Iveco", "Daily", "EC789FG", "2998", 98400, "Portata 3,5 t", "Telaio ZCFC35A0005123456", "2020-11-20"},
+    {"Autovettura", "Fiat", "Panda", "FA123BC", "1242", 35200, "Aria condizionata",
+     "Telaio ZFA31200000123456", "2022-03-01"},
+    {"Autovettura", "Volkswagen", "Golf", "GB456DE", "1498", 18750, "Navigatore", "Telaio WVWZZZ1KZ8W123456",
+     "2023-05-15"},
+    {"Furgone", "Iveco", "Daily", "EC789FG", "2998", 98400, "Portata 3,5 t", "Telaio ZCFC35A0005123456",
+     "2020-11-20"},
     {"Autovettura", "Renault", "Clio", "GD321HI", "999", 12100, "", "Telaio VF15RJL0H12345678", "2024-01-10"},
     {"Scooter", "Piaggio", "Liberty 125", "DX12345", "125", 8300, "Bauletto", "", "2023-04-02"},
-    {"Minibus", "Ford", "Transit 9 posti", "FE654LM", "1995", 64300, "9 posti", "Telaio WF0XXXTTGX1234567", "2021-06-30"},
+    {"Minibus", "Ford", "Transit 9 posti", "FE654LM", "1995", 64300, "9 posti", "Telaio WF0XXXTTGX1234567",
+     "2021-06-30"},
 };
 
 } // namespace
@@ -106,8 +110,9 @@ void addDemoData(const data::Database &db)
                  f::dateToDb(today.addYears(5))});
         }
         for (const auto &v : kVehicles) {
-            db.run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                                  "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato) VALUES (?,?,?,?,?,?,?,?,?,0)"),
+            db.run(QStringLiteral(
+                       "INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                       "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato) VALUES (?,?,?,?,?,?,?,?,?,0)"),
                    {QString::fromUtf8(v.type), QString::fromUtf8(v.make), QString::fromUtf8(v.model),
                     QString::fromUtf8(v.plate), QString::fromUtf8(v.cc), v.km, QString::fromUtf8(v.notes),
                     QString::fromUtf8(v.other), QString::fromUtf8(v.arrival)});
@@ -119,10 +124,15 @@ void addDemoData(const data::Database &db)
         }
 
         // Contracts: (vehicle, customer, days out from today, days agreed, returned?)
-        struct Rental { int vehicle, customer, startOffset, days; bool returned; int tariffEuros; };
+        struct Rental
+        {
+            int vehicle, customer, startOffset, days;
+            bool returned;
+            int tariffEuros;
+        };
         const Rental rentals[] = {
-            {1, 1, -20, 5, true, 45},  {2, 2, -12, 3, true, 60},  {3, 5, -9, 7, true, 90},
-            {1, 3, -3, 6, false, 45},  {2, 4, -1, 4, false, 60},  {6, 6, 0, 2, false, 120},
+            {1, 1, -20, 5, true, 45}, {2, 2, -12, 3, true, 60}, {3, 5, -9, 7, true, 90},
+            {1, 3, -3, 6, false, 45}, {2, 4, -1, 4, false, 60}, {6, 6, 0, 2, false, 120},
         };
         for (const auto &r : rentals) {
             const QDate out = today.addDays(r.startOffset);
@@ -134,63 +144,99 @@ void addDemoData(const data::Database &db)
             const Money total = tariff * r.days + extras - deposit;
             const int kmEnd = r.returned ? kmStart + 120 * r.days : 0;
             db.run(QStringLiteral(
-                       "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, Ora_Uscita, "
-                       "Km_Inizio, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Ora_Rientro_effettivo, Km_Finali, "
+                       "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, "
+                       "Ora_Uscita, "
+                       "Km_Inizio, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Ora_Rientro_effettivo, "
+                       "Km_Finali, "
                        "Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, "
-                       "Totale_complessivo, Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, "
+                       "Totale_complessivo, Modalita_Pagamento, Caparra, Saldo_alla_consegna, "
+                       "Deposito_Cauzionale, Il, "
                        "Mezzo, Uscita, Consegnata, luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, "
                        "Franchigia_RCA, Franchigia_Casco, Franchigia_Furto) "
                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?)"),
-                   {r.vehicle, r.customer, f::dateToDb(out), QStringLiteral("09:30"), kmStart, f::dateTimeToDb(agreed),
+                   {r.vehicle,
+                    r.customer,
+                    f::dateToDb(out),
+                    QStringLiteral("09:30"),
+                    kmStart,
+                    f::dateTimeToDb(agreed),
                     r.returned ? f::dateToDb(agreed.date()) : QVariant(f::zeroDateIso()),
-                    r.returned ? QStringLiteral("10:15") : QStringLiteral("00:00"), kmEnd,
+                    r.returned ? QStringLiteral("10:15") : QStringLiteral("00:00"),
+                    kmEnd,
                     r.returned ? kmEnd - kmStart : 0,
-                    r.returned ? QStringLiteral("Nessun danno") : QString(), tariff.toDb(), r.days, r.days,
-                    extras.toDb(), total.toDb(), QStringLiteral("Contanti"), deposit.toDb(), total.toDb(),
-                    Money::fromEuros(300).toDb(), f::dateToDb(out), QStringLiteral("Carta di credito"),
-                    r.returned ? -1 : 0, QStringLiteral("Sede"), QStringLiteral("Sede"), QStringLiteral("4/4"),
-                    QStringLiteral("0,25"), QStringLiteral("500,00"), QStringLiteral("10%"), QStringLiteral("1.000,00")});
+                    r.returned ? QStringLiteral("Nessun danno") : QString(),
+                    tariff.toDb(),
+                    r.days,
+                    r.days,
+                    extras.toDb(),
+                    total.toDb(),
+                    QStringLiteral("Contanti"),
+                    deposit.toDb(),
+                    total.toDb(),
+                    Money::fromEuros(300).toDb(),
+                    f::dateToDb(out),
+                    QStringLiteral("Carta di credito"),
+                    r.returned ? -1 : 0,
+                    QStringLiteral("Sede"),
+                    QStringLiteral("Sede"),
+                    QStringLiteral("4/4"),
+                    QStringLiteral("0,25"),
+                    QStringLiteral("500,00"),
+                    QStringLiteral("10%"),
+                    QStringLiteral("1.000,00")});
             const qint64 id = db.lastInsertId();
             if (!r.returned)
-                db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"), {r.vehicle});
+                db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"),
+                       {r.vehicle});
             else
                 db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Km_Iniziali = ? WHERE Id_Veicolo = ?"),
                        {kmEnd, r.vehicle});
             const auto &v = kVehicles[r.vehicle - 1];
-            db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,?,?,?)"),
+            db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) "
+                                  "VALUES (?,?,?,?,?)"),
                    {f::dateToDb(agreed.date()), QStringLiteral("10:00"), id,
                     QString::fromUtf8(kCustomers[r.customer - 1].name),
-                    QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(v.make), QString::fromUtf8(v.model),
-                                                   QString::fromUtf8(v.plate))});
+                    QStringLiteral("%1 %2 %3")
+                        .arg(QString::fromUtf8(v.make), QString::fromUtf8(v.model),
+                             QString::fromUtf8(v.plate))});
         }
 
-        db.run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, Data_intervento, "
-                              "Costo, Altro) VALUES (?,?,?,?,?)"),
-               {1, QStringLiteral("TAGLIANDO"), f::dateToDb(today.addMonths(-2)), Money::fromCents(18950).toDb(),
-                QStringLiteral("Olio e filtri")});
-        db.run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, Data_intervento, "
-                              "Costo, Altro) VALUES (?,?,?,?,?)"),
+        db.run(QStringLiteral(
+                   "INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, Data_intervento, "
+                   "Costo, Altro) VALUES (?,?,?,?,?)"),
+               {1, QStringLiteral("TAGLIANDO"), f::dateToDb(today.addMonths(-2)),
+                Money::fromCents(18950).toDb(), QStringLiteral("Olio e filtri")});
+        db.run(QStringLiteral(
+                   "INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, Data_intervento, "
+                   "Costo, Altro) VALUES (?,?,?,?,?)"),
                {3, QStringLiteral("GOMME"), f::dateToDb(today.addMonths(-1)), Money::fromCents(64000).toDb(),
                 QStringLiteral("Quattro pneumatici invernali")});
-        db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,0,?,?)"),
-               {f::dateToDb(today.addDays(1)), QStringLiteral("15:00"), QStringLiteral("Officina Verdi"),
-                QStringLiteral("Ritiro furgone dopo revisione")});
-        db.run(QStringLiteral("INSERT INTO Memo (Campo_Razione, Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, "
-                              "Avvisa_ora, Attivo) VALUES (1,?,?,?,-1,?,?,-1)"),
+        db.run(
+            QStringLiteral(
+                "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,0,?,?)"),
+            {f::dateToDb(today.addDays(1)), QStringLiteral("15:00"), QStringLiteral("Officina Verdi"),
+             QStringLiteral("Ritiro furgone dopo revisione")});
+        db.run(QStringLiteral(
+                   "INSERT INTO Memo (Campo_Razione, Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, "
+                   "Avvisa_ora, Attivo) VALUES (1,?,?,?,-1,?,?,-1)"),
                {f::dateToDb(today.addDays(2)), QStringLiteral("09:00"),
                 QStringLiteral("Rinnovare assicurazione del Daily"), f::dateToDb(today.addDays(1)),
                 QStringLiteral("08:30")});
-        db.run(QStringLiteral("INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, "
-                              "Partita_iva, Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) "
-                              "VALUES (?,?,?,?,?,?,?,?,-1,?,?,?)"),
-               {QStringLiteral("Trasporti Bianchi S.r.l."), QStringLiteral("Via Torino 5"), QStringLiteral("Milano"),
-                QStringLiteral("MI"), QStringLiteral("20123"), QStringLiteral("021234567"), QStringLiteral("01234567890"),
-                QStringLiteral("0000000"), QStringLiteral("amministrazione@example.it"),
-                QStringLiteral("01234567890"), QStringLiteral("IT60X0542811101000000123456")});
-        db.run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Indirizzo = ?, Citta = ?, Cap = ?, "
-                              "Provincia = ?, Nazione = 'IT', Partita_Iva = ?"),
-               {QStringLiteral("Autonoleggio Demo S.r.l."), QStringLiteral("Via Garibaldi 10"), QStringLiteral("Roma"),
-                QStringLiteral("00184"), QStringLiteral("RM"), QStringLiteral("12345678901")});
+        db.run(
+            QStringLiteral("INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, "
+                           "Partita_iva, Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) "
+                           "VALUES (?,?,?,?,?,?,?,?,-1,?,?,?)"),
+            {QStringLiteral("Trasporti Bianchi S.r.l."), QStringLiteral("Via Torino 5"),
+             QStringLiteral("Milano"), QStringLiteral("MI"), QStringLiteral("20123"),
+             QStringLiteral("021234567"), QStringLiteral("01234567890"), QStringLiteral("0000000"),
+             QStringLiteral("amministrazione@example.it"), QStringLiteral("01234567890"),
+             QStringLiteral("IT60X0542811101000000123456")});
+        db.run(QStringLiteral(
+                   "UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Indirizzo = ?, Citta = ?, Cap = ?, "
+                   "Provincia = ?, Nazione = 'IT', Partita_Iva = ?"),
+               {QStringLiteral("Autonoleggio Demo S.r.l."), QStringLiteral("Via Garibaldi 10"),
+                QStringLiteral("Roma"), QStringLiteral("00184"), QStringLiteral("RM"),
+                QStringLiteral("12345678901")});
     });
 }
 

@@ -18,7 +18,8 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setMinimumSectionSize(0);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { Q_EMIT headingClicked(c); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { Q_EMIT headingClicked(c); });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { Q_EMIT rowDoubleClicked(i.row() + 1, i.column()); });
 }
@@ -135,7 +136,8 @@ void grassetto_intestazione(FlexGrid *grid)
         grid->grid()->setHeadingBold(c, true);
 }
 
-void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold, int row)
+void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
+                  int row)
 {
     grid->setCurrent(row, col);
     grid->setCellStyle(row, col, vbColor(background.toLong()), vbColor(foreground.toLong()), bold);
@@ -145,7 +147,8 @@ void ordina_griglia(int col, FlexGrid *grid, bool descending)
 {
     grid->grid()->sortRows(col, descending);
     if (grid->grid()->rowCount() > 0)
-        grid->setCurrentIndex(grid->grid()->index(grid->currentIndex().isValid() ? grid->currentIndex().row() : 0, col));
+        grid->setCurrentIndex(
+            grid->grid()->index(grid->currentIndex().isValid() ? grid->currentIndex().row() : 0, col));
 }
 
 int trova_in_griglia(FlexGrid *grid, const QString &text)
@@ -168,7 +171,8 @@ void imposta_griglia_conducenti(FlexGrid *grid, bool compact)
         grid->setCols(7);
     auto *m = grid->grid();
     m->setHeadings({QString(), QStringLiteral("Conducente Ausiliare"), QStringLiteral("Data di nascita"),
-                    QStringLiteral("Città"), QStringLiteral("Tipo Documento"), QStringLiteral("Numero"), QString()});
+                    QStringLiteral("Città"), QStringLiteral("Tipo Documento"), QStringLiteral("Numero"),
+                    QString()});
     for (int c = 0; c < 7; ++c)
         m->setHeadingBold(c, false);
     static const int compactW[] = {300, 3000, 1500, 1500, 1500, 1000};

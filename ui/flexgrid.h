@@ -60,7 +60,8 @@ void seleziona_prima_riga(FlexGrid *grid);
 void grassetto_intestazione(FlexGrid *grid);
 // Makes (row, col) current and sets its colours and bold. Colours are VB-style numbers (&HBBGGRR)
 // given as text, as the callers pass them.
-void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold, int row);
+void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
+                  int row);
 // Sorts the data rows on `col` (numbers as numbers).
 void ordina_griglia(int col, FlexGrid *grid, bool descending);
 // Selects the first data row whose column 1 contains `text` (case-sensitive), scrolled to the top.

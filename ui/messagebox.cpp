@@ -30,11 +30,16 @@ Hooks &hooks()
 QMessageBox::Icon toQt(MessageBox::Icon icon)
 {
     switch (icon) {
-    case MessageBox::Information: return QMessageBox::Information;
-    case MessageBox::Warning: return QMessageBox::Warning;
-    case MessageBox::Critical: return QMessageBox::Critical;
-    case MessageBox::Question: return QMessageBox::Question;
-    case MessageBox::NoIcon: break;
+    case MessageBox::Information:
+        return QMessageBox::Information;
+    case MessageBox::Warning:
+        return QMessageBox::Warning;
+    case MessageBox::Critical:
+        return QMessageBox::Critical;
+    case MessageBox::Question:
+        return QMessageBox::Question;
+    case MessageBox::NoIcon:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -70,11 +75,16 @@ MessageBox::Button MessageBox::show(QWidget *parent, Icon icon, const QString &t
     else
         box.setDefaultButton(QMessageBox::Ok);
     switch (box.exec()) {
-    case QMessageBox::Yes: return Yes;
-    case QMessageBox::No: return No;
-    case QMessageBox::Cancel: return Cancel;
-    case QMessageBox::Ok: return Ok;
-    default: return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    case QMessageBox::Cancel:
+        return Cancel;
+    case QMessageBox::Ok:
+        return Ok;
+    default:
+        return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
     }
 }
 

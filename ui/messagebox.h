@@ -35,7 +35,8 @@ public:
     // windows do (information icon on the exit question).
     static Button question(QWidget *parent, const QString &title, const QString &text, Icon icon = Question);
     // Yes/No/Cancel, Cancel the default.
-    static Button questionCancel(QWidget *parent, const QString &title, const QString &text, Icon icon = Question);
+    static Button questionCancel(QWidget *parent, const QString &title, const QString &text,
+                                 Icon icon = Question);
 
     // --- test hooks ---
     // Answers for the next boxes, in order. A box with no queued answer answers its default
@@ -68,11 +69,12 @@ class FileDialog
 public:
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                                    const QString &filter = QString());
-    static QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir = QString(),
-                                        const QString &filter = QString());
+    static QStringList getOpenFileNames(QWidget *parent, const QString &caption,
+                                        const QString &dir = QString(), const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                                    const QString &filter = QString());
-    static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = QString());
+    static QString getExistingDirectory(QWidget *parent, const QString &caption,
+                                        const QString &dir = QString());
 
     static void setNextAnswers(const QStringList &paths);
 };

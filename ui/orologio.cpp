@@ -51,7 +51,8 @@ void orologio::updateLabel()
 {
     const auto *h = m_hours->currentItem();
     const auto *m = m_minutes->currentItem();
-    timeLabel()->setText((h ? h->text() : QStringLiteral("00")) + QLatin1Char(':') + (m ? m->text() : QStringLiteral("00")));
+    timeLabel()->setText((h ? h->text() : QStringLiteral("00")) + QLatin1Char(':') +
+                         (m ? m->text() : QStringLiteral("00")));
 }
 
 } // namespace ui

@@ -80,7 +80,8 @@ orologio_lungo::orologio_lungo(QWidget *parent) : ClockDialog(QStringLiteral("or
     m_minutesGrid->setCurrent(m.y(), m.x());
     updateLabel();
 
-    connect(m_hoursGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &orologio_lungo::updateLabel);
+    connect(m_hoursGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &orologio_lungo::updateLabel);
     connect(m_minutesGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &orologio_lungo::updateLabel);
 }

@@ -76,8 +76,8 @@ bool writeAgreedReturn(const QDate &date)
     QWidget *box = findReceiver(t.window, t.control);
     if (!box)
         return false;
-    const QString text = date.toString(t.format) + QLatin1Char(' ')
-        + QTime::currentTime().toString(QStringLiteral("HH")) + QStringLiteral(":00");
+    const QString text = date.toString(t.format) + QLatin1Char(' ') +
+                         QTime::currentTime().toString(QStringLiteral("HH")) + QStringLiteral(":00");
     setTextOf(box, text);
     if (QWidget *clock = findReceiver(t.window, QStringLiteral("Command4")))
         clock->setEnabled(true);
@@ -102,29 +102,52 @@ Target dateTarget(int number)
     const QString deadlines = QStringLiteral("Scadenze");
     const QString invoice = QStringLiteral("Fattura_Elettronica");
     switch (number) {
-    case 0: return {QStringLiteral("Veicolo_noleggio"), QStringLiteral("Label2"), kSlash};
-    case 1: return {contract, QStringLiteral("Text1(4)"), kSlash};
-    case 4: return {memo, QStringLiteral("Text1(0)"), kSlash};
-    case 5: return {memo, QStringLiteral("Text2(0)"), kSlash};
-    case 6: return {maint, QStringLiteral("Text2(1)"), kSlash};
-    case 7: return {maint, QStringLiteral("Text1(0)"), kSlash};
-    case 8: return {maint, QStringLiteral("Text1(1)"), kSlash};
-    case 10: return {customer, QStringLiteral("Text1(11)"), kSlash};
-    case 11: return {customer, QStringLiteral("Text1(15)"), kSlash};
-    case 12: return {customer, QStringLiteral("Text1(16)"), kSlash};
-    case 13: return {QStringLiteral("Carica_noleggi"), QStringLiteral("Text2"), kSlash};
-    case 14: return {contract, QStringLiteral("Text1(3)"), kSlash};
-    case 15: return {QStringLiteral("prolunga"), QStringLiteral("Text1(0)"), QStringLiteral("dd/MM/yyyy HH:mm")};
-    case 16: return {deadlines, QStringLiteral("Text1(0)"), kSlash};
-    case 17: return {deadlines, QStringLiteral("Text1(1)"), kSlash};
-    case 18: return {memo, QStringLiteral("Text3(0)"), kSlash};
-    case 19: return {memo, QStringLiteral("Text3(1)"), kSlash};
-    case 20: return {customer, QStringLiteral("Text1(18)"), kSlash};
-    case 21: return {invoice, QStringLiteral("Text1(23)"), kDash};
-    case 22: return {invoice, QStringLiteral("Text1(32)"), kDash};
-    case 23: return {invoice, QStringLiteral("Text2(0)"), kDash};
-    case 24: return {invoice, QStringLiteral("Text1(46)"), kDash};
-    default: return {};
+    case 0:
+        return {QStringLiteral("Veicolo_noleggio"), QStringLiteral("Label2"), kSlash};
+    case 1:
+        return {contract, QStringLiteral("Text1(4)"), kSlash};
+    case 4:
+        return {memo, QStringLiteral("Text1(0)"), kSlash};
+    case 5:
+        return {memo, QStringLiteral("Text2(0)"), kSlash};
+    case 6:
+        return {maint, QStringLiteral("Text2(1)"), kSlash};
+    case 7:
+        return {maint, QStringLiteral("Text1(0)"), kSlash};
+    case 8:
+        return {maint, QStringLiteral("Text1(1)"), kSlash};
+    case 10:
+        return {customer, QStringLiteral("Text1(11)"), kSlash};
+    case 11:
+        return {customer, QStringLiteral("Text1(15)"), kSlash};
+    case 12:
+        return {customer, QStringLiteral("Text1(16)"), kSlash};
+    case 13:
+        return {QStringLiteral("Carica_noleggi"), QStringLiteral("Text2"), kSlash};
+    case 14:
+        return {contract, QStringLiteral("Text1(3)"), kSlash};
+    case 15:
+        return {QStringLiteral("prolunga"), QStringLiteral("Text1(0)"), QStringLiteral("dd/MM/yyyy HH:mm")};
+    case 16:
+        return {deadlines, QStringLiteral("Text1(0)"), kSlash};
+    case 17:
+        return {deadlines, QStringLiteral("Text1(1)"), kSlash};
+    case 18:
+        return {memo, QStringLiteral("Text3(0)"), kSlash};
+    case 19:
+        return {memo, QStringLiteral("Text3(1)"), kSlash};
+    case 20:
+        return {customer, QStringLiteral("Text1(18)"), kSlash};
+    case 21:
+        return {invoice, QStringLiteral("Text1(23)"), kDash};
+    case 22:
+        return {invoice, QStringLiteral("Text1(32)"), kDash};
+    case 23:
+        return {invoice, QStringLiteral("Text2(0)"), kDash};
+    case 24:
+        return {invoice, QStringLiteral("Text1(46)"), kDash};
+    default:
+        return {};
     }
 }
 
@@ -132,13 +155,18 @@ Target timeTarget(int number)
 {
     const QString memo = QStringLiteral("Memo_form");
     switch (number) {
-    case 0: return {memo, QStringLiteral("Text1(1)"), kHour};
-    case 1: return {memo, QStringLiteral("Text2(1)"), kHour};
-    case 3: return {QStringLiteral("Dettaglio_noleggio"), QStringLiteral("Text1(3)"), kHour, true, true};
-    case 4: return {QStringLiteral("prolunga"), QStringLiteral("Text1(0)"), kHour, true, true};
+    case 0:
+        return {memo, QStringLiteral("Text1(1)"), kHour};
+    case 1:
+        return {memo, QStringLiteral("Text2(1)"), kHour};
+    case 3:
+        return {QStringLiteral("Dettaglio_noleggio"), QStringLiteral("Text1(3)"), kHour, true, true};
+    case 4:
+        return {QStringLiteral("prolunga"), QStringLiteral("Text1(0)"), kHour, true, true};
     case kOraConsegnaFattura:
         return {QStringLiteral("Fattura_Elettronica"), QStringLiteral("Text2(1)"), kHour, false, true};
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -187,8 +215,8 @@ bool writeDate(int number, const QDate &date)
     if (const auto it = handlers().constFind(number); it != handlers().constEnd() && *it) {
         QString text;
         if (number == 14)
-            text = date.toString(t.format) + QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("HH"))
-                + QStringLiteral(":00");
+            text = date.toString(t.format) + QLatin1Char(' ') +
+                   QTime::currentTime().toString(QStringLiteral("HH")) + QStringLiteral(":00");
         else
             text = QDateTime(date, QTime(0, 0)).toString(t.format.isEmpty() ? kSlash : t.format);
         (*it)(text, date);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // Accepted data written again must be well-formed and read back.
     invoicing::FatturaDati riletto;
-    const invoicing::EsitoLettura secondo = invoicing::leggi_fattura_xml(invoicing::fattura_xml(dati), riletto);
+    const invoicing::EsitoLettura secondo =
+        invoicing::leggi_fattura_xml(invoicing::fattura_xml(dati), riletto);
     if (!secondo.ok)
         std::abort();
     if (riletto.righe.size() != dati.righe.size() || riletto.riepilogo.size() != dati.riepilogo.size())

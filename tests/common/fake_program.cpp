@@ -74,8 +74,8 @@ bool FakeProgram::writeScript()
 {
     const QString stderrFile = m_dir.filePath(QLatin1String(kStderr));
     const QString stdoutFile = m_dir.filePath(QLatin1String(kStdout));
-    QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> "
-                        + quoted(m_dir.filePath(QLatin1String(kRecord))) + "\n";
+    QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> " +
+                        quoted(m_dir.filePath(QLatin1String(kRecord))) + "\n";
     if (!m_stdout.isEmpty())
         script += "cat " + quoted(stdoutFile) + "\n";
     if (!m_stderr.isEmpty())
@@ -85,8 +85,8 @@ bool FakeProgram::writeScript()
     script += "exit " + QByteArray::number(m_exitCode) + "\n";
 
     const QString path = m_dir.filePath(m_name);
-    return writeFile(stdoutFile, m_stdout) && writeFile(stderrFile, m_stderr) && writeFile(path, script)
-           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return writeFile(stdoutFile, m_stdout) && writeFile(stderrFile, m_stderr) && writeFile(path, script) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 bool FakeProgram::called() const

@@ -25,10 +25,10 @@ public:
     void setExtraLines(const QByteArray &shellLines); // run after recording, before exiting
 
     QString folder() const { return m_dir.path(); }
-    bool called() const;            // at least once since the start or the last clearArguments()
-    QStringList arguments() const;  // of all calls, in order
+    bool called() const;           // at least once since the start or the last clearArguments()
+    QStringList arguments() const; // of all calls, in order
     void clearArguments();
-    void restorePath();             // PATH back as it was now rather than at destruction
+    void restorePath(); // PATH back as it was now rather than at destruction
 
 private:
     bool writeScript();

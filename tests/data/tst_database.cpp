@@ -61,7 +61,8 @@ private slots:
                  }),
                  int(data::ErrDuplicateKey));
         QCOMPARE(errorNumber([&] { db.run(QStringLiteral("SELEC * FROM password")); }), int(data::ErrSyntax));
-        QCOMPARE(errorNumber([&] { db.run(QStringLiteral("SELECT * FROM tabella_inesistente")); }), int(data::ErrOther));
+        QCOMPARE(errorNumber([&] { db.run(QStringLiteral("SELECT * FROM tabella_inesistente")); }),
+                 int(data::ErrOther));
     }
 
     void storedColumnOrderFollowsPositionalReaders()
@@ -70,14 +71,38 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         const auto &db = Database::shared();
         const QStringList contract = columns(db, QStringLiteral("Noleggio_Veicolo"));
-        const QStringList expected = {
-            "Id_Rel_Noleggio", "Id_relazione_cliente", "Data_Uscita", "Ora_Uscita", "Km_Inizio",
-            "Data_ora_Rientro_pattuito", "Data_Rientro_Effettivo", "Ora_Rientro_effettivo", "Km_Finali",
-            "Km_Percorsi", "Dichiaro_che", "Tariffa_Noleggio", "Per_Giorni", "Per_Ore", "Spese_accessorie",
-            "Totale_complessivo", "Modalita_Pagamento", "Caparra", "Saldo_alla_consegna",
-            "Deposito_Cauzionale", "Il", "Mezzo", "Uscita", "Consegnata", "Id_Noleggio", "luogo_ritiro",
-            "Luogo_riconsegna", "Serbatoio", "KM_Eccedenza", "Franchigia_RCA", "Franchigia_Casco",
-            "Franchigia_Furto"};
+        const QStringList expected = {"Id_Rel_Noleggio",
+                                      "Id_relazione_cliente",
+                                      "Data_Uscita",
+                                      "Ora_Uscita",
+                                      "Km_Inizio",
+                                      "Data_ora_Rientro_pattuito",
+                                      "Data_Rientro_Effettivo",
+                                      "Ora_Rientro_effettivo",
+                                      "Km_Finali",
+                                      "Km_Percorsi",
+                                      "Dichiaro_che",
+                                      "Tariffa_Noleggio",
+                                      "Per_Giorni",
+                                      "Per_Ore",
+                                      "Spese_accessorie",
+                                      "Totale_complessivo",
+                                      "Modalita_Pagamento",
+                                      "Caparra",
+                                      "Saldo_alla_consegna",
+                                      "Deposito_Cauzionale",
+                                      "Il",
+                                      "Mezzo",
+                                      "Uscita",
+                                      "Consegnata",
+                                      "Id_Noleggio",
+                                      "luogo_ritiro",
+                                      "Luogo_riconsegna",
+                                      "Serbatoio",
+                                      "KM_Eccedenza",
+                                      "Franchigia_RCA",
+                                      "Franchigia_Casco",
+                                      "Franchigia_Furto"};
         QCOMPARE(contract, expected);
         const QStringList customer = columns(db, QStringLiteral("Anagrafica_Cliente"));
         QCOMPARE(customer.at(4), QStringLiteral("Telefono"));
@@ -88,7 +113,8 @@ private slots:
         QCOMPARE(columns(db, QStringLiteral("Veicoli_anagrafica")).mid(0, 5),
                  QStringList({"Id_Veicolo", "Tipo_Veicolo", "Marca", "Modello", "Targa"}));
         QCOMPARE(columns(db, QStringLiteral("Ragione_Sociale_ditta")),
-                 QStringList({"Ragione_Sociale", "Indirizzo", "Citta", "Cap", "Provincia", "Nazione", "Partita_Iva", "ID"}));
+                 QStringList({"Ragione_Sociale", "Indirizzo", "Citta", "Cap", "Provincia", "Nazione",
+                              "Partita_Iva", "ID"}));
         QCOMPARE(columns(db, QStringLiteral("citta")).at(0), QStringLiteral("citta"));
         QCOMPARE(columns(db, QStringLiteral("citta")).at(2), QStringLiteral("codice_catastale"));
     }
@@ -108,7 +134,9 @@ private slots:
         const qint64 b = add();
         QVERIFY(b > a);
         auto newest = [&] {
-            return db.scalar(QStringLiteral("SELECT Id_Noleggio FROM Noleggio_Veicolo ORDER BY Id_Noleggio DESC")).toLongLong();
+            return db
+                .scalar(QStringLiteral("SELECT Id_Noleggio FROM Noleggio_Veicolo ORDER BY Id_Noleggio DESC"))
+                .toLongLong();
         };
         QCOMPARE(newest(), b);
         db.run(QStringLiteral("DELETE FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"), {b});
@@ -116,7 +144,8 @@ private slots:
         QVERIFY(c > b);
         QCOMPARE(newest(), c);
         // A return not yet recorded reads back as the zero date, shown "0.00.00".
-        const auto v = db.scalar(QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"), {c});
+        const auto v = db.scalar(
+            QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"), {c});
         QCOMPARE(data::fmt::dbDateToContractText(v), QStringLiteral("0.00.00"));
     }
 
@@ -126,11 +155,12 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         const auto &db = Database::shared();
         for (const char *name : {"D'Amico Giuseppe", "Rossi 50% Mario", "Bianchi_Luca", "Verdi Anna"})
-            db.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"), {QString::fromUtf8(name)});
+            db.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                   {QString::fromUtf8(name)});
         auto search = [&](const QString &text) {
             QStringList out;
-            auto q = db.run(QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente ")
-                                + QLatin1String(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
+            auto q = db.run(QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente ") +
+                                QLatin1String(data::kLikeContains) + QStringLiteral(" ORDER BY Cliente"),
                             {data::escapeLike(text)});
             while (q.next())
                 out << q.value(0).toString();
@@ -147,12 +177,15 @@ private slots:
         TestEnv env(true);
         QVERIFY2(env.ok(), qPrintable(env.error()));
         const auto &db = Database::shared();
-        const QString join = QStringLiteral(
-            "SELECT count(*) FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
-            "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
-            "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente");
+        const QString join =
+            QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER "
+                           "JOIN Noleggio_Veicolo "
+                           "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
+                           "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente");
         const int before = db.scalar(join).toInt();
-        const int ofVehicle1 = db.scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = 1")).toInt();
+        const int ofVehicle1 =
+            db.scalar(QStringLiteral("SELECT count(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = 1"))
+                .toInt();
         QVERIFY(ofVehicle1 > 0);
         db.run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = 1"));
         QCOMPARE(db.scalar(join).toInt(), before - ofVehicle1);
@@ -191,7 +224,8 @@ private slots:
             Database db;
             db.open(path);
             QCOMPARE(data::schema::version(db), data::schema::kCurrentVersion);
-            QCOMPARE(db.scalar(QStringLiteral("SELECT Nota FROM Memo")).toString(), QStringLiteral("da tenere"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Nota FROM Memo")).toString(),
+                     QStringLiteral("da tenere"));
             db.run(QStringLiteral("UPDATE tarvio_meta SET valore = 99 WHERE chiave = 'schema_version'"));
         }
         Database db;

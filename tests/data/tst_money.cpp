@@ -47,13 +47,34 @@ private slots:
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("dot");
-        QTest::newRow("zero") << 0LL << "0,00" << "0,00" << "€ 0,00" << "0.00";
-        QTest::newRow("thousands") << 12345000LL << "1.234,50" << "1234,50" << "€ 1.234,50" << "1234.50";
-        QTest::newRow("millions") << 12345678900LL << "1.234.567,89" << "1234567,89" << "€ 1.234.567,89" << "1234567.89";
-        QTest::newRow("negative") << -5000LL << "-0,50" << "-0,50" << "-€ 0,50" << "-0.50";
-        QTest::newRow("half away from zero") << 12350LL << "1,24" << "1,24" << "€ 1,24" << "1.24";
-        QTest::newRow("negative half away") << -12350LL << "-1,24" << "-1,24" << "-€ 1,24" << "-1.24";
-        QTest::newRow("rounds to zero") << -49LL << "0,00" << "0,00" << "€ 0,00" << "0.00";
+        QTest::newRow("zero") << 0LL << "0,00"
+                              << "0,00"
+                              << "€ 0,00"
+                              << "0.00";
+        QTest::newRow("thousands") << 12345000LL << "1.234,50"
+                                   << "1234,50"
+                                   << "€ 1.234,50"
+                                   << "1234.50";
+        QTest::newRow("millions") << 12345678900LL << "1.234.567,89"
+                                  << "1234567,89"
+                                  << "€ 1.234.567,89"
+                                  << "1234567.89";
+        QTest::newRow("negative") << -5000LL << "-0,50"
+                                  << "-0,50"
+                                  << "-€ 0,50"
+                                  << "-0.50";
+        QTest::newRow("half away from zero") << 12350LL << "1,24"
+                                             << "1,24"
+                                             << "€ 1,24"
+                                             << "1.24";
+        QTest::newRow("negative half away") << -12350LL << "-1,24"
+                                            << "-1,24"
+                                            << "-€ 1,24"
+                                            << "-1.24";
+        QTest::newRow("rounds to zero") << -49LL << "0,00"
+                                        << "0,00"
+                                        << "€ 0,00"
+                                        << "0.00";
     }
     void format()
     {
@@ -77,12 +98,13 @@ private slots:
         QCOMPARE(Money::fromUnits(149).rounded(2).units(), 100);
         // 22% of 10,01 = 2,2022 exactly.
         QCOMPARE(Money::fromCents(1001).mulScaled(2200).units(), 22022);
-        QCOMPARE(Money::fromUnits(125).mulScaled(2200, true).units(), 28);  // 27.5 -> 28 (even)
-        QCOMPARE(Money::fromUnits(75).mulScaled(1000, true).units(), 8);    // 7.5 -> 8
-        QCOMPARE(Money::fromUnits(65).mulScaled(1000, true).units(), 6);    // 6.5 -> 6
-        QCOMPARE(Money::fromUnits(65).mulScaled(1000, false).units(), 7);   // 6.5 -> 7
+        QCOMPARE(Money::fromUnits(125).mulScaled(2200, true).units(), 28); // 27.5 -> 28 (even)
+        QCOMPARE(Money::fromUnits(75).mulScaled(1000, true).units(), 8);   // 7.5 -> 8
+        QCOMPARE(Money::fromUnits(65).mulScaled(1000, true).units(), 6);   // 6.5 -> 6
+        QCOMPARE(Money::fromUnits(65).mulScaled(1000, false).units(), 7);  // 6.5 -> 7
         // Large amounts stay exact.
-        QCOMPARE(Money::fromEuros(9'000'000'000LL).mulScaled(2200).units(), Money::fromEuros(1'980'000'000LL).units());
+        QCOMPARE(Money::fromEuros(9'000'000'000LL).mulScaled(2200).units(),
+                 Money::fromEuros(1'980'000'000LL).units());
     }
 
     void parseDot()
@@ -121,8 +143,10 @@ private slots:
         QCOMPARE(f::dbDateToText(QStringLiteral("2024-03-05")), QStringLiteral("05/03/2024"));
         QCOMPARE(f::parseTime(QStringLiteral("08.00")), QTime(8, 0));
         QCOMPARE(f::parseTime(QStringLiteral("8:05:30")), QTime(8, 5, 30));
-        QCOMPARE(f::parseDateTime(QStringLiteral("05/03/2024 15:00")), QDateTime(QDate(2024, 3, 5), QTime(15, 0)));
-        QCOMPARE(f::dateTimeFromDb(QStringLiteral("2024-03-05 15:00")), QDateTime(QDate(2024, 3, 5), QTime(15, 0)));
+        QCOMPARE(f::parseDateTime(QStringLiteral("05/03/2024 15:00")),
+                 QDateTime(QDate(2024, 3, 5), QTime(15, 0)));
+        QCOMPARE(f::dateTimeFromDb(QStringLiteral("2024-03-05 15:00")),
+                 QDateTime(QDate(2024, 3, 5), QTime(15, 0)));
         QVERIFY(f::typedDateToDb(QStringLiteral("31/02/2024")).isNull());
     }
 
@@ -130,9 +154,12 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("words") << "mario ROSSI" << "Mario Rossi";
-        QTest::newRow("apostrophe") << "d'amico giuseppe" << "D'Amico Giuseppe";
-        QTest::newRow("street") << "via roma 12" << "Via Roma 12";
+        QTest::newRow("words") << "mario ROSSI"
+                               << "Mario Rossi";
+        QTest::newRow("apostrophe") << "d'amico giuseppe"
+                                    << "D'Amico Giuseppe";
+        QTest::newRow("street") << "via roma 12"
+                                << "Via Roma 12";
         QTest::newRow("company") << "ROSSI & FIGLI SRL"
                                  << "Rossi & Figli Srl";
         QTest::newRow("slash") << "rossi/bianchi"

@@ -33,20 +33,31 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::newRow("case-insensitive names, value kept")
-            << QByteArray("[DITTA]\r\nnome_ditta=Autonoleggio Rossi\r\n") << "Ditta" << "Nome_Ditta"
+            << QByteArray("[DITTA]\r\nnome_ditta=Autonoleggio Rossi\r\n") << "Ditta"
+            << "Nome_Ditta"
             << "Autonoleggio Rossi";
         QTest::newRow("blanks around = not found")
-            << QByteArray("[Ditta]\r\nNome_Ditta = Rossi\r\n") << "Ditta" << "Nome_Ditta" << "";
-        QTest::newRow("value not trimmed")
-            << QByteArray("[Ditta]\nNome_Ditta= Rossi \n") << "Ditta" << "Nome_Ditta" << " Rossi ";
+            << QByteArray("[Ditta]\r\nNome_Ditta = Rossi\r\n") << "Ditta"
+            << "Nome_Ditta"
+            << "";
+        QTest::newRow("value not trimmed") << QByteArray("[Ditta]\nNome_Ditta= Rossi \n") << "Ditta"
+                                           << "Nome_Ditta"
+                                           << " Rossi ";
         QTest::newRow("other section only")
-            << QByteArray("[Altro]\r\nNome_Ditta=X\r\n[Ditta]\r\nA=1\r\n") << "Ditta" << "Nome_Ditta" << "";
+            << QByteArray("[Altro]\r\nNome_Ditta=X\r\n[Ditta]\r\nA=1\r\n") << "Ditta"
+            << "Nome_Ditta"
+            << "";
         QTest::newRow("section ends at [")
-            << QByteArray("[Ditta]\r\nA=1\r\n[Poi]\r\nNome_Ditta=X\r\n") << "Ditta" << "Nome_Ditta" << "";
+            << QByteArray("[Ditta]\r\nA=1\r\n[Poi]\r\nNome_Ditta=X\r\n") << "Ditta"
+            << "Nome_Ditta"
+            << "";
         QTest::newRow("header with blanks not a header")
-            << QByteArray(" [Ditta]\r\nNome_Ditta=X\r\n") << "Ditta" << "Nome_Ditta" << "";
+            << QByteArray(" [Ditta]\r\nNome_Ditta=X\r\n") << "Ditta"
+            << "Nome_Ditta"
+            << "";
         QTest::newRow("first match wins")
-            << QByteArray("[Prog_Invio]\r\nprogressivo=00007\r\nprogressivo=9\r\n") << "Prog_Invio" << "progressivo"
+            << QByteArray("[Prog_Invio]\r\nprogressivo=00007\r\nprogressivo=9\r\n") << "Prog_Invio"
+            << "progressivo"
             << "00007";
     }
     void iniRead()
@@ -76,25 +87,34 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("new key goes under the header")
-            << QByteArray("[Ditta]\r\nAltro=1\r\n") << "ditta" << "Nome_Ditta" << "Rossi"
-            << QByteArray("[Ditta]\r\nNome_Ditta=Rossi\r\nAltro=1\r\n");
+            << QByteArray("[Ditta]\r\nAltro=1\r\n") << "ditta"
+            << "Nome_Ditta"
+            << "Rossi" << QByteArray("[Ditta]\r\nNome_Ditta=Rossi\r\nAltro=1\r\n");
         QTest::newRow("existing key: only its value")
-            << QByteArray("[Ditta]\r\nnome_ditta=Vecchio\r\nAltro=1\r\n") << "Ditta" << "Nome_Ditta" << "Nuovo"
-            << QByteArray("[Ditta]\r\nNome_Ditta=Nuovo\r\nAltro=1\r\n");
+            << QByteArray("[Ditta]\r\nnome_ditta=Vecchio\r\nAltro=1\r\n") << "Ditta"
+            << "Nome_Ditta"
+            << "Nuovo" << QByteArray("[Ditta]\r\nNome_Ditta=Nuovo\r\nAltro=1\r\n");
         QTest::newRow("missing section appended after one blank line")
-            << QByteArray("[Ditta]\r\nNome_Ditta=Rossi\r\n") << "Prog_Invio" << "progressivo" << "00002"
+            << QByteArray("[Ditta]\r\nNome_Ditta=Rossi\r\n") << "Prog_Invio"
+            << "progressivo"
+            << "00002"
             << QByteArray("[Ditta]\r\nNome_Ditta=Rossi\r\n\r\n[Prog_Invio]\r\nprogressivo=00002\r\n");
         QTest::newRow("three blank lines squeezed to one")
-            << QByteArray("[A]\r\nx=1\r\n\r\n\r\n\r\n[B]\r\ny=2\r\n") << "B" << "y" << "3"
-            << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=3\r\n");
+            << QByteArray("[A]\r\nx=1\r\n\r\n\r\n\r\n[B]\r\ny=2\r\n") << "B"
+            << "y"
+            << "3" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=3\r\n");
         QTest::newRow("key of next section untouched")
-            << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=2\r\n") << "A" << "k" << "9"
-            << QByteArray("[A]\r\nk=9\r\nx=1\r\n[B]\r\nk=2\r\n");
-        QTest::newRow("empty file")
-            << QByteArray() << "Prog_Fattura_elettronica" << "Numero_Fattura_elettronica" << "1"
-            << QByteArray("[Prog_Fattura_elettronica]\r\nNumero_Fattura_elettronica=1\r\n");
-        QTest::newRow("last line without line break")
-            << QByteArray("[A]\r\nx=1") << "A" << "x" << "2" << QByteArray("[A]\r\nx=2\r\n");
+            << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=2\r\n") << "A"
+            << "k"
+            << "9" << QByteArray("[A]\r\nk=9\r\nx=1\r\n[B]\r\nk=2\r\n");
+        QTest::newRow("empty file") << QByteArray() << "Prog_Fattura_elettronica"
+                                    << "Numero_Fattura_elettronica"
+                                    << "1"
+                                    << QByteArray(
+                                           "[Prog_Fattura_elettronica]\r\nNumero_Fattura_elettronica=1\r\n");
+        QTest::newRow("last line without line break") << QByteArray("[A]\r\nx=1") << "A"
+                                                      << "x"
+                                                      << "2" << QByteArray("[A]\r\nx=2\r\n");
     }
     void iniWrite()
     {

@@ -17,7 +17,8 @@ inline data::Money euro(const char *dot)
     return *data::Money::parseDot(QString::fromLatin1(dot));
 }
 
-inline invoicing::RigaFattura riga(const QString &descr, const char *q, const char *pu, const char *pt, const char *iva)
+inline invoicing::RigaFattura riga(const QString &descr, const char *q, const char *pu, const char *pt,
+                                   const char *iva)
 {
     invoicing::RigaFattura r;
     r.descrizione = descr;
@@ -84,7 +85,8 @@ inline QString xmllint(const QString &schema, const QString &file, bool *trovato
     if (exe.isEmpty())
         return QStringLiteral("xmllint not found: install the package libxml2-utils");
     QProcess p;
-    p.start(exe, {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
+    p.start(exe,
+            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
     if (!p.waitForFinished(60000))
         return QStringLiteral("xmllint did not finish");
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

@@ -35,8 +35,7 @@ using namespace invoicing;
 namespace {
 
 // Most controls looked up here are text boxes.
-template <typename T = QLineEdit>
-T *w(QWidget *parent, const QString &name)
+template <typename T = QLineEdit> T *w(QWidget *parent, const QString &name)
 {
     return test::child<T>(parent, name);
 }
@@ -47,7 +46,8 @@ QString oggi()
 }
 
 // Types a line into the five line fields the way the operator does and saves it.
-void salvaRiga(FatturaElettronica &ed, const QString &descr, const QString &q, const QString &u, const QString &rate)
+void salvaRiga(FatturaElettronica &ed, const QString &descr, const QString &q, const QString &u,
+               const QString &rate)
 {
     auto *d = w<QPlainTextEdit>(&ed, QStringLiteral("Text1(38)"));
     d->clear();
@@ -145,7 +145,8 @@ void TestFatturaElettronica::cleanup()
 void TestFatturaElettronica::defaultsAndCounters()
 {
     const QString prog = data::appstate::programFile(QStringLiteral("Config.ini"));
-    QVERIFY(data::settings::INIwrite(prog, QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"), QStringLiteral("7")));
+    QVERIFY(data::settings::INIwrite(prog, QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                     QStringLiteral("7")));
     QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
                                      QStringLiteral("Prog_Fattura_elettronica"),
                                      QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
@@ -153,7 +154,8 @@ void TestFatturaElettronica::defaultsAndCounters()
     QCOMPARE(ed.objectName(), QStringLiteral("Fattura_Elettronica"));
     QCOMPARE(ed.windowTitle(), QStringLiteral("Fattura B2B Multilinea"));
     QCOMPARE(w<QTabWidget>(&ed, QStringLiteral("SSTab1"))->currentIndex(), 0);
-    QCOMPARE(w<QTabWidget>(&ed, QStringLiteral("SSTab1"))->tabText(2), QStringLiteral(" Dati Trasporto e pagamenti"));
+    QCOMPARE(w<QTabWidget>(&ed, QStringLiteral("SSTab1"))->tabText(2),
+             QStringLiteral(" Dati Trasporto e pagamenti"));
     QCOMPARE(w<QTabWidget>(&ed, QStringLiteral("SSTab2"))->currentIndex(), 0);
 
     QCOMPARE(w(&ed, QStringLiteral("Text1(2)"))->text(), QStringLiteral("00007"));
@@ -165,7 +167,8 @@ void TestFatturaElettronica::defaultsAndCounters()
     for (const char *date : {"Text1(23)", "Text1(32)", "Text1(46)", "Text2(0)"})
         QCOMPARE(w(&ed, QString::fromLatin1(date))->text(), oggi());
     QVERIFY(QTime::fromString(w(&ed, QStringLiteral("Text2(1)"))->text(), QStringLiteral("HH:mm")).isValid());
-    QCOMPARE(w<QPlainTextEdit>(&ed, QStringLiteral("Text1(25)"))->toPlainText(), QStringLiteral("Conto Vendita"));
+    QCOMPARE(w<QPlainTextEdit>(&ed, QStringLiteral("Text1(25)"))->toPlainText(),
+             QStringLiteral("Conto Vendita"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(28)"))->text(), QStringLiteral("00000"));
     QCOMPARE(w<QLabel>(&ed, QStringLiteral("lblNumeroLinea"))->text(), QStringLiteral("1"));
 
@@ -178,16 +181,20 @@ void TestFatturaElettronica::defaultsAndCounters()
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(2)"))->count(), 6);
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(2)"))->currentText(), QStringLiteral("TD01 - fattura"));
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(11)"))->count(), 22);
-    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(11)"))->currentText(), QStringLiteral("MP01 - contanti"));
-    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(10)"))->currentText(), QStringLiteral("TP02 - pagamento completo"));
+    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(11)"))->currentText(),
+             QStringLiteral("MP01 - contanti"));
+    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(10)"))->currentText(),
+             QStringLiteral("TP02 - pagamento completo"));
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(8)"))->currentText(),
              QStringLiteral("I - IVA ad esigibilità immediata"));
-    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(9)"))->currentText(), QStringLiteral("Addebito Cedente/Prestatore"));
+    QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(9)"))->currentText(),
+             QStringLiteral("Addebito Cedente/Prestatore"));
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(3)"))->currentText(), QStringLiteral("IT"));
 
     // Disabled and hidden at opening.
-    for (const char *n : {"Text1(27)", "Text1(28)", "Text1(29)", "Text1(30)", "Text1(31)", "Text1(32)", "Text1(33)",
-                          "Text1(34)", "Text1(35)", "Text1(36)", "Text1(37)", "Text2(0)", "Text2(1)", "Text1(7)"})
+    for (const char *n :
+         {"Text1(27)", "Text1(28)", "Text1(29)", "Text1(30)", "Text1(31)", "Text1(32)", "Text1(33)",
+          "Text1(34)", "Text1(35)", "Text1(36)", "Text1(37)", "Text2(0)", "Text2(1)", "Text1(7)"})
         QVERIFY2(!w(&ed, QString::fromLatin1(n))->isEnabled(), n);
     QVERIFY(!w<QComboBox>(&ed, QStringLiteral("Combo1(0)"))->isEnabled());
     QVERIFY(!w<QPlainTextEdit>(&ed, QStringLiteral("Text1(26)"))->isEnabled());
@@ -209,15 +216,16 @@ void TestFatturaElettronica::defaultsAndCounters()
 
 void TestFatturaElettronica::issuerFromTable()
 {
-    data::Database::shared().run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Indirizzo = ?, "
-                                                "Citta = ?, Cap = ?, Provincia = ?, Partita_Iva = ?"),
-                                 {QStringLiteral("Rossi & Figli Srl"), QStringLiteral("Via Roma 1"),
-                                  QStringLiteral("L'Aquila"), QStringLiteral("67100"), QStringLiteral("AQ"),
-                                  QStringLiteral("01234567890")});
+    data::Database::shared().run(
+        QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Indirizzo = ?, "
+                       "Citta = ?, Cap = ?, Provincia = ?, Partita_Iva = ?"),
+        {QStringLiteral("Rossi & Figli Srl"), QStringLiteral("Via Roma 1"), QStringLiteral("L'Aquila"),
+         QStringLiteral("67100"), QStringLiteral("AQ"), QStringLiteral("01234567890")});
     FatturaElettronica ed;
     QCOMPARE(w(&ed, QStringLiteral("Text1(1)"))->text(), QStringLiteral("01234567890"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(6)"))->text(), QStringLiteral("01234567890"));
-    QCOMPARE(w<QPlainTextEdit>(&ed, QStringLiteral("Text1(8)"))->toPlainText(), QStringLiteral("Rossi e Figli Srl"));
+    QCOMPARE(w<QPlainTextEdit>(&ed, QStringLiteral("Text1(8)"))->toPlainText(),
+             QStringLiteral("Rossi e Figli Srl"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(9)"))->text(), QStringLiteral("Via Roma 1"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(10)"))->text(), QStringLiteral("67100"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(11)"))->text(), QStringLiteral("L'Aquila"));
@@ -268,10 +276,12 @@ void TestFatturaElettronica::linesUpdateSummaryAndImporto()
     FatturaElettronica ed;
     showActive(ed);
     ed.c().schede->setCurrentIndex(2);
-    salvaRiga(ed, QStringLiteral("Noleggio auto"), QStringLiteral("2"), QStringLiteral("50"), QStringLiteral("22"));
+    salvaRiga(ed, QStringLiteral("Noleggio auto"), QStringLiteral("2"), QStringLiteral("50"),
+              QStringLiteral("22"));
     QCOMPARE(w(&ed, QStringLiteral("Text1(39)"))->text(), QString()); // fields emptied
     QCOMPARE(gridRow(ed, 1), (QStringList{"NOLEGGIO AUTO", "2,00", "50,00", "100,00", "22.00"}));
-    salvaRiga(ed, QStringLiteral("Km extra"), QStringLiteral("100"), QStringLiteral("0,5"), QStringLiteral("10"));
+    salvaRiga(ed, QStringLiteral("Km extra"), QStringLiteral("100"), QStringLiteral("0,5"),
+              QStringLiteral("10"));
     salvaRiga(ed, QStringLiteral("Bollo"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"));
     salvaRiga(ed, QStringLiteral("Casco"), QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("22"));
 
@@ -351,7 +361,8 @@ void TestFatturaElettronica::editCellRecomputes()
     QVERIFY(!ed.c().editorCella->isVisible());
     QCOMPARE(g->col(), 5);
     QCOMPARE(g->textMatrix(2, 4), QStringLiteral("20,50"));
-    QCOMPARE(g->textMatrix(2, 3), QStringLiteral("10,00")); // editing does not recompute anything else in the row
+    QCOMPARE(g->textMatrix(2, 3),
+             QStringLiteral("10,00")); // editing does not recompute anything else in the row
     QCOMPARE(comboItems(ed.c().imponibili), (QStringList{"100,00", "20,50"}));
     QCOMPARE(w(&ed, QStringLiteral("Text3(2)"))->text(), QStringLiteral("120,50"));
     // 122,00 + 22,55 (20,50 + 2,05)
@@ -434,12 +445,12 @@ void TestFatturaElettronica::switches_data()
     QTest::newRow("altri indirizzi") << "Check1(0)" << QStringList{"Combo1(0)"};
     QTest::newRow("codice fiscale cedente") << "Check1(1)" << QStringList{"Text1(7)"};
     QTest::newRow("seconda causale") << "Check1(2)" << QStringList{"Text1(26)"};
-    QTest::newRow("ordine e contratto") << "Check1(3)"
-                                        << QStringList{"Text1(27)", "Text1(28)", "Text1(29)", "Text1(30)", "Text1(31)",
-                                                       "Text1(32)", "Text1(33)", "Text1(34)", "Text1(35)"};
+    QTest::newRow("ordine e contratto")
+        << "Check1(3)" << QStringList{"Text1(27)", "Text1(28)", "Text1(29)", "Text1(30)", "Text1(31)",
+                                      "Text1(32)", "Text1(33)", "Text1(34)", "Text1(35)"};
     QTest::newRow("trasporto") << "Check1(4)"
-                               << QStringList{"Combo1(3)", "Text1(36)", "Text1(37)", "Text2(0)", "Text2(1)",
-                                              "cmdData(2)", "cmdOrologio"};
+                               << QStringList{"Combo1(3)", "Text1(36)",  "Text1(37)",  "Text2(0)",
+                                              "Text2(1)",  "cmdData(2)", "cmdOrologio"};
 }
 
 void TestFatturaElettronica::switches()
@@ -463,18 +474,40 @@ void TestFatturaElettronica::keyboardRules_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("campo principale") << "Text1(18)" << "Via G. Verdi" << "VIA G, VERDI";
-    QTest::newRow("paese cliente libero") << "Text1(14)" << "it." << "it.";
-    QTest::newRow("codice fiscale maiuscolo") << "Text1(16)" << "rssmra.80" << "RSSMRA.80";
-    QTest::newRow("cap solo cifre") << "Text1(19)" << "6a7b1" << "671";
-    QTest::newRow("numero documento") << "Text1(24)" << "12/A" << "12";
-    QTest::newRow("formato") << "Text1(3)" << "x1/2" << "FPR121/2";
-    QTest::newRow("importo") << "Text1(40)" << "1a2.5" << "12,5";
-    QTest::newRow("partita iva vettore") << "Text1(36)" << "IT0123" << "0123";
-    QTest::newRow("iban") << "Text1(44)" << "IT60X0542811101000000123456" << "IT60X0542811101000000123456";
-    QTest::newRow("iban lettere nel numero") << "Text1(44)" << "IT60X05A42" << "IT60X0542";
+    QTest::newRow("campo principale") << "Text1(18)"
+                                      << "Via G. Verdi"
+                                      << "VIA G, VERDI";
+    QTest::newRow("paese cliente libero") << "Text1(14)"
+                                          << "it."
+                                          << "it.";
+    QTest::newRow("codice fiscale maiuscolo") << "Text1(16)"
+                                              << "rssmra.80"
+                                              << "RSSMRA.80";
+    QTest::newRow("cap solo cifre") << "Text1(19)"
+                                    << "6a7b1"
+                                    << "671";
+    QTest::newRow("numero documento") << "Text1(24)"
+                                      << "12/A"
+                                      << "12";
+    QTest::newRow("formato") << "Text1(3)"
+                             << "x1/2"
+                             << "FPR121/2";
+    QTest::newRow("importo") << "Text1(40)"
+                             << "1a2.5"
+                             << "12,5";
+    QTest::newRow("partita iva vettore") << "Text1(36)"
+                                         << "IT0123"
+                                         << "0123";
+    QTest::newRow("iban") << "Text1(44)"
+                          << "IT60X0542811101000000123456"
+                          << "IT60X0542811101000000123456";
+    QTest::newRow("iban lettere nel numero") << "Text1(44)"
+                                             << "IT60X05A42"
+                                             << "IT60X0542";
     // a text that is a number refuses the next key while it holds 0, 1 or 4 characters
-    QTest::newRow("iban numerico") << "Text1(44)" << "12AB" << "1";
+    QTest::newRow("iban numerico") << "Text1(44)"
+                                   << "12AB"
+                                   << "1";
 }
 
 void TestFatturaElettronica::keyboardRules()
@@ -484,7 +517,10 @@ void TestFatturaElettronica::keyboardRules()
     FatturaElettronica ed;
     showActive(ed);
     auto *e = w(&ed, box);
-    ed.c().schede->setCurrentIndex(box == QStringLiteral("Text1(24)") ? 1 : box.startsWith(QStringLiteral("Text1(4")) || box == QStringLiteral("Text1(36)") ? 2 : 0);
+    ed.c().schede->setCurrentIndex(
+        box == QStringLiteral("Text1(24)")                                                ? 1
+        : box.startsWith(QStringLiteral("Text1(4")) || box == QStringLiteral("Text1(36)") ? 2
+                                                                                          : 0);
     ed.c().abilitaTrasporto->setChecked(true);
     ed.c().modalita->setCurrentIndex(4); // MP05: the IBAN box is shown
     e->setFocus();
@@ -541,7 +577,7 @@ void TestFatturaElettronica::ibanOnlyForBonifico()
     ed.c().modalita->setCurrentIndex(0);
     QVERIFY(ed.c().iban->isHidden() && ed.c().etichettaIban->isHidden());
     QCOMPARE(ed.c().iban->text(), QStringLiteral("IT60X0542811101000000123456")); // the text stays
-    QCOMPARE(daEditor(ed).iban, QString());                                         // but is not written
+    QCOMPARE(daEditor(ed).iban, QString());                                       // but is not written
 }
 
 void TestFatturaElettronica::pickerNumbersFillBoxes()
@@ -549,7 +585,8 @@ void TestFatturaElettronica::pickerNumbersFillBoxes()
     FatturaElettronica ed;
     showActive(ed);
     const QDate d(2024, 5, 10);
-    const std::pair<int, const char *> numbers[] = {{21, "Text1(23)"}, {22, "Text1(32)"}, {23, "Text2(0)"}, {24, "Text1(46)"}};
+    const std::pair<int, const char *> numbers[] = {
+        {21, "Text1(23)"}, {22, "Text1(32)"}, {23, "Text2(0)"}, {24, "Text1(46)"}};
     for (const auto &[n, box] : numbers) {
         QVERIFY2(ui::pickers::writeDate(n, d), box);
         QCOMPARE(w(&ed, QString::fromLatin1(box))->text(), QStringLiteral("10-05-2024"));
@@ -570,11 +607,16 @@ void TestFatturaElettronica::pickerButtons_data()
     QTest::addColumn<QString>("picker");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("box");
-    QTest::newRow("data documento") << "cmdData(0)" << "Date_Picker" << 21 << "Text1(23)";
-    QTest::newRow("data contratto") << "cmdData(1)" << "Date_Picker" << 22 << "Text1(32)";
-    QTest::newRow("data consegna") << "cmdData(2)" << "Date_Picker" << 23 << "Text2(0)";
-    QTest::newRow("scadenza") << "cmdData(3)" << "Date_Picker" << 24 << "Text1(46)";
-    QTest::newRow("ora consegna") << "cmdOrologio" << "orologio" << ui::pickers::kOraConsegnaFattura << "Text2(1)";
+    QTest::newRow("data documento") << "cmdData(0)"
+                                    << "Date_Picker" << 21 << "Text1(23)";
+    QTest::newRow("data contratto") << "cmdData(1)"
+                                    << "Date_Picker" << 22 << "Text1(32)";
+    QTest::newRow("data consegna") << "cmdData(2)"
+                                   << "Date_Picker" << 23 << "Text2(0)";
+    QTest::newRow("scadenza") << "cmdData(3)"
+                              << "Date_Picker" << 24 << "Text1(46)";
+    QTest::newRow("ora consegna") << "cmdOrologio"
+                                  << "orologio" << ui::pickers::kOraConsegnaFattura << "Text2(1)";
 }
 
 void TestFatturaElettronica::pickerButtons()
@@ -592,7 +634,7 @@ void TestFatturaElettronica::pickerButtons()
     auto modal = test::answerModal([&](QWidget *p) {
         QCOMPARE(p->objectName(), picker);
         seenNumber = p->findChild<QLabel *>(picker == QStringLiteral("orologio") ? QStringLiteral("Label3")
-                                                                                : QStringLiteral("Label1"))
+                                                                                 : QStringLiteral("Label1"))
                          ->text();
         p->findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
     });
@@ -611,12 +653,14 @@ void TestFatturaElettronica::createReopenRoundTrip()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     const QString path = out.filePath(QStringLiteral("IT01234567890_00007.xml"));
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")), QStringLiteral("Prog_Invio"),
-                                     QStringLiteral("progressivo"), QStringLiteral("7")));
-    data::Database::shared().run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
-                                                "Citta = ?, Cap = ?, Provincia = ?"),
-                                 {QStringLiteral("01234567890"), QStringLiteral("Via Roma 1"), QStringLiteral("Milano"),
-                                  QStringLiteral("20100"), QStringLiteral("MI")});
+    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                     QStringLiteral("7")));
+    data::Database::shared().run(
+        QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
+                       "Citta = ?, Cap = ?, Provincia = ?"),
+        {QStringLiteral("01234567890"), QStringLiteral("Via Roma 1"), QStringLiteral("Milano"),
+         QStringLiteral("20100"), QStringLiteral("MI")});
     {
         FatturaElettronica ed;
         ed.c().numeroDocumento->setText(QStringLiteral("12"));
@@ -700,11 +744,15 @@ void TestFatturaElettronica::creationChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("cliente senza identificativo") << "" << "" << "3"
-                                                  << "Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida" << 0
-                                                  << "Text1(15)";
-    QTest::newRow("numero vuoto") << "" << "RSSMRA80A01H501U" << "" << "Attenzione!! Numero Documento Vuoto" << 1
-                                  << "Text1(24)";
+    QTest::newRow("cliente senza identificativo")
+        << ""
+        << ""
+        << "3"
+        << "Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida" << 0 << "Text1(15)";
+    QTest::newRow("numero vuoto") << ""
+                                  << "RSSMRA80A01H501U"
+                                  << ""
+                                  << "Attenzione!! Numero Documento Vuoto" << 1 << "Text1(24)";
 }
 
 void TestFatturaElettronica::creationChecks()
@@ -752,15 +800,17 @@ void TestFatturaElettronica::leavingCustomerCountryGoesOn()
 void TestFatturaElettronica::operatorFlow()
 {
     data::Database::shared().run(
-        QStringLiteral("INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Partita_iva, "
-                       "Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        QStringLiteral(
+            "INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Partita_iva, "
+            "Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
         {QStringLiteral("D'Amico & Figli"), QStringLiteral("Via dell'Orso 1"), QStringLiteral("L'Aquila"),
          QStringLiteral("AQ"), QStringLiteral("67100"), QStringLiteral("09876543210"), QString(), -1,
          QStringLiteral("Amico@PEC.it"), QString(), QString()});
-    data::Database::shared().run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
-                                                "Citta = ?, Cap = ?, Provincia = ?"),
-                                 {QStringLiteral("01234567890"), QStringLiteral("Via Roma 1"), QStringLiteral("Milano"),
-                                  QStringLiteral("20100"), QStringLiteral("MI")});
+    data::Database::shared().run(
+        QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
+                       "Citta = ?, Cap = ?, Provincia = ?"),
+        {QStringLiteral("01234567890"), QStringLiteral("Via Roma 1"), QStringLiteral("Milano"),
+         QStringLiteral("20100"), QStringLiteral("MI")});
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("fattura.xml"));
     {
@@ -785,11 +835,14 @@ void TestFatturaElettronica::operatorFlow()
         ed.activateWindow();
         QTRY_VERIFY(QApplication::activeWindow() == &ed);
         ed.c().schede->setCurrentIndex(2);
-        salvaRiga(ed, QStringLiteral("Noleggio, 3 giorni"), QStringLiteral("3"), QStringLiteral("45,5"), QStringLiteral("22"));
+        salvaRiga(ed, QStringLiteral("Noleggio, 3 giorni"), QStringLiteral("3"), QStringLiteral("45,5"),
+                  QStringLiteral("22"));
         salvaRiga(ed, QStringLiteral("Trasporto <urgente> & C"), QStringLiteral("1"), QStringLiteral("30"),
                   QStringLiteral("10"));
-        salvaRiga(ed, QStringLiteral("Km extra"), QStringLiteral("120"), QStringLiteral("0,15"), QStringLiteral("22"));
-        salvaRiga(ed, QStringLiteral("Spese esenti"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("0"));
+        salvaRiga(ed, QStringLiteral("Km extra"), QStringLiteral("120"), QStringLiteral("0,15"),
+                  QStringLiteral("22"));
+        salvaRiga(ed, QStringLiteral("Spese esenti"), QStringLiteral("1"), QStringLiteral("4"),
+                  QStringLiteral("0"));
         QCOMPARE(comboItems(ed.c().aliquote), (QStringList{"22.00", "10.00", "0.00"}));
         // 136,50 + 18,00 = 154,50 at 22% (33,99); 30,00 at 10% (3,00); 4,00 at 0%
         QCOMPARE(comboItems(ed.c().imponibili), (QStringList{"154,50", "30,00", "4,00"}));
@@ -843,7 +896,8 @@ void TestFatturaElettronica::operatorFlow()
     QCOMPARE(body, QStringLiteral("Fattura N. 21 Del ") + oggi() + QStringLiteral(", di LA MIA DITTA"));
     QVERIFY2(xdgEmail.called(), "xdg-email was not called");
     const QStringList args = xdgEmail.arguments();
-    QVERIFY2(args.contains(QStringLiteral("--attach")) && args.at(args.indexOf(QStringLiteral("--attach")) + 1) == path,
+    QVERIFY2(args.contains(QStringLiteral("--attach")) &&
+                 args.at(args.indexOf(QStringLiteral("--attach")) + 1) == path,
              qPrintable(args.join(QLatin1Char(' '))));
     QCOMPARE(args.last(), QStringLiteral("amministrazione@cliente.it"));
     QVERIFY(args.contains(QStringLiteral("Fattura Elettronica")));
@@ -854,7 +908,8 @@ void TestFatturaElettronica::gridModel()
     FatturaElettronica ed;
     showActive(ed);
     ed.c().schede->setCurrentIndex(2);
-    QAbstractItemModelTester tester(ed.c().griglia->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(ed.c().griglia->grid(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     salvaRiga(ed, QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4"));
     salvaRiga(ed, QStringLiteral("y"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("22"));
     QCOMPARE(ed.c().griglia->textMatrix(1, 1), QStringLiteral("Y"));

@@ -164,11 +164,13 @@ void TestFatturaReader::prefissiDiversi()
     if (!da.isEmpty()) {
         x.replace("<" + da, "<" + a);
         x.replace("</" + da, "</" + a);
-        x.replace("xmlns:" + da.left(da.size() - 1) + "=", a.isEmpty() ? QByteArray("xmlns=") : "xmlns:" + a.left(a.size() - 1) + "=");
+        x.replace("xmlns:" + da.left(da.size() - 1) + "=",
+                  a.isEmpty() ? QByteArray("xmlns=") : "xmlns:" + a.left(a.size() - 1) + "=");
     }
     QVERIFY(!da.isEmpty() || x.contains("<p:FatturaElettronica"));
     if (!da.isEmpty() && a.isEmpty())
-        QVERIFY(x.contains("<FatturaElettronica versione=\"FPR12\"") && x.contains(" xmlns=\"http://ivaservizi"));
+        QVERIFY(x.contains("<FatturaElettronica versione=\"FPR12\"") &&
+                x.contains(" xmlns=\"http://ivaservizi"));
     FatturaDati letto;
     const EsitoLettura e = leggi_fattura_xml(x, letto);
     QVERIFY2(e.ok, qPrintable(e.errore));
@@ -222,7 +224,8 @@ void TestFatturaReader::fileDiAltroProgramma()
     d.modalitaPagamento = QStringLiteral("MP01");
     const QByteArray x = fattura_xml(d);
     const auto errori = xml::validaFatturaPA(x);
-    QVERIFY2(errori.isEmpty(), qPrintable(errori.isEmpty() ? QString() : errori.first().elemento + errori.first().messaggio));
+    QVERIFY2(errori.isEmpty(),
+             qPrintable(errori.isEmpty() ? QString() : errori.first().elemento + errori.first().messaggio));
     QCOMPARE(x.count("<Quantita>"), 1);
 }
 
@@ -264,16 +267,21 @@ void TestFatturaReader::erroriLascianoIDatiIntatti_data()
     QByteArray quantita = buona;
     quantita.replace("<Quantita>3.00</Quantita>", "<Quantita>3,00</Quantita>");
 
-    QTest::newRow("not well-formed") << troncata << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("not well-formed") << troncata
+                                     << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
-    QTest::newRow("not an invoice") << QByteArray("<?xml version=\"1.0\"?><Ordine><Numero>1</Numero></Ordine>")
+    QTest::newRow("not an invoice") << QByteArray(
+                                           "<?xml version=\"1.0\"?><Ordine><Numero>1</Numero></Ordine>")
                                     << QStringLiteral("IL FILE NON CONTIENE UNA FATTURA ELETTRONICA");
-    QTest::newRow("document type beyond TD06") << td << QStringLiteral("TIPO DOCUMENTO NON GESTITO: \"TD24\"");
+    QTest::newRow("document type beyond TD06")
+        << td << QStringLiteral("TIPO DOCUMENTO NON GESTITO: \"TD24\"");
     QTest::newRow("regime beyond RF19") << rf << QStringLiteral("REGIME FISCALE NON GESTITO: \"RF20\"");
-    QTest::newRow("payment method beyond MP22") << mp << QStringLiteral("MODALITA' DI PAGAMENTO NON GESTITA: \"MP23\"");
-    QTest::newRow("line number not a number") << linea << QStringLiteral("NUMERO DI LINEA NON VALIDO: \"due\"");
-    QTest::newRow("quantity with a comma") << quantita
-                                           << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (Quantita): \"3,00\"");
+    QTest::newRow("payment method beyond MP22")
+        << mp << QStringLiteral("MODALITA' DI PAGAMENTO NON GESTITA: \"MP23\"");
+    QTest::newRow("line number not a number")
+        << linea << QStringLiteral("NUMERO DI LINEA NON VALIDO: \"due\"");
+    QTest::newRow("quantity with a comma")
+        << quantita << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (Quantita): \"3,00\"");
 }
 
 void TestFatturaReader::erroriLascianoIDatiIntatti()
@@ -309,11 +317,13 @@ void TestFatturaReader::entitaEsterneNonCaricate()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("SEGRETO");
     }
-    const QByteArray x = "<?xml version=\"1.0\"?><!DOCTYPE FatturaElettronica [<!ENTITY e SYSTEM \""
-                         + QUrl::fromLocalFile(segreto).toEncoded() + "\"><!ENTITY n SYSTEM \"http://127.0.0.1:9/x\">]>"
-                         "<FatturaElettronica><FatturaElettronicaHeader><DatiTrasmissione>"
-                         "<CodiceDestinatario>&e;</CodiceDestinatario><IdTrasmittente><IdCodice>&n;</IdCodice>"
-                         "</IdTrasmittente></DatiTrasmissione></FatturaElettronicaHeader></FatturaElettronica>";
+    const QByteArray x =
+        "<?xml version=\"1.0\"?><!DOCTYPE FatturaElettronica [<!ENTITY e SYSTEM \"" +
+        QUrl::fromLocalFile(segreto).toEncoded() +
+        "\"><!ENTITY n SYSTEM \"http://127.0.0.1:9/x\">]>"
+        "<FatturaElettronica><FatturaElettronicaHeader><DatiTrasmissione>"
+        "<CodiceDestinatario>&e;</CodiceDestinatario><IdTrasmittente><IdCodice>&n;</IdCodice>"
+        "</IdTrasmittente></DatiTrasmissione></FatturaElettronicaHeader></FatturaElettronica>";
     FatturaDati d;
     const EsitoLettura e = leggi_fattura_xml(x, d);
     QVERIFY2(e.ok, qPrintable(e.errore));
@@ -362,14 +372,17 @@ void TestFatturaReader::fixtureDiRegressione_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("errore"); // expected message start; empty = read
-    QTest::newRow("nesting beyond the parser's limit") << QStringLiteral("annidamento_profondo.xml")
-                                                       << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
-    QTest::newRow("entities expanding to gigabytes") << QStringLiteral("entita_a_cascata.xml")
-                                                     << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
-    QTest::newRow("amount beyond any invoice") << QStringLiteral("importo_enorme.xml")
-                                               << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (PrezzoUnitario)");
-    QTest::newRow("line number beyond an integer") << QStringLiteral("numero_linea_enorme.xml")
-                                                   << QStringLiteral("NUMERO DI LINEA NON VALIDO");
+    QTest::newRow("nesting beyond the parser's limit")
+        << QStringLiteral("annidamento_profondo.xml")
+        << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("entities expanding to gigabytes")
+        << QStringLiteral("entita_a_cascata.xml")
+        << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
+    QTest::newRow("amount beyond any invoice")
+        << QStringLiteral("importo_enorme.xml")
+        << QStringLiteral("VALORE NON VALIDO NELLA LINEA 1 (PrezzoUnitario)");
+    QTest::newRow("line number beyond an integer")
+        << QStringLiteral("numero_linea_enorme.xml") << QStringLiteral("NUMERO DI LINEA NON VALIDO");
     QTest::newRow("broken UTF-8") << QStringLiteral("utf8_non_valido.xml")
                                   << QStringLiteral("IL FILE NON E' UN DOCUMENTO XML CORRETTO");
     QTest::newRow("UTF-16 with byte-order mark") << QStringLiteral("utf16_con_bom.xml") << QString();

@@ -159,7 +159,8 @@ void TestFatturaWriter::init()
 void TestFatturaWriter::impostaContatori(const QString &progressivo, const QString &numero)
 {
     QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"), progressivo));
+                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                     progressivo));
     QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
                                      QStringLiteral("Prog_Fattura_elettronica"),
                                      QStringLiteral("Numero_Fattura_elettronica"), numero));
@@ -206,7 +207,8 @@ void TestFatturaWriter::fileValidoPerLibxml2EXmllint()
     // The minimal invoice (no optional section) is valid too.
     const QString minima = m_dir.filePath(QStringLiteral("minima.xml"));
     QCOMPARE(scrivi_file_fattura(minima, campione::fattura(), &errori), EsitoScrittura::Scritto);
-    QVERIFY2(campione::xmllint(xml::fileSchema(), minima, &trovato).isEmpty(), "xmllint refused the minimal invoice");
+    QVERIFY2(campione::xmllint(xml::fileSchema(), minima, &trovato).isEmpty(),
+             "xmllint refused the minimal invoice");
 }
 
 void TestFatturaWriter::intestazioneRigheERientri()
@@ -218,13 +220,14 @@ void TestFatturaWriter::intestazioneRigheERientri()
     for (int i = 0; i < righe.size() - 1; ++i)
         QVERIFY2(righe.at(i).endsWith('\r'), qPrintable(QStringLiteral("line %1 without CR").arg(i + 1)));
     QCOMPARE(righe.at(0), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r"));
-    QCOMPARE(righe.at(1),
-             QByteArray("<p:FatturaElettronica versione=\"FPR12\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
-                        "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\" "
-                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                        "xsi:schemaLocation=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2 "
-                        "http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/"
-                        "Schema_del_file_xml_FatturaPA_versione_1.2.xsd\">\r"));
+    QCOMPARE(
+        righe.at(1),
+        QByteArray("<p:FatturaElettronica versione=\"FPR12\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
+                   "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                   "xsi:schemaLocation=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2 "
+                   "http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/"
+                   "Schema_del_file_xml_FatturaPA_versione_1.2.xsd\">\r"));
     QCOMPARE(righe.at(2), QByteArray("    <FatturaElettronicaHeader>\r"));
     QCOMPARE(righe.at(3), QByteArray("      <DatiTrasmissione>\r"));
     QCOMPARE(righe.at(4), QByteArray("        <IdTrasmittente>\r"));
@@ -271,7 +274,8 @@ void TestFatturaWriter::ordineEValoriCompleti()
         H + QStringLiteral("CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdPaese=IT"),
         H + QStringLiteral("CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdCodice=01234567890"),
         H + QStringLiteral("CedentePrestatore/DatiAnagrafici/CodiceFiscale=01234567890"),
-        H + QStringLiteral("CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione=AUTONOLEGGIO TARVIO SRL"),
+        H + QStringLiteral(
+                "CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione=AUTONOLEGGIO TARVIO SRL"),
         H + QStringLiteral("CedentePrestatore/DatiAnagrafici/RegimeFiscale=RF01"),
         H + QStringLiteral("CedentePrestatore/Sede/Indirizzo=VIA ROMA 1"),
         H + QStringLiteral("CedentePrestatore/Sede/CAP=00184"),
@@ -305,8 +309,10 @@ void TestFatturaWriter::ordineEValoriCompleti()
         B + QStringLiteral("DatiGenerali/DatiContratto/CodiceCUP=CUP123"),
         B + QStringLiteral("DatiGenerali/DatiContratto/CodiceCIG=CIG456"),
         B + QStringLiteral("DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/IdFiscaleIVA/IdPaese=IT"),
-        B + QStringLiteral("DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/IdFiscaleIVA/IdCodice=11122233344"),
-        B + QStringLiteral("DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/Anagrafica/Denominazione=Corriere Veloce"),
+        B + QStringLiteral(
+                "DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/IdFiscaleIVA/IdCodice=11122233344"),
+        B + QStringLiteral(
+                "DatiGenerali/DatiTrasporto/DatiAnagraficiVettore/Anagrafica/Denominazione=Corriere Veloce"),
         B + QStringLiteral("DatiGenerali/DatiTrasporto/DataOraConsegna=2024-05-10T14:30:00.000+02:00"),
         B + QStringLiteral("DatiBeniServizi/DettaglioLinee/NumeroLinea=1"),
         B + QStringLiteral("DatiBeniServizi/DettaglioLinee/Descrizione=Noleggio Fiat Panda 3 giorni"),
@@ -389,8 +395,10 @@ void TestFatturaWriter::condizioni_data()
         << Modifica([](FatturaDati &d) { d.bollo = true; }) << lineaNatura << 1;
     QTest::newRow("bollo on: Natura only on the 0% entry")
         << Modifica([](FatturaDati &d) { d.bollo = true; }) << riepNatura << 1;
-    QTest::newRow("bollo off: 0% line still has Natura") << Modifica([](FatturaDati &) {}) << lineaNatura << 1;
-    QTest::newRow("bollo off: 0% entry still has Natura") << Modifica([](FatturaDati &) {}) << riepNatura << 1;
+    QTest::newRow("bollo off: 0% line still has Natura")
+        << Modifica([](FatturaDati &) {}) << lineaNatura << 1;
+    QTest::newRow("bollo off: 0% entry still has Natura")
+        << Modifica([](FatturaDati &) {}) << riepNatura << 1;
     QTest::newRow("bollo on, no 0% rate: no Natura on lines") << Modifica([senzaZero](FatturaDati &d) {
         senzaZero(d);
         d.bollo = true;
@@ -399,42 +407,50 @@ void TestFatturaWriter::condizioni_data()
         senzaZero(d);
         d.bollo = true;
     }) << riepNatura << 0;
-    QTest::newRow("causale empty: left out") << Modifica([](FatturaDati &d) { d.causale.clear(); }) << causale << 0;
+    QTest::newRow("causale empty: left out")
+        << Modifica([](FatturaDati &d) { d.causale.clear(); }) << causale << 0;
     QTest::newRow("second causale on") << Modifica([](FatturaDati &d) {
         d.attivaSecondaCausale = true;
         d.causale2 = QStringLiteral("Due");
     }) << causale << 2;
-    QTest::newRow("second causale typed, switch off") << Modifica([](FatturaDati &d) {
-        d.causale2 = QStringLiteral("Due");
-    }) << causale << 1;
-    QTest::newRow("second causale on but empty") << Modifica([](FatturaDati &d) { d.attivaSecondaCausale = true; })
-                                                 << causale << 1;
-    QTest::newRow("order switch off") << Modifica([](FatturaDati &) {}) << B + QStringLiteral("DatiGenerali/DatiOrdineAcquisto") << 0;
+    QTest::newRow("second causale typed, switch off")
+        << Modifica([](FatturaDati &d) { d.causale2 = QStringLiteral("Due"); }) << causale << 1;
+    QTest::newRow("second causale on but empty")
+        << Modifica([](FatturaDati &d) { d.attivaSecondaCausale = true; }) << causale << 1;
+    QTest::newRow("order switch off")
+        << Modifica([](FatturaDati &) {}) << B + QStringLiteral("DatiGenerali/DatiOrdineAcquisto") << 0;
     QTest::newRow("order switch on") << Modifica([](FatturaDati &d) { d.abilitaOrdineContratto = true; })
                                      << B + QStringLiteral("DatiGenerali/DatiContratto/IdDocumento") << 1;
     QTest::newRow("order switch on, empty CUP left out")
         << Modifica([](FatturaDati &d) { d.abilitaOrdineContratto = true; })
         << B + QStringLiteral("DatiGenerali/DatiContratto/CodiceCUP") << 0;
-    QTest::newRow("transport switch off") << Modifica([](FatturaDati &d) { d.vettoreDenominazione = QStringLiteral("X"); })
-                                          << B + QStringLiteral("DatiGenerali/DatiTrasporto") << 0;
+    QTest::newRow("transport switch off")
+        << Modifica([](FatturaDati &d) { d.vettoreDenominazione = QStringLiteral("X"); })
+        << B + QStringLiteral("DatiGenerali/DatiTrasporto") << 0;
     QTest::newRow("transport switch on") << Modifica([](FatturaDati &d) {
         d.abilitaTrasporto = true;
         d.vettorePartitaIva = QStringLiteral("11122233344");
         d.vettoreDenominazione = QStringLiteral("X");
         d.dataConsegna = QDate(2024, 2, 1);
         d.oraConsegna = QTime(8, 0);
-    }) << B + QStringLiteral("DatiGenerali/DatiTrasporto/DataOraConsegna") << 1;
-    QTest::newRow("PEC switch off") << Modifica([](FatturaDati &d) { d.pecDestinatario = QStringLiteral("a@b.it"); })
-                                    << H + QStringLiteral("DatiTrasmissione/PECDestinatario") << 0;
+    }) << B + QStringLiteral("DatiGenerali/DatiTrasporto/DataOraConsegna")
+                                         << 1;
+    QTest::newRow("PEC switch off") << Modifica([](FatturaDati &d) {
+        d.pecDestinatario = QStringLiteral("a@b.it");
+    }) << H + QStringLiteral("DatiTrasmissione/PECDestinatario")
+                                    << 0;
     QTest::newRow("PEC switch on") << Modifica([](FatturaDati &d) {
         d.abilitaAltriIndirizzi = true;
         d.pecDestinatario = QStringLiteral("a@b.it");
-    }) << H + QStringLiteral("DatiTrasmissione/PECDestinatario") << 1;
+    }) << H + QStringLiteral("DatiTrasmissione/PECDestinatario")
+                                   << 1;
     QTest::newRow("MP05 with IBAN") << Modifica([](FatturaDati &) {}) << iban << 1;
     QTest::newRow("MP05 list text with IBAN")
-        << Modifica([](FatturaDati &d) { d.modalitaPagamento = QStringLiteral("MP05 - bonifico"); }) << iban << 1;
-    QTest::newRow("MP01: no IBAN") << Modifica([](FatturaDati &d) { d.modalitaPagamento = QStringLiteral("MP01"); })
-                                   << iban << 0;
+        << Modifica([](FatturaDati &d) { d.modalitaPagamento = QStringLiteral("MP05 - bonifico"); }) << iban
+        << 1;
+    QTest::newRow("MP01: no IBAN") << Modifica([](FatturaDati &d) {
+        d.modalitaPagamento = QStringLiteral("MP01");
+    }) << iban << 0;
     QTest::newRow("MP05, IBAN empty") << Modifica([](FatturaDati &d) { d.iban.clear(); }) << iban << 0;
     QTest::newRow("RF01: chargeability on each entry") << Modifica([](FatturaDati &) {}) << esig << 3;
     QTest::newRow("RF19: no chargeability") << Modifica([](FatturaDati &d) {
@@ -448,9 +464,8 @@ void TestFatturaWriter::condizioni_data()
         << Modifica([](FatturaDati &d) { d.cessionarioCodiceFiscale = QStringLiteral("   "); }) << cesCf << 0;
     QTest::newRow("customer VAT only: IdFiscaleIVA")
         << Modifica([](FatturaDati &d) { d.cessionarioCodiceFiscale.clear(); }) << cesIva << 1;
-    QTest::newRow("province empty: left out")
-        << Modifica([](FatturaDati &d) { d.cedenteProvincia.clear(); })
-        << H + QStringLiteral("CedentePrestatore/Sede/Provincia") << 0;
+    QTest::newRow("province empty: left out") << Modifica([](FatturaDati &d) { d.cedenteProvincia.clear(); })
+                                              << H + QStringLiteral("CedentePrestatore/Sede/Provincia") << 0;
     QTest::newRow("no due date: left out")
         << Modifica([](FatturaDati &d) { d.dataScadenzaPagamento = QDate(); })
         << B + QStringLiteral("DatiPagamento/DettaglioPagamento/DataScadenzaPagamento") << 0;
@@ -512,7 +527,8 @@ void TestFatturaWriter::formatoValori()
     FatturaDati d = campione::fattura();
     modifica(d);
     const QStringList f = foglie(fattura_xml(d));
-    QVERIFY2(f.contains(atteso), qPrintable(atteso + QStringLiteral(" not among\n") + f.join(QLatin1Char('\n'))));
+    QVERIFY2(f.contains(atteso),
+             qPrintable(atteso + QStringLiteral(" not among\n") + f.join(QLatin1Char('\n'))));
 }
 
 void TestFatturaWriter::offsetItalia_data()
@@ -526,7 +542,8 @@ void TestFatturaWriter::offsetItalia_data()
     QTest::newRow("spring change, before") << QDate(2024, 3, 31) << QTime(1, 59) << QStringLiteral("+01:00");
     QTest::newRow("spring change, after") << QDate(2024, 3, 31) << QTime(3, 0) << QStringLiteral("+02:00");
     QTest::newRow("autumn change, after") << QDate(2024, 10, 27) << QTime(3, 30) << QStringLiteral("+01:00");
-    QTest::newRow("day before autumn change") << QDate(2024, 10, 26) << QTime(23, 0) << QStringLiteral("+02:00");
+    QTest::newRow("day before autumn change")
+        << QDate(2024, 10, 26) << QTime(23, 0) << QStringLiteral("+02:00");
 }
 
 void TestFatturaWriter::offsetItalia()
@@ -545,8 +562,8 @@ void TestFatturaWriter::regolaComeFusoOrario()
     QVERIFY(QTimeZone(QByteArrayLiteral("Europe/Rome")).isValid());
     for (QDate g(2023, 1, 1); g < QDate(2026, 1, 1); g = g.addDays(1)) {
         for (int h = 0; h < 24; ++h) {
-            const bool giornoDelCambio = (g.month() == 3 || g.month() == 10) && g.dayOfWeek() == Qt::Sunday
-                                         && g.addDays(7).month() != g.month();
+            const bool giornoDelCambio = (g.month() == 3 || g.month() == 10) && g.dayOfWeek() == Qt::Sunday &&
+                                         g.addDays(7).month() != g.month();
             if (giornoDelCambio && h == 2)
                 continue;
             const QTime t(h, 30);
@@ -585,7 +602,8 @@ void TestFatturaWriter::numeroIniziale_data()
     QTest::newRow("empty") << QString() << 0LL << QStringLiteral("00000");
     QTest::newRow("letters first") << QStringLiteral("A1") << 0LL << QStringLiteral("00000");
     QTest::newRow("zero-filled") << QStringLiteral("00007") << 7LL << QStringLiteral("00007");
-    QTest::newRow("six digits kept whole") << QStringLiteral("123456") << 123456LL << QStringLiteral("123456");
+    QTest::newRow("six digits kept whole")
+        << QStringLiteral("123456") << 123456LL << QStringLiteral("123456");
 }
 
 void TestFatturaWriter::numeroIniziale()
@@ -677,16 +695,18 @@ void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla_data()
     QTest::addColumn<int>("esito");
     QTest::addColumn<QString>("messaggio");
 
-    QTest::newRow("no VAT number nor fiscal code") << Modifica([](FatturaDati &d) {
-        d.cessionarioPartitaIva.clear();
-        d.cessionarioCodiceFiscale.clear();
-    }) << QString() << int(EsitoCreazione::ClienteSenzaIdentificativo)
-       << QStringLiteral("Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida");
-    QTest::newRow("no document number") << Modifica([](FatturaDati &d) { d.numeroDocumento.clear(); }) << QString()
-                                        << int(EsitoCreazione::NumeroDocumentoVuoto)
-                                        << QStringLiteral("Attenzione!! Numero Documento Vuoto");
-    QTest::newRow("save dialog cancelled") << Modifica([](FatturaDati &) {}) << QString()
-                                           << int(EsitoCreazione::Annullata) << QString();
+    QTest::newRow("no VAT number nor fiscal code")
+        << Modifica([](FatturaDati &d) {
+               d.cessionarioPartitaIva.clear();
+               d.cessionarioCodiceFiscale.clear();
+           })
+        << QString() << int(EsitoCreazione::ClienteSenzaIdentificativo)
+        << QStringLiteral("Attenzione!! Partita Iva o Codice Fiscale Cliente NON valida");
+    QTest::newRow("no document number")
+        << Modifica([](FatturaDati &d) { d.numeroDocumento.clear(); }) << QString()
+        << int(EsitoCreazione::NumeroDocumentoVuoto) << QStringLiteral("Attenzione!! Numero Documento Vuoto");
+    QTest::newRow("save dialog cancelled")
+        << Modifica([](FatturaDati &) {}) << QString() << int(EsitoCreazione::Annullata) << QString();
 }
 
 void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla()
@@ -729,7 +749,8 @@ void TestFatturaWriter::creaFatturaNonValidaNominaLElemento()
     QCOMPARE(r.esito, EsitoCreazione::NonValida);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!r.errori.isEmpty());
-    const QString elemento = QStringLiteral("FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione");
+    const QString elemento = QStringLiteral(
+        "FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione");
     QCOMPARE(r.errori.first().elemento, elemento);
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     const auto &m = ui::MessageBox::shown().first();
@@ -768,7 +789,8 @@ void TestFatturaWriter::creaFatturaSenzaRigheRifiutata()
     ui::FileDialog::setNextAnswers({path});
     const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::NonValida);
-    QVERIFY2(ui::MessageBox::shown().first().text.contains(QStringLiteral("FatturaElettronicaBody/DatiBeniServizi")),
+    QVERIFY2(ui::MessageBox::shown().first().text.contains(
+                 QStringLiteral("FatturaElettronicaBody/DatiBeniServizi")),
              qPrintable(ui::MessageBox::shown().first().text));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(progressivoSalvato(), QStringLiteral("3"));
@@ -783,7 +805,8 @@ void TestFatturaWriter::creaFatturaErroreScrittura()
     const RisultatoCreazione r = creaDallEditor(d);
     QCOMPARE(r.esito, EsitoCreazione::ErroreScrittura);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE")));
+    QVERIFY(ui::MessageBox::shown().first().text.startsWith(
+        QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE IL FILE")));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(progressivoSalvato(), QStringLiteral("3"));
     QCOMPARE(numeroSalvato(), QStringLiteral("5"));

@@ -135,12 +135,18 @@ void TestInviaMail::consegnaEsattaAlClientDiPosta()
     QCOMPARE(m.AttachmentsCount(), 2);
     QCOMPARE(m.Send(), 0);
     const QStringList attesi = {QStringLiteral("--utf8"),
-                                QStringLiteral("--subject"), oggetto,
-                                QStringLiteral("--body"), corpo,
-                                QStringLiteral("--cc"), QStringLiteral("copia@esempio.it"),
-                                QStringLiteral("--bcc"), QStringLiteral("nascosta@esempio.it"),
-                                QStringLiteral("--attach"), a1,
-                                QStringLiteral("--attach"), a2,
+                                QStringLiteral("--subject"),
+                                oggetto,
+                                QStringLiteral("--body"),
+                                corpo,
+                                QStringLiteral("--cc"),
+                                QStringLiteral("copia@esempio.it"),
+                                QStringLiteral("--bcc"),
+                                QStringLiteral("nascosta@esempio.it"),
+                                QStringLiteral("--attach"),
+                                a1,
+                                QStringLiteral("--attach"),
+                                a2,
                                 QStringLiteral("primo@esempio.it"),
                                 QStringLiteral("secondo@esempio.it")};
     QCOMPARE(consegnati(), attesi);
@@ -186,7 +192,8 @@ void TestInviaMail::nienteDaConsegnare_data()
     QTest::newRow("no recipient") << QString() << QString() << 24;
     QTest::newRow("address read as an option") << QStringLiteral("-x@b.it") << QString() << 24;
     QTest::newRow("whole mailto link") << QStringLiteral("mailto:a@b.it?cc=c@d.it") << QString() << 24;
-    QTest::newRow("missing attachment") << QStringLiteral("a@b.it") << QStringLiteral("/non/esiste.xml") << 10;
+    QTest::newRow("missing attachment")
+        << QStringLiteral("a@b.it") << QStringLiteral("/non/esiste.xml") << 10;
 }
 
 void TestInviaMail::nienteDaConsegnare()
@@ -231,7 +238,8 @@ void TestInviaMail::finestraIndirizzi()
     nuovo->setText(QStringLiteral("mario.rossi.it"));
     aggiungi->click();
     QCOMPARE(lista->count(), 0);
-    QCOMPARE(ui::MessageBox::shownTexts(), QStringList{QStringLiteral("ATTENZIONE!!MANCA LA CHIOCCIOLA (@)")});
+    QCOMPARE(ui::MessageBox::shownTexts(),
+             QStringList{QStringLiteral("ATTENZIONE!!MANCA LA CHIOCCIOLA (@)")});
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("ERRORE INDIRIZZO"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
     QCOMPARE(nuovo->text(), QStringLiteral("mario.rossi.it"));
@@ -246,17 +254,19 @@ void TestInviaMail::finestraIndirizzi()
     w.findChild<QPushButton *>(QStringLiteral("cmdCc"))->click();
     nuovo->setText(QStringLiteral("e@f.it"));
     w.findChild<QPushButton *>(QStringLiteral("cmdCcn"))->click();
-    QCOMPARE(w.righeDestinatari(), (QStringList{QStringLiteral("To: mario@rossi.it"), QStringLiteral("Cc: c@d.it"),
-                                                QStringLiteral("Bcc: e@f.it")}));
+    QCOMPARE(w.righeDestinatari(),
+             (QStringList{QStringLiteral("To: mario@rossi.it"), QStringLiteral("Cc: c@d.it"),
+                          QStringLiteral("Bcc: e@f.it")}));
     ui::MessageBox::clearShown();
     QCOMPARE(w.invia_email(), 0);
-    QCOMPARE(consegnati(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--cc"), QStringLiteral("c@d.it"),
-                                        QStringLiteral("--bcc"), QStringLiteral("e@f.it"),
-                                        QStringLiteral("mario@rossi.it")}));
+    QCOMPARE(consegnati(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--cc"),
+                                        QStringLiteral("c@d.it"), QStringLiteral("--bcc"),
+                                        QStringLiteral("e@f.it"), QStringLiteral("mario@rossi.it")}));
 
     // A double click removes a line.
     emit lista->itemDoubleClicked(lista->item(1));
-    QCOMPARE(w.righeDestinatari(), (QStringList{QStringLiteral("To: mario@rossi.it"), QStringLiteral("Bcc: e@f.it")}));
+    QCOMPARE(w.righeDestinatari(),
+             (QStringList{QStringLiteral("To: mario@rossi.it"), QStringLiteral("Bcc: e@f.it")}));
 }
 
 void TestInviaMail::finestraPreparataDallaFatturaEInviata()
@@ -265,26 +275,29 @@ void TestInviaMail::finestraPreparataDallaFatturaEInviata()
                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
                                      QStringLiteral("amministrazione@cliente.it")));
     const QString fattura = allegato(QStringLiteral("IT01234567890_00007.xml"));
-    invoicing::invia_mail *w = invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"),
-                                                                QStringLiteral("10-05-2024"),
-                                                                QStringLiteral("AUTONOLEGGIO TARVIO SRL"));
+    invoicing::invia_mail *w =
+        invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"), QStringLiteral("10-05-2024"),
+                                         QStringLiteral("AUTONOLEGGIO TARVIO SRL"));
     // Opened again before closing: a second attachment and recipient line are added to the same window.
-    QCOMPARE(invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"), QStringLiteral("10-05-2024"),
+    QCOMPARE(invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"),
+                                              QStringLiteral("10-05-2024"),
                                               QStringLiteral("AUTONOLEGGIO TARVIO SRL")),
              w);
     QCOMPARE(w->allegati(), (QStringList{fattura, fattura}));
     QCOMPARE(w->righeDestinatari(), (QStringList{QStringLiteral("To: amministrazione@cliente.it"),
                                                  QStringLiteral("To: amministrazione@cliente.it")}));
-    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("txtOggetto"))->text(), QStringLiteral("Fattura Elettronica"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("txtOggetto"))->text(),
+             QStringLiteral("Fattura Elettronica"));
     const QString corpo = QStringLiteral("Fattura N. 12 Del 10-05-2024, di AUTONOLEGGIO TARVIO SRL");
     QCOMPARE(w->findChild<QPlainTextEdit *>(QStringLiteral("txtCorpo"))->toPlainText(), corpo);
 
     w->findChild<QPushButton *>(QStringLiteral("cmdInviaEmail"))->click();
-    QCOMPARE(consegnati(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
-                                        QStringLiteral("Fattura Elettronica"), QStringLiteral("--body"), corpo,
-                                        QStringLiteral("--attach"), fattura, QStringLiteral("--attach"), fattura,
-                                        QStringLiteral("amministrazione@cliente.it"),
-                                        QStringLiteral("amministrazione@cliente.it")}));
+    QCOMPARE(consegnati(),
+             (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                          QStringLiteral("Fattura Elettronica"), QStringLiteral("--body"), corpo,
+                          QStringLiteral("--attach"), fattura, QStringLiteral("--attach"), fattura,
+                          QStringLiteral("amministrazione@cliente.it"),
+                          QStringLiteral("amministrazione@cliente.it")}));
     QCOMPARE(ui::MessageBox::shownTexts(), QStringList{QStringLiteral("Messaggio inviato con successo")});
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Invio del messaggio riuscito"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
@@ -309,10 +322,11 @@ void TestInviaMail::finestraPreparataDallaFatturaEInviata()
 void TestInviaMail::finestraSenzaDestinatari()
 {
     QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                     QStringLiteral("Destinatario"), QStringLiteral("a"), QStringLiteral("x@y.it")));
-    invoicing::invia_mail *w = invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")),
-                                                                QStringLiteral("1"), QStringLiteral("01-01-2024"),
-                                                                QStringLiteral("D"));
+                                     QStringLiteral("Destinatario"), QStringLiteral("a"),
+                                     QStringLiteral("x@y.it")));
+    invoicing::invia_mail *w =
+        invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
+                                         QStringLiteral("01-01-2024"), QStringLiteral("D"));
     auto *lista = w->findChild<QListWidget *>(QStringLiteral("lstDestinatari"));
     emit lista->itemDoubleClicked(lista->item(0));
     QVERIFY(w->righeDestinatari().isEmpty());

@@ -31,14 +31,30 @@ void TestInvoiceLines::formats_data()
     QTest::addColumn<QString>("campo"); // "#,##0.00"
     QTest::addColumn<QString>("cella"); // "###0.00"
 
-    QTest::newRow("intero") << "2" << "2,00" << "2,00";
-    QTest::newRow("migliaia") << "1234,5" << "1.234,50" << "1234,50";
-    QTest::newRow("gia raggruppato") << "1.234,50" << "1.234,50" << "1234,50";
-    QTest::newRow("mezzo centesimo su") << "0,125" << "0,13" << "0,13";
-    QTest::newRow("negativo mezzo") << "-0,125" << "-0,13" << "-0,13";
-    QTest::newRow("zero") << "0" << "0,00" << "0,00";
-    QTest::newRow("non numero") << "abc" << "abc" << "abc";
-    QTest::newRow("vuoto") << "" << "" << "";
+    QTest::newRow("intero") << "2"
+                            << "2,00"
+                            << "2,00";
+    QTest::newRow("migliaia") << "1234,5"
+                              << "1.234,50"
+                              << "1234,50";
+    QTest::newRow("gia raggruppato") << "1.234,50"
+                                     << "1.234,50"
+                                     << "1234,50";
+    QTest::newRow("mezzo centesimo su") << "0,125"
+                                        << "0,13"
+                                        << "0,13";
+    QTest::newRow("negativo mezzo") << "-0,125"
+                                    << "-0,13"
+                                    << "-0,13";
+    QTest::newRow("zero") << "0"
+                          << "0,00"
+                          << "0,00";
+    QTest::newRow("non numero") << "abc"
+                                << "abc"
+                                << "abc";
+    QTest::newRow("vuoto") << ""
+                           << ""
+                           << "";
 }
 
 void TestInvoiceLines::formats()
@@ -54,12 +70,18 @@ void TestInvoiceLines::aliquote_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("held");
-    QTest::newRow("virgola") << "22,00" << "22.00";
-    QTest::newRow("intero") << "4" << "4.00";
-    QTest::newRow("punto") << "22.00" << "22.00"; // a dotted rate is a rate, not 2.200
-    QTest::newRow("mezzo") << "5,5" << "5.50";
-    QTest::newRow("zero") << "0" << "0.00";
-    QTest::newRow("testo") << "esente" << "esente";
+    QTest::newRow("virgola") << "22,00"
+                             << "22.00";
+    QTest::newRow("intero") << "4"
+                            << "4.00";
+    QTest::newRow("punto") << "22.00"
+                           << "22.00"; // a dotted rate is a rate, not 2.200
+    QTest::newRow("mezzo") << "5,5"
+                           << "5.50";
+    QTest::newRow("zero") << "0"
+                          << "0.00";
+    QTest::newRow("testo") << "esente"
+                           << "esente";
 }
 
 void TestInvoiceLines::aliquote()
@@ -74,13 +96,25 @@ void TestInvoiceLines::totaleParziale_data()
     QTest::addColumn<QString>("q");
     QTest::addColumn<QString>("u");
     QTest::addColumn<QString>("tot");
-    QTest::newRow("semplice") << "2,00" << "12,50" << "25,00";
-    QTest::newRow("raggruppato") << "3" << "1.000,00" << "3.000,00";
-    QTest::newRow("quantita vuota") << "" << "10,00" << "0,00";
-    QTest::newRow("unitario vuoto") << "4" << "" << "0,00";
+    QTest::newRow("semplice") << "2,00"
+                              << "12,50"
+                              << "25,00";
+    QTest::newRow("raggruppato") << "3"
+                                 << "1.000,00"
+                                 << "3.000,00";
+    QTest::newRow("quantita vuota") << ""
+                                    << "10,00"
+                                    << "0,00";
+    QTest::newRow("unitario vuoto") << "4"
+                                    << ""
+                                    << "0,00";
     // 0,15 * 0,15 = 0,0225: shown with two decimals, half away from zero -> 0,02
-    QTest::newRow("arrotondamento") << "0,15" << "0,15" << "0,02";
-    QTest::newRow("mezzo") << "0,5" << "0,05" << "0,03"; // 0,025 -> 0,03
+    QTest::newRow("arrotondamento") << "0,15"
+                                    << "0,15"
+                                    << "0,02";
+    QTest::newRow("mezzo") << "0,5"
+                           << "0,05"
+                           << "0,03"; // 0,025 -> 0,03
 }
 
 void TestInvoiceLines::totaleParziale()
@@ -96,7 +130,8 @@ void TestInvoiceLines::componiRiga_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QStringList>("row");
-    QTest::newRow("completa") << QStringList{"Noleggio, 3 giorni", "3,00", "1.234,50", "3.703,50", "22,00"} << true
+    QTest::newRow("completa") << QStringList{"Noleggio, 3 giorni", "3,00", "1.234,50", "3.703,50", "22,00"}
+                              << true
                               << QStringList{"Noleggio, 3 giorni", "3,00", "1234,50", "3703,50", "22.00"};
     QTest::newRow("aliquota zero") << QStringList{"Bollo", "1", "2", "2", "0"} << true
                                    << QStringList{"Bollo", "1,00", "2,00", "2,00", "0.00"};
@@ -115,7 +150,8 @@ void TestInvoiceLines::componiRiga()
     QCOMPARE(r.has_value(), saved);
     if (r) {
         QFETCH(QStringList, row);
-        QCOMPARE((QStringList{r->descrizione, r->quantita, r->valoreUnitario, r->valoreTotale, r->aliquota}), row);
+        QCOMPARE((QStringList{r->descrizione, r->quantita, r->valoreUnitario, r->valoreTotale, r->aliquota}),
+                 row);
     }
 }
 
@@ -133,12 +169,9 @@ void TestInvoiceLines::somme()
 
 void TestInvoiceLines::ordinaEFiltra()
 {
-    RigheGriglia righe{{"a", "1,00", "1,00", "1,00", "10.00"},
-                       {"b", "1,00", "1,00", "1,00", "22.00"},
-                       {"c", "1,00", "1,00", "1,00", "4.00"},
-                       {"d", "1,00", "1,00", "1,00", "22.00"},
-                       {"e", "1,00", "1,00", "1,00", "0.00"},
-                       {"f", "1,00", "1,00", "1,00", "5.00"}};
+    RigheGriglia righe{{"a", "1,00", "1,00", "1,00", "10.00"}, {"b", "1,00", "1,00", "1,00", "22.00"},
+                       {"c", "1,00", "1,00", "1,00", "4.00"},  {"d", "1,00", "1,00", "1,00", "22.00"},
+                       {"e", "1,00", "1,00", "1,00", "0.00"},  {"f", "1,00", "1,00", "1,00", "5.00"}};
     ordina_per_aliquota(righe);
     QStringList order;
     for (const auto &r : righe)
@@ -161,14 +194,45 @@ void TestInvoiceLines::scorporaAggiungi_data()
     QTest::addColumn<QString>("totNetto");
     QTest::addColumn<QString>("unitLordo"); // after "Aggiungi Iva" on the net row
 
-    QTest::newRow("122 al 22") << "1,00" << "122,00" << "22.00" << "100,00" << "100,00" << "122,00";
-    QTest::newRow("quantita 3") << "3,00" << "122,00" << "22.00" << "100,00" << "300,00" << "122,00";
-    QTest::newRow("aliquota zero") << "2,00" << "50,00" << "0.00" << "50,00" << "100,00" << "50,00";
-    QTest::newRow("10 per cento") << "1,00" << "11,00" << "10.00" << "10,00" << "10,00" << "11,00";
+    QTest::newRow("122 al 22") << "1,00"
+                               << "122,00"
+                               << "22.00"
+                               << "100,00"
+                               << "100,00"
+                               << "122,00";
+    QTest::newRow("quantita 3") << "3,00"
+                                << "122,00"
+                                << "22.00"
+                                << "100,00"
+                                << "300,00"
+                                << "122,00";
+    QTest::newRow("aliquota zero") << "2,00"
+                                   << "50,00"
+                                   << "0.00"
+                                   << "50,00"
+                                   << "100,00"
+                                   << "50,00";
+    QTest::newRow("10 per cento") << "1,00"
+                                  << "11,00"
+                                  << "10.00"
+                                  << "10,00"
+                                  << "10,00"
+                                  << "11,00";
     // 1500 / 1.22 = 1229.5081...: shown 1229,51 without a thousands point (it would reach the file).
-    QTest::newRow("migliaia") << "2,00" << "1500,00" << "22.00" << "1229,51" << "2459,02" << "1500,00";
-    // 10 / 1.04 = 9.615384... -> VAT share 0.3846, net 9.6154 shown 9,62; back: 9.62 * 1.04 = 10.0048 -> 10,00
-    QTest::newRow("4 per cento") << "1,00" << "10,00" << "4.00" << "9,62" << "9,62" << "10,00";
+    QTest::newRow("migliaia") << "2,00"
+                              << "1500,00"
+                              << "22.00"
+                              << "1229,51"
+                              << "2459,02"
+                              << "1500,00";
+    // 10 / 1.04 = 9.615384... -> VAT share 0.3846, net 9.6154 shown 9,62; back: 9.62 * 1.04 = 10.0048 ->
+    // 10,00
+    QTest::newRow("4 per cento") << "1,00"
+                                 << "10,00"
+                                 << "4.00"
+                                 << "9,62"
+                                 << "9,62"
+                                 << "10,00";
 }
 
 void TestInvoiceLines::scorporaAggiungi()
@@ -194,12 +258,18 @@ void TestInvoiceLines::cellaModificata_data()
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("descrizione numerica") << 1 << "2024" << "2024";
-    QTest::newRow("quantita") << 2 << "3" << "3,00";
-    QTest::newRow("unitario") << 3 << "1.250,5" << "1250,50";
-    QTest::newRow("totale testo") << 4 << "boh" << "boh";
-    QTest::newRow("aliquota") << 5 << "10,00" << "10.00";
-    QTest::newRow("aliquota intera") << 5 << "4" << "4.00";
+    QTest::newRow("descrizione numerica") << 1 << "2024"
+                                          << "2024";
+    QTest::newRow("quantita") << 2 << "3"
+                              << "3,00";
+    QTest::newRow("unitario") << 3 << "1.250,5"
+                              << "1250,50";
+    QTest::newRow("totale testo") << 4 << "boh"
+                                  << "boh";
+    QTest::newRow("aliquota") << 5 << "10,00"
+                              << "10.00";
+    QTest::newRow("aliquota intera") << 5 << "4"
+                                     << "4.00";
 }
 
 void TestInvoiceLines::cellaModificata()

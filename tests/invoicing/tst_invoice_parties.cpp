@@ -30,10 +30,13 @@ qint64 addCustomer(const QString &name, const QString &univoco, const QString &m
                    const QString &piva = QStringLiteral("01234567890"), const QString &iban = QString())
 {
     auto &db = data::Database::shared();
-    db.run(QStringLiteral("INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, Partita_iva, "
-                          "Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-           {name, QStringLiteral("Via Dante 3"), QStringLiteral("Bari"), QStringLiteral("ba"), QStringLiteral("70121"),
-            QStringLiteral("080123456"), piva, univoco, privacy ? -1 : 0, mail, QStringLiteral("rssmra80a01a662x"), iban});
+    db.run(
+        QStringLiteral(
+            "INSERT INTO clienti_fatturazione (Cliente, Via, Citta, Provincia, Cap, Telefono, Partita_iva, "
+            "Codice_univoco, privacy, e_mail, Codice_Fiscale, Iban) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {name, QStringLiteral("Via Dante 3"), QStringLiteral("Bari"), QStringLiteral("ba"),
+         QStringLiteral("70121"), QStringLiteral("080123456"), piva, univoco, privacy ? -1 : 0, mail,
+         QStringLiteral("rssmra80a01a662x"), iban});
     return db.lastInsertId();
 }
 
@@ -101,7 +104,8 @@ void TestInvoiceParties::listShowsAndSearches()
     addCustomer(QStringLiteral("Bianchi Spa"), QString(), QStringLiteral("b@x.it"));
     addCustomer(QStringLiteral("Grossi Srl"), QString(), QString());
     ListaClientiFattura lista;
-    QAbstractItemModelTester tester(lista.griglia()->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(lista.griglia()->grid(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     auto *g = lista.griglia();
     auto *count = lista.findChild<QLabel *>(QStringLiteral("Label1"));
     QCOMPARE(lista.objectName(), QStringLiteral("Lista_Clienti_fattura"));
@@ -144,10 +148,21 @@ void TestInvoiceParties::confirmFillsEditor_data()
     QTest::addColumn<QString>("pec");
     QTest::addColumn<bool>("altri");
     QTest::addColumn<QString>("denominazione");
-    QTest::newRow("codice univoco") << "Rossi Mario" << "abc1234" << "m@x.it" << "ABC1234" << "" << false << "ROSSI MARIO";
-    QTest::newRow("pec") << "Verdi Luca" << "  " << "Verdi@PEC.IT" << "0000000" << "verdi@pec.it" << true << "VERDI LUCA";
-    QTest::newRow("e commerciale") << "Rossi & Figli" << "XYZ9876" << "" << "XYZ9876" << "" << false
-                                   << "ROSSI  and  FIGLI";
+    QTest::newRow("codice univoco") << "Rossi Mario"
+                                    << "abc1234"
+                                    << "m@x.it"
+                                    << "ABC1234"
+                                    << "" << false << "ROSSI MARIO";
+    QTest::newRow("pec") << "Verdi Luca"
+                         << "  "
+                         << "Verdi@PEC.IT"
+                         << "0000000"
+                         << "verdi@pec.it" << true << "VERDI LUCA";
+    QTest::newRow("e commerciale") << "Rossi & Figli"
+                                   << "XYZ9876"
+                                   << ""
+                                   << "XYZ9876"
+                                   << "" << false << "ROSSI  and  FIGLI";
 }
 
 void TestInvoiceParties::confirmFillsEditor()
@@ -161,7 +176,8 @@ void TestInvoiceParties::confirmFillsEditor()
     ed.c().abilitaAltriIndirizzi->setChecked(true);
     ed.c().pec->setEditText(QStringLiteral("vecchia@pec.it"));
     ListaClientiFattura lista(&ed);
-    connect(&lista, &ListaClientiFattura::clienteConfermato, &ed, [&ed](const ClienteFattura &c) { ed.applica_cliente(c); });
+    connect(&lista, &ListaClientiFattura::clienteConfermato, &ed,
+            [&ed](const ClienteFattura &c) { ed.applica_cliente(c); });
     lista.griglia()->setCurrent(1, 1);
     lista.findChild<QPushButton *>(QStringLiteral("cmdConferma"))->click();
     QCOMPARE(lista.result(), int(QDialog::Accepted));
@@ -223,7 +239,8 @@ void TestInvoiceParties::privacyToggle()
 
 void TestInvoiceParties::editRowSaves()
 {
-    const qint64 id = addCustomer(QStringLiteral("Rossi"), QStringLiteral("ABC1234"), QStringLiteral("r@x.it"));
+    const qint64 id =
+        addCustomer(QStringLiteral("Rossi"), QStringLiteral("ABC1234"), QStringLiteral("r@x.it"));
     ListaClientiFattura lista;
     lista.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lista));
@@ -239,7 +256,8 @@ void TestInvoiceParties::editRowSaves()
     QVERIFY(!editor->isVisible());
     QCOMPARE(g->col(), 4);
     QCOMPARE(column(id, QStringLiteral("Citta")).toString(), QStringLiteral("L'AQUILA"));
-    QCOMPARE(column(id, QStringLiteral("Telefono")).toString(), QStringLiteral("080123456")); // not in the grid
+    QCOMPARE(column(id, QStringLiteral("Telefono")).toString(),
+             QStringLiteral("080123456"));                                        // not in the grid
     QCOMPARE(column(id, QStringLiteral("Iban")).toString(), QStringLiteral(".")); // empty IBAN stored as "."
     QCOMPARE(column(id, QStringLiteral("e_mail")).toString(), QStringLiteral("r@x.it"));
 
@@ -261,9 +279,12 @@ void TestInvoiceParties::newCustomerMandatoryName()
     NuovoClienteFattura dlg;
     dlg.campo(1)->setText(QStringLiteral("Via X"));
     QVERIFY(!dlg.nuovo_cliente_fattura());
-    QCOMPARE(ui::MessageBox::shown().last().text, QStringLiteral("Attenzione!!! Riempire i campi obbligatori"));
+    QCOMPARE(ui::MessageBox::shown().last().text,
+             QStringLiteral("Attenzione!!! Riempire i campi obbligatori"));
     QCOMPARE(ui::MessageBox::shown().last().title, QStringLiteral("Cliente Fattura"));
-    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti_fatturazione")).toInt(), 0);
+    QCOMPARE(
+        data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti_fatturazione")).toInt(),
+        0);
     QCOMPARE(dlg.campo(1)->text(), QStringLiteral("Via X"));
 }
 
@@ -271,20 +292,34 @@ void TestInvoiceParties::newCustomerSaved_data()
 {
     QTest::addColumn<QString>("univoco");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("codice") << "ABC1234" << "ABC1234";
-    QTest::newRow("zeri") << "0000000" << "";
-    QTest::newRow("zeri e altro") << "00000001" << "";
-    QTest::newRow("sei zeri") << "000000" << "000000";
+    QTest::newRow("codice") << "ABC1234"
+                            << "ABC1234";
+    QTest::newRow("zeri") << "0000000"
+                          << "";
+    QTest::newRow("zeri e altro") << "00000001"
+                                  << "";
+    QTest::newRow("sei zeri") << "000000"
+                              << "000000";
 }
 
 void TestInvoiceParties::newCustomerSaved()
 {
     QFETCH(QString, univoco);
     ListaClientiFattura lista;
-    lista.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("zzz")); // a filter that hides all
+    lista.findChild<QLineEdit *>(QStringLiteral("Text1"))
+        ->setText(QStringLiteral("zzz")); // a filter that hides all
     QCOMPARE(lista.griglia()->rows(), 1);
-    const QStringList values{"D'Amico & C. S'nc", "Via dell'Orso 1", "L'Aquila", "AQ", "67100", "0862 123",
-                             "01234567890", "DMCGNN80A01A345Z", univoco, "d'amico@pec.it", "IT60X0542811101000000123456"};
+    const QStringList values{"D'Amico & C. S'nc",
+                             "Via dell'Orso 1",
+                             "L'Aquila",
+                             "AQ",
+                             "67100",
+                             "0862 123",
+                             "01234567890",
+                             "DMCGNN80A01A345Z",
+                             univoco,
+                             "d'amico@pec.it",
+                             "IT60X0542811101000000123456"};
     bool done = false;
     auto modal = test::answerModal<NuovoClienteFattura>([&](NuovoClienteFattura *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("Nuovo_Cliente_Fattura"));
@@ -304,9 +339,9 @@ void TestInvoiceParties::newCustomerSaved()
     QVERIFY2(modal->answered(), qPrintable(modal->failure()));
     QVERIFY(done);
 
-    QSqlQuery q = data::Database::shared().run(
-        QStringLiteral("SELECT Cliente, Via, Citta, Provincia, Cap, Telefono, Partita_iva, Codice_Fiscale, Codice_univoco, "
-                       "e_mail, Iban, privacy FROM clienti_fatturazione"));
+    QSqlQuery q = data::Database::shared().run(QStringLiteral(
+        "SELECT Cliente, Via, Citta, Provincia, Cap, Telefono, Partita_iva, Codice_Fiscale, Codice_univoco, "
+        "e_mail, Iban, privacy FROM clienti_fatturazione"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), values.at(0)); // apostrophes stored as typed, not doubled
     QCOMPARE(q.value(1).toString(), values.at(1));
@@ -329,10 +364,12 @@ void TestInvoiceParties::sortAndDoubleClick()
 {
     addCustomer(QStringLiteral("Alfa"), QString(), QString());
     addCustomer(QStringLiteral("Beta"), QString(), QString());
-    data::Database::shared().run(QStringLiteral("UPDATE clienti_fatturazione SET Citta = 'Zagarolo' WHERE Cliente = 'Alfa'"));
+    data::Database::shared().run(
+        QStringLiteral("UPDATE clienti_fatturazione SET Citta = 'Zagarolo' WHERE Cliente = 'Alfa'"));
     FatturaElettronica ed;
     ListaClientiFattura lista(&ed);
-    connect(&lista, &ListaClientiFattura::clienteConfermato, &ed, [&ed](const ClienteFattura &c) { ed.applica_cliente(c); });
+    connect(&lista, &ListaClientiFattura::clienteConfermato, &ed,
+            [&ed](const ClienteFattura &c) { ed.applica_cliente(c); });
     auto *g = lista.griglia();
     QCOMPARE(g->textMatrix(1, 1), QStringLiteral("ALFA"));
     emit g->headingClicked(3); // by town
@@ -346,12 +383,13 @@ void TestInvoiceParties::sortAndDoubleClick()
 
 void TestInvoiceParties::issuerDataSaved()
 {
-    data::Database::shared().run(QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Partita_Iva = ?"),
-                                 {QStringLiteral("Vecchio Nome"), QStringLiteral("11111111111")});
+    data::Database::shared().run(
+        QStringLiteral("UPDATE Ragione_Sociale_ditta SET Ragione_Sociale = ?, Partita_Iva = ?"),
+        {QStringLiteral("Vecchio Nome"), QStringLiteral("11111111111")});
     FatturaElettronica ed;
     QCOMPARE(ed.c().cedenteDenominazione->toPlainText(), QStringLiteral("Vecchio Nome"));
-    const QStringList values{"Autonoleggio D'Amico & Figli", "Via dell'Orso 1", "L'Aquila", "67100", "AQ", "IT",
-                             "01234567890"};
+    const QStringList values{
+        "Autonoleggio D'Amico & Figli", "Via dell'Orso 1", "L'Aquila", "67100", "AQ", "IT", "01234567890"};
     bool done = false;
     auto modal = test::answerModal<MieiDatiFatElettronica>([&](MieiDatiFatElettronica *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("Miei_dati_fat_elettronica"));
@@ -396,9 +434,13 @@ void TestInvoiceParties::issuerRowMissing()
     QCOMPARE(dlg.campo(0)->text(), QString());
     dlg.campo(0)->setText(QStringLiteral("Nuova Ditta"));
     QVERIFY(dlg.salva());
-    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(), 1);
+    QCOMPARE(
+        data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(),
+        1);
     QVERIFY(dlg.salva()); // a second save updates the row it made
-    QCOMPARE(data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(), 1);
+    QCOMPARE(
+        data::Database::shared().scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(),
+        1);
     FatturaElettronica ed;
     QCOMPARE(ed.c().cedenteDenominazione->toPlainText(), QStringLiteral("Nuova Ditta"));
 }
@@ -407,9 +449,12 @@ void TestInvoiceParties::issuerCapitalisation_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("sigla") << "ROSSI & FIGLI SRL" << "Rossi & Figli Srl";
-    QTest::newRow("apostrofo") << "via dell'orso" << "Via Dell'Orso";
-    QTest::newRow("accento") << "forlì centro" << "Forlì Centro";
+    QTest::newRow("sigla") << "ROSSI & FIGLI SRL"
+                           << "Rossi & Figli Srl";
+    QTest::newRow("apostrofo") << "via dell'orso"
+                               << "Via Dell'Orso";
+    QTest::newRow("accento") << "forlì centro"
+                             << "Forlì Centro";
     QTest::newRow("dopo accento") << "perùgia"
                                   << "Perùgia";
     QTest::newRow("barra") << "rossi/bianchi"

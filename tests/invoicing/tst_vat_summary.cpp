@@ -44,11 +44,11 @@ void TestVatSummary::riepilogo_data()
                                                  "0.00|10,00|0,00|10,00"}
                                   << "211,40" << QStringList{"26,4000", "5,0000", "0,0000"};
     // 0,45 * 10% = 0,045 kept as 0,0450 and shown 0,05 (half away from zero on display)
-    QTest::newRow("mezzo centesimo mostrato") << "0,45@10.00" << QStringList{"10.00|0,45|0,05|0,50"} << "0,50"
-                                              << QStringList{"0,0450"};
+    QTest::newRow("mezzo centesimo mostrato")
+        << "0,45@10.00" << QStringList{"10.00|0,45|0,05|0,50"} << "0,50" << QStringList{"0,0450"};
     // 0,05 * 0,5% = 0,00025: half to even at four decimals keeps 0,0002 (half away would give 0,0003)
-    QTest::newRow("mezzo a pari giu") << "0,05@0.50" << QStringList{"0.50|0,05|0,00|0,05"} << "0,05"
-                                      << QStringList{"0,0002"};
+    QTest::newRow("mezzo a pari giu")
+        << "0,05@0.50" << QStringList{"0.50|0,05|0,00|0,05"} << "0,05" << QStringList{"0,0002"};
     // 1,15 * 0,5% = 0,00575 -> 0,0058 (7 is odd, so the half goes up to the even 8)
     QTest::newRow("mezzo a pari su") << "1,15@0.50" << QStringList{"0.50|1,15|0,01|1,16"} << "1,16"
                                      << QStringList{"0,0058"};
@@ -57,11 +57,11 @@ void TestVatSummary::riepilogo_data()
                             << QStringList{"0,0125"};
     // the document total adds the gross amounts as shown: 0,06 + 0,06 = 0,12, although the exact
     // gross amounts 0,0550 + 0,0555 would make 0,11
-    QTest::newRow("somma dei lordi mostrati") << "0,05@10.00;0,05@11.00"
-                                              << QStringList{"11.00|0,05|0,01|0,06", "10.00|0,05|0,01|0,06"}
-                                              << "0,12" << QStringList{"0,0055", "0,0050"};
-    QTest::newRow("migliaia") << "1234,56@22.00" << QStringList{"22.00|1.234,56|271,60|1.506,16"} << "1.506,16"
-                              << QStringList{"271,6032"};
+    QTest::newRow("somma dei lordi mostrati")
+        << "0,05@10.00;0,05@11.00" << QStringList{"11.00|0,05|0,01|0,06", "10.00|0,05|0,01|0,06"} << "0,12"
+        << QStringList{"0,0055", "0,0050"};
+    QTest::newRow("migliaia") << "1234,56@22.00" << QStringList{"22.00|1.234,56|271,60|1.506,16"}
+                              << "1.506,16" << QStringList{"271,6032"};
 }
 
 void TestVatSummary::riepilogo()
@@ -75,7 +75,8 @@ void TestVatSummary::riepilogo()
     const auto r = sposta_in_totale(rs, filtra_aliquote(rs), false);
     QStringList got, held4;
     for (const auto &v : r.voci) {
-        got << QStringList{v.aliquota, v.imponibileTesto(), v.impostaTesto(), v.lordoTesto()}.join(QLatin1Char('|'));
+        got << QStringList{v.aliquota, v.imponibileTesto(), v.impostaTesto(), v.lordoTesto()}.join(
+            QLatin1Char('|'));
         held4 << v.imposta.toItalianPlain(4);
     }
     QFETCH(QStringList, voci);

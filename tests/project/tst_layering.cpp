@@ -24,7 +24,9 @@ const QSet<QString> subsystems{QStringLiteral("customers"), QStringLiteral("vehi
 // Height of a folder in the stack; -1 = not a layer (tests, benchmarks may use anything).
 int rank(const QString &folder)
 {
-    if (folder == QLatin1String("data") || folder == QLatin1String("resources"))
+    if (folder == QLatin1String("resources"))
+        return -2; // depends on nothing of the program
+    if (folder == QLatin1String("data"))
         return 0;
     if (folder == QLatin1String("platform"))
         return 1;
@@ -39,11 +41,14 @@ int rank(const QString &folder)
 
 bool mayInclude(const QString &from, const QString &to)
 {
-    if (from == to)
+    // The shipped files (icons, templates, the municipality list) are a leaf every layer may read.
+    if (from == to || to == QLatin1String("resources"))
         return true;
     if (from == QLatin1String("tools"))
-        return to == QLatin1String("data") || to == QLatin1String("resources");
+        return to == QLatin1String("data");
     const int rf = rank(from), rt = rank(to);
+    if (rf == -2)
+        return false; // the shipped files depend on nothing of the program
     if (rf < 0)
         return true; // tests, bench
     if (rt < 0)
@@ -136,6 +141,8 @@ private slots:
             {QStringLiteral("data/money.h"), "#pragma once\n#include <QString>\n"},
             {QStringLiteral("data/bad.cpp"), "#include \"ui/messagebox.h\"\n"},
             {QStringLiteral("data/dialog.cpp"), "#include <QDialog>\n"},
+            {QStringLiteral("data/folder.cpp"), "#include \"resources/tarvio_resources.h\"\n"},
+            {QStringLiteral("resources/res.cpp"), "#include \"data/money.h\"\n"},
             {QStringLiteral("ui/grid.cpp"), "#include \"data/money.h\"\n#include \"platform/desktop.h\"\n"
                                             "#include <QTableView>\n"},
             {QStringLiteral("platform/up.cpp"), "#include \"ui/grid.h\"\n"},
@@ -166,6 +173,7 @@ private slots:
             QStringLiteral("rental/across.cpp: include contro la direzione \"customers/customer_store.h\""),
             QStringLiteral("rental/contract_store.cpp: include di finestre <QtWidgets/QWidget>"),
             QStringLiteral("rental/window.cpp: SQL in un file di finestra"),
+            QStringLiteral("resources/res.cpp: include contro la direzione \"data/money.h\""),
             QStringLiteral("tools/admin.cpp: include contro la direzione \"ui/grid.h\""),
         };
         QCOMPARE(problems(dir.path(), widgetHeaders()), expected);

@@ -1,9 +1,9 @@
 // Copying with progress and the overwrite question, opening a document, setting the computer's
 // date and time: the desktop layer and the routines the windows call.
 #include "platform/desktop.h"
+#include "tests/common/fake_program.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
-#include "tests/common/fake_program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +98,8 @@ void TestDesktop::copyOverwriteAnswer()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::Question);
     QVERIFY(MessageBox::shown().at(0).text.contains(dst));
-    QCOMPARE(readFile(dst), copied ? QByteArray("new content") : QByteArray("old content, longer than the new one"));
+    QCOMPARE(readFile(dst),
+             copied ? QByteArray("new content") : QByteArray("old content, longer than the new one"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
 }
 
@@ -146,10 +147,18 @@ void TestDesktop::copyErrors_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("expectedText");
-    QTest::newRow("missing source") << "manca.txt" << "dest.txt" << "non esiste";
-    QTest::newRow("same file") << "esiste.txt" << "esiste.txt" << "coincidono";
-    QTest::newRow("missing folder") << "esiste.txt" << "nessuna/dest.txt" << "Impossibile scrivere";
-    QTest::newRow("destination is a folder") << "esiste.txt" << "cartella" << "non è un nome di file valido";
+    QTest::newRow("missing source") << "manca.txt"
+                                    << "dest.txt"
+                                    << "non esiste";
+    QTest::newRow("same file") << "esiste.txt"
+                               << "esiste.txt"
+                               << "coincidono";
+    QTest::newRow("missing folder") << "esiste.txt"
+                                    << "nessuna/dest.txt"
+                                    << "Impossibile scrivere";
+    QTest::newRow("destination is a folder") << "esiste.txt"
+                                             << "cartella"
+                                             << "non è un nome di file valido";
 }
 
 void TestDesktop::copyErrors()
@@ -185,7 +194,8 @@ void TestDesktop::openRelativeName()
     // A name that starts with "-" must not read as an option of the opener.
     FakeProgram opener(QStringLiteral("xdg-open"), 0);
     QVERIFY(platform::desktop::openDocument(QStringLiteral("-contratto.pdf")));
-    QTRY_COMPARE(opener.arguments(), QStringList{QDir::current().absoluteFilePath(QStringLiteral("-contratto.pdf"))});
+    QTRY_COMPARE(opener.arguments(),
+                 QStringList{QDir::current().absoluteFilePath(QStringLiteral("-contratto.pdf"))});
 }
 
 void TestDesktop::programsAreNotOpened_data()
@@ -193,10 +203,15 @@ void TestDesktop::programsAreNotOpened_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("program");
-    QTest::newRow("desktop launcher") << "fattura.desktop" << QByteArray("[Desktop Entry]\nExec=rm -rf ~\n") << true;
+    QTest::newRow("desktop launcher")
+        << "fattura.desktop" << QByteArray("[Desktop Entry]\nExec=rm -rf ~\n") << true;
     QTest::newRow("shell script") << "contratto.sh" << QByteArray("#!/bin/sh\necho hi\n") << true;
     QTest::newRow("script without extension") << "contratto" << QByteArray("#!/bin/sh\necho hi\n") << true;
-    QTest::newRow("ELF program named pdf") << "contratto.pdf" << QByteArray("\x7f" "ELF\x02\x01\x01", 7) << true;
+    QTest::newRow("ELF program named pdf") << "contratto.pdf"
+                                           << QByteArray("\x7f"
+                                                         "ELF\x02\x01\x01",
+                                                         7)
+                                           << true;
     QTest::newRow("Windows program") << "setup.exe" << QByteArray("MZ\x90\x00", 4) << true;
     QTest::newRow("PDF") << "contratto.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false;
     QTest::newRow("text") << "note.txt" << QByteArray("Note del contratto\n") << false;
@@ -247,7 +262,8 @@ void TestDesktop::systemDate()
     const QStringList args = tool.arguments();
     QCOMPARE(args.size(), 2);
     QCOMPARE(args.at(0), QStringLiteral("set-time"));
-    QVERIFY2(args.at(1).startsWith(QStringLiteral("2024-03-05 ")) && args.at(1).size() == 19, qPrintable(args.at(1)));
+    QVERIFY2(args.at(1).startsWith(QStringLiteral("2024-03-05 ")) && args.at(1).size() == 19,
+             qPrintable(args.at(1)));
 
     tool.clearArguments();
     const QString timeError = platform::desktop::setSystemTime(QTime(16, 45));

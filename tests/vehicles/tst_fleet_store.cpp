@@ -170,7 +170,9 @@ private slots:
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.first().targa, QStringLiteral("BB222BB"));
         }
-        QCOMPARE(fleet::search(data::Database::shared(), QStringLiteral("Marca"), QStringLiteral("LANC")).size(), 1);
+        QCOMPARE(
+            fleet::search(data::Database::shared(), QStringLiteral("Marca"), QStringLiteral("LANC")).size(),
+            1);
     }
 
     void insertKeepsVehicleFreeAndUpdateKeepsFlag()
