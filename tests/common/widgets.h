@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -90,5 +91,27 @@ std::unique_ptr<ModalAnswer> answerModal(F &&answer, int timeoutMs = 10000)
         [answer = std::forward<F>(answer)](QWidget *w) mutable { answer(static_cast<T *>(w)); },
         T::staticMetaObject.className(), timeoutMs);
 }
+
+// The next modal window of type T gets `act` (read its controls, press its buttons) and is then
+// closed if it is still open; seen() tells whether it came.
+template <typename T> class NextModal
+{
+public:
+    explicit NextModal(std::function<void(T *)> act = {})
+        : m_answer(answerModal<T>([act = std::move(act)](T *w) {
+              QPointer<T> still(w);
+              if (act)
+                  act(w);
+              if (still && still->isVisible())
+                  still->close();
+          }))
+    {
+    }
+
+    bool seen() const { return m_answer->answered(); }
+
+private:
+    std::unique_ptr<ModalAnswer> m_answer;
+};
 
 } // namespace test

@@ -3,8 +3,8 @@
 // pop-up menu and deletion, the attachments, the drivers button, the contract window on a double
 // click, and the entry that shows given contracts.
 #include "tests/common/fake_program.h"
-#include "tests/common/modal.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "tests/rental/contratti_campione.h"
 
 #include "app/shell/mdi_form1.h"
@@ -549,7 +549,7 @@ private slots:
         auto *g = grid(&w);
         QString idShown;
         rental::Dettaglio_noleggio::Mode mode = rental::Dettaglio_noleggio::Mode::Uscita;
-        NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
+        test::NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
             idShown = d->findChild<QLabel *>(QStringLiteral("Label4"))->text();
             mode = d->mode();
         });
@@ -564,7 +564,7 @@ private slots:
         Carica_noleggi w;
         open(w);
         auto *g = grid(&w);
-        NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
+        test::NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
             // What "Consegna Veicolo" does in the contract window.
             restituisci(m_cRossi);
             Q_EMIT d->veicoloConsegnato(m_cRossi);
@@ -585,7 +585,7 @@ private slots:
         auto *g = grid(&w);
         select(g, rowOf(g, m_cRossi));
         qint64 opened = 0;
-        NextModal<rental::Ausiliare> watch([&](rental::Ausiliare *a) {
+        test::NextModal<rental::Ausiliare> watch([&](rental::Ausiliare *a) {
             opened = a->idNoleggio();
             conducente(m_cRossi, QStringLiteral("Verdi Carlo")); // as if added there
         });
@@ -708,7 +708,7 @@ private slots:
         QVERIFY(main.button(3)->isEnabled());
         QString opened;
         int rows = 0;
-        NextModal<QDialog> watch([&](QDialog *d) {
+        test::NextModal<QDialog> watch([&](QDialog *d) {
             opened = d->objectName();
             if (auto *g = d->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")))
                 rows = g->rows();

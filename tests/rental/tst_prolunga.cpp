@@ -2,8 +2,8 @@
 // marked for carrying over and the double click that toggles a mark, the contract window opened in
 // the extension mode with the marked drivers, and the whole path from the list's menu to the list
 // showing the old contract closed and the new one open.
-#include "tests/common/modal.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "tests/rental/contratti_campione.h"
 
 #include "rental/carica_noleggi.h"
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QString idShown;
         auto mode = rental::Dettaglio_noleggio::Mode::Uscita;
-        NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
+        test::NextModal<rental::Dettaglio_noleggio> watch([&](rental::Dettaglio_noleggio *d) {
             idShown = d->findChild<QLabel *>(QStringLiteral("Label4"))->text();
             mode = d->mode();
         });
@@ -182,11 +182,11 @@ private slots:
 
         QStringList handed;
         qint64 nuovo = 0;
-        NextModal<prolunga> watchExtension([&](prolunga *p) {
+        test::NextModal<prolunga> watchExtension([&](prolunga *p) {
             for (const char *l : {"Label2(0)", "Label2(1)", "Label2(2)"})
                 handed << p->findChild<QLabel *>(QString::fromUtf8(l))->text();
             doubleClick(p->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")), 2); // Neri stays behind
-            NextModal<rental::Dettaglio_noleggio> watchContract([&](rental::Dettaglio_noleggio *d) {
+            test::NextModal<rental::Dettaglio_noleggio> watchContract([&](rental::Dettaglio_noleggio *d) {
                 // What the contract window's "Salva" does in the extension mode.
                 auto c = *rental::leggi_contratto_noleggio(db(), m_cRossi);
                 c.rientroPattuito = QDateTime(QDate(2024, 3, 10), QTime(18, 0));
