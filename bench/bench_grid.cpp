@@ -45,57 +45,48 @@ ui::GridModel::CellStyle markerStyle(int row)
                    : ui::GridModel::CellStyle{ui::vbColor(12632319), QColor(), true};
 }
 
-// The list is on screen when a window refills it: the view hears of every change.
-void show(ui::FlexGrid &grid)
+// Refills a grid that is on screen (the view hears of every change, as in a window) once per
+// iteration; making the texts is not timed, `fill` is.
+template <typename Fill> void refill(benchmark::State &state, Fill fill)
 {
+    ui::FlexGrid grid;
     grid.resize(1200, 800);
     grid.show();
     QApplication::processEvents();
-}
-
-void BM_FillPlain(benchmark::State &state)
-{
-    ui::FlexGrid grid;
-    show(grid);
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<QString> t = texts();
         state.ResumeTiming();
-        grid.grid()->fill(kRows, kCols, std::move(t));
+        fill(*grid.grid(), std::move(t));
     }
+}
+
+void BM_FillPlain(benchmark::State &state)
+{
+    refill(state, [](ui::GridModel &m, std::vector<QString> &&t) { m.fill(kRows, kCols, std::move(t)); });
 }
 BENCHMARK(BM_FillPlain)->Unit(benchmark::kMillisecond);
 
 void BM_FillColouredCellByCell(benchmark::State &state)
 {
-    ui::FlexGrid grid;
-    show(grid);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<QString> t = texts();
-        state.ResumeTiming();
-        grid.grid()->fill(kRows, kCols, std::move(t));
+    refill(state, [](ui::GridModel &m, std::vector<QString> &&t) {
+        m.fill(kRows, kCols, std::move(t));
         for (int r = 0; r < kRows; ++r)
-            grid.grid()->setCellStyle(r, kMarker, markerStyle(r));
-    }
+            m.setCellStyle(r, kMarker, markerStyle(r));
+    });
 }
 BENCHMARK(BM_FillColouredCellByCell)->Unit(benchmark::kMillisecond);
 
 void BM_FillColouredInBulk(benchmark::State &state)
 {
-    ui::FlexGrid grid;
-    show(grid);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<QString> t = texts();
-        state.ResumeTiming();
+    refill(state, [](ui::GridModel &m, std::vector<QString> &&t) {
         ui::GridModel::Styles styles(kRows, kCols);
         const quint32 open = styles.add(markerStyle(1));
         const quint32 returned = styles.add(markerStyle(0));
         for (int r = 0; r < kRows; ++r)
             styles.set(r, kMarker, r % 3 ? open : returned);
-        grid.grid()->fill(kRows, kCols, std::move(t), std::move(styles));
-    }
+        m.fill(kRows, kCols, std::move(t), std::move(styles));
+    });
 }
 BENCHMARK(BM_FillColouredInBulk)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +94,8 @@ BENCHMARK(BM_FillColouredInBulk)->Unit(benchmark::kMillisecond);
 void BM_SortColoured(benchmark::State &state)
 {
     ui::FlexGrid grid;
-    show(grid);
+    grid.resize(1200, 800);
+    grid.show();
     ui::GridModel::Styles styles(kRows, kCols);
     for (int r = 0; r < kRows; ++r)
         styles.set(r, kMarker, markerStyle(r));

@@ -5,6 +5,13 @@
 
 namespace test {
 
+bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
 void controlloMancante(const QObject *parent, const QString &name, const char *type)
 {
     const QString where =

@@ -15,6 +15,10 @@
 // Helpers every window test uses: finding a control by its objectName, answering a modal dialog.
 namespace test {
 
+// Shows `w` and makes it the active window, as the operator's window is; false when the platform
+// does not activate it.
+bool showActive(QWidget *w);
+
 // Records a test failure naming the control that is not there (and the window searched).
 void controlloMancante(const QObject *parent, const QString &name, const char *type);
 

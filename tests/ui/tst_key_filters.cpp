@@ -1,4 +1,5 @@
 // The shared keyboard filters and focus colouring of the text boxes.
+#include "tests/common/widgets.h"
 #include "ui/key_filters.h"
 
 #include <QApplication>
@@ -11,13 +12,6 @@
 using namespace ui;
 
 namespace {
-
-bool showActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
 
 enum class Regola {
     Cifre,
@@ -268,7 +262,7 @@ void TestKeyFilters::suTastoEAllUscita()
         return true;
     });
     allUscita(a, [&] { ++uscite; });
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
     QTest::keyClicks(a, QStringLiteral("ab"));
@@ -291,7 +285,7 @@ void TestKeyFilters::coloraFocus()
     l->addWidget(b);
     const QColor light(0xC0, 0xFF, 0xFF);
     ui::coloraFocus(a, light);
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     b->setFocus();
     QTRY_VERIFY(b->hasFocus());
     a->setCursorPosition(0);
@@ -355,7 +349,7 @@ void TestKeyFilters::coloraFocus2()
         ui::coloraFocus(combo, QColor(Qt::cyan), DopoFocus::ColoreProprio);
         break;
     }
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     b->setFocus();
     QTRY_VERIFY(b->hasFocus());
     combo->lineEdit()->deselect();
@@ -383,7 +377,7 @@ void TestKeyFilters::aggiornaColoreFocus()
     l->addWidget(a);
     bool editing = false;
     ui::coloraFocus(a, [&] { return editing ? gialloFocus() : QColor(); });
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
     const QColor window = w.palette().color(QPalette::Window);

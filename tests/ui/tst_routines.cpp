@@ -1,5 +1,6 @@
 // Shared form behaviours: money and date checks, Enter as Tab, apostrophes,
 // combo completion, window centring and anchored resizing.
+#include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
@@ -19,13 +20,6 @@ using ui::MessageBox;
 namespace {
 
 const QColor kPink(255, 180, 180);
-
-bool showActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
 
 } // namespace
 
@@ -195,7 +189,7 @@ void TestRoutines::dataFocusBack()
     auto *l = new QVBoxLayout(&w);
     l->addWidget(date);
     l->addWidget(other);
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     date->setText(QStringLiteral("31/06/2024"));
@@ -329,7 +323,7 @@ void TestRoutines::enterComeTab()
     for (QWidget *x : std::initializer_list<QWidget *>{a, b, disabled, c, d})
         l->addWidget(x);
     ui::enterComeTab(&w);
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
     a->setText(QStringLiteral("abc"));
@@ -357,7 +351,7 @@ void TestRoutines::enterComeTabOnContainerKeepsDefaultButton()
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     ui::enterComeTab(&dialog);
     ui::enterComeTab(a); // named twice: still one step
-    QVERIFY(showActive(&dialog));
+    QVERIFY(test::showActive(&dialog));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
     QTest::keyClick(a, Qt::Key_Return);
@@ -375,7 +369,7 @@ void TestRoutines::inizialiMaiuscole()
     l->addWidget(a);
     l->addWidget(b);
     ui::inizialiMaiuscoleAllUscita(a);
-    QVERIFY(showActive(&w));
+    QVERIFY(test::showActive(&w));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
     QTest::keyClicks(a, QStringLiteral("via d'annunzio ROMA"));
