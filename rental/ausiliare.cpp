@@ -42,14 +42,6 @@ bool isEnter(const QKeyEvent *e)
 }
 
 // The keys of a birth date: only "/" once the day or the month is complete, digits everywhere else.
-QChar tastoNascita(const ui::Digitato &d)
-{
-    const int n = int(d.testo.size()) - d.selezionati;
-    const bool ok = (n == 2 || n == 5) ? d.carattere == QLatin1Char('/')
-                                       : d.carattere >= QLatin1Char('0') && d.carattere <= QLatin1Char('9');
-    return ok ? d.carattere : QChar();
-}
-
 } // namespace
 
 Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_idNoleggio(idNoleggio)
@@ -94,7 +86,8 @@ Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_id
     entry->setColumnStretch(4, 2);
     ui::inizialiMaiuscoleAllUscita(m_text[0]);
     ui::inizialiMaiuscoleAllUscita(m_text[2]);
-    ui::filtraTasti(m_text[1], tastoNascita);
+    // A birth date: "dd/mm/yyyy" typed in order, no "/" in the year.
+    ui::filtraTasti(m_text[1], ui::regole::data(false));
     ui::casellaData(m_text[1], ui::TastiData::Liberi);
 
     m_salva = new QPushButton(QStringLiteral("Salva"), this);
@@ -131,17 +124,10 @@ Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_id
     m_editor->hide();
     m_editor->installEventFilter(this);
     // The editor is a birth-date box only over the birth-date column.
-    ui::filtraTasti(m_editor, [this](const ui::Digitato &d) {
-        return m_editCol == ColNascita ? tastoNascita(d) : d.carattere;
+    ui::filtraTasti(m_editor, [this, nascita = ui::regole::data(false)](const ui::Digitato &d) {
+        return m_editCol == ColNascita ? nascita(d) : d.carattere;
     });
-    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const qsizetype n = t.size();
-        if (m_editCol == ColNascita && (n == 2 || n == 5) && n > m_lunghezzaEditor &&
-            m_editor->cursorPosition() == n) {
-            m_editor->insert(QStringLiteral("/"));
-        }
-        m_lunghezzaEditor = m_editor->text().size();
-    });
+    ui::casellaData(m_editor, ui::TastiData::Liberi, [this] { return m_editCol == ColNascita; });
 
     // On the viewport, so that it stays beside its row when the grid scrolls.
     m_cancella = new QPushButton(QStringLiteral("X"), m_grid->viewport());
@@ -324,7 +310,6 @@ void Ausiliare::apriEditor(const QString &iniziale, bool testoCella)
     m_editor->setAlignment(col == ColNascita ? Qt::AlignRight : Qt::AlignLeft);
     m_editor->setMaxLength(col == ColNascita ? 10 : 32767);
     m_editor->setText(testoCella ? m_grid->textMatrix(riga, col) : iniziale);
-    m_lunghezzaEditor = m_editor->text().size();
     m_editor->deselect();
     m_editor->setCursorPosition(int(m_editor->text().size()));
     m_editing = true;

@@ -67,7 +67,6 @@ private:
     bool m_editing = false;
     int m_editRow = 0;
     int m_editCol = 0;
-    qsizetype m_lunghezzaEditor = 0; // the editor's length before the last key, for the automatic "/"
     qint64 m_cancellaId = 0;
 };
 

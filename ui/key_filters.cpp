@@ -371,7 +371,7 @@ void casellaImporto(QLineEdit *box, const OpzioniImporto &opzioni, bool beep)
     filtraTasti(box, regole::importo(opzioni), beep);
 }
 
-void casellaData(QLineEdit *box, TastiData tasti)
+void casellaData(QLineEdit *box, TastiData tasti, std::function<bool()> attiva)
 {
     if (!box)
         return;
@@ -381,7 +381,9 @@ void casellaData(QLineEdit *box, TastiData tasti)
         filtraTasti(box, regole::dataOra());
     // Any edit that leaves 2 or 5 characters gets the "/", Backspace right after it included: the
     // "/" comes straight back, as the operators know it.
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &t) {
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, attiva = std::move(attiva)](const QString &t) {
+        if (attiva && !attiva())
+            return;
         if (t.size() == 2 || t.size() == 5) {
             box->setText(t + QLatin1Char('/'));
             box->setCursorPosition(int(box->text().size()));

@@ -88,8 +88,9 @@ enum class TastiData {
 };
 // A date box adds its own "/" whenever an edit leaves its text at 2 or 5 characters, the caret moving
 // past it (so Backspace right after the "/" brings it straight back). Text set by the program is left
-// as it is.
-void casellaData(QLineEdit *box, TastiData tasti = TastiData::Data);
+// as it is. With `attiva`, the "/" is added only while it answers true (a grid's cell editor that is a
+// date box over one column only).
+void casellaData(QLineEdit *box, TastiData tasti = TastiData::Data, std::function<bool()> attiva = {});
 
 // Runs `fn` on every key press of `box` before the box sees it; `fn` returns true to swallow the key.
 // For the few keys a window handles itself (Enter that searches, Backspace over a completion).
