@@ -318,7 +318,11 @@ void TstScanner::fileTemporaneoNonScrivibile()
 void TstScanner::annullaDuranteLaScansione()
 {
     // "Annulla" pressed while the scanner is reading: the first chance the window gets, it is pressed.
-    configura({QStringLiteral("mode Gray")});
+    // The driver reads slowly in small pieces, so that on a busy machine the scan cannot finish
+    // before the window gets that chance.
+    configura({QStringLiteral("mode Gray"), QStringLiteral("read-limit true"),
+               QStringLiteral("read-limit-size 4096"), QStringLiteral("read-delay true"),
+               QStringLiteral("read-delay-duration 200000")});
     QWidget parent;
     Scanner scanner;
     bool seen = false;
