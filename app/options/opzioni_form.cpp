@@ -77,17 +77,22 @@ opzioni_form::opzioni_form(QWidget *parent) : QDialog(parent)
     m_destinazioni->addItem(QString::fromLatin1(kRete));
     m_destinazioni->setCurrentIndex(0);
     m_tab->setCurrentIndex(0);
+    mostraCopia();
     carica();
     // Tab 1 and tab 3 read their values again each time they are shown.
     connect(m_tab, &QTabWidget::currentChanged, this, &opzioni_form::schedaCambiata);
 }
 
-void opzioni_form::carica()
+void opzioni_form::mostraCopia()
 {
     m_sorgente->setText(archivio());
-    const QString primo = m_destinazioni->currentText();
-    m_destinazione->setText(primo == QLatin1String(kRete) ? QString()
-                                                          : primo + QString::fromLatin1(kNomeCopia));
+    const QString voce = m_destinazioni->currentText();
+    m_destinazione->setText(voce == QLatin1String(kRete) ? QString()
+                                                         : voce + QString::fromLatin1(kNomeCopia));
+}
+
+void opzioni_form::carica()
+{
     m_ditta->setText(data::settings::INIread(data::appstate::dataFile(QStringLiteral("Config.ini")),
                                              QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta")));
     // The time separator of the desktop's own time format.
@@ -194,6 +199,7 @@ void opzioni_form::salvaPercorso()
         m_percorso->setText(data::appstate::state().dataFolder);
         m_etichettaPercorso->setText(QStringLiteral("Percorso"));
         m_salvaNomi->setEnabled(true);
+        mostraCopia();
         carica();
         {
             const auto &st = data::appstate::state();

@@ -50,6 +50,7 @@ private:
     QWidget *schedaCancellazione();
 
     void carica();
+    void mostraCopia();
     void caricaIntestazione();
     void caricaContatori();
     void schedaCambiata(int tab);
