@@ -140,12 +140,16 @@ void opzioni_form::caricaContatori()
 
 void opzioni_form::mostraScheda(int tab)
 {
+    // The opener (the start-up's checks, the status bar) has already told the operator what is
+    // missing: the tab is shown without a second message.
+    m_aperturaDalProgramma = true;
     m_tab->setCurrentIndex(tab);
+    m_aperturaDalProgramma = false;
 }
 
 void opzioni_form::proponiCartellaProgramma()
 {
-    m_tab->setCurrentIndex(1);
+    mostraScheda(1);
     m_etichettaPercorso->setText(QStringLiteral("Percorso fonte dati Rilevato:"));
     m_percorso->setText(data::appstate::programFolder());
     m_salvaNomi->setEnabled(false);
@@ -175,7 +179,7 @@ void opzioni_form::schedaCambiata(int tab)
     m_nomi[1]->setText(valori.value(1));
     // Without an archive the operator is told, and the window stays open on this tab: this is where
     // another data folder is chosen.
-    if (!QFileInfo(archivio()).isFile())
+    if (!m_aperturaDalProgramma && !QFileInfo(archivio()).isFile())
         ui::MessageBox::information(this, QStringLiteral("CONTROLLO"), kArchivioNonTrovato);
 }
 

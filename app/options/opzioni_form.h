@@ -67,6 +67,7 @@ private:
     void salvaDitta();
 
     QTabWidget *m_tab = nullptr;
+    bool m_aperturaDalProgramma = false;
     // tab 0
     QComboBox *m_destinazioni = nullptr;
     QLineEdit *m_sorgente = nullptr;

@@ -661,6 +661,8 @@ private slots:
         app::shell::MDIForm1 main;
         app::shell::wireMainWindow(main);
         main.inizializza();
+        // The start-up's own message only: the window does not repeat it.
+        QCOMPARE(MB::shown().size(), 1);
         opzioni_form *options = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *o = qobject_cast<opzioni_form *>(w); o && o->isVisible())
