@@ -207,6 +207,17 @@ void create(const Database &db)
     });
 }
 
+QStringList tableNames()
+{
+    QStringList names;
+    for (const char *sql : kTables) {
+        // "CREATE TABLE <name> (": the word after the second blank.
+        const QString text = QString::fromUtf8(sql).simplified();
+        names << text.section(QLatin1Char(' '), 2, 2);
+    }
+    return names;
+}
+
 int version(const Database &db)
 {
     const auto has = db.scalar(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace data {
 class Database;
@@ -11,6 +12,8 @@ namespace schema {
 inline constexpr int kCurrentVersion = 1;
 
 void create(const Database &db);
+// Names of the program's tables, in the order they are created.
+QStringList tableNames();
 void upgrade(const Database &db);
 int version(const Database &db);
 

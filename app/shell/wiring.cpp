@@ -1,5 +1,6 @@
 #include "app/shell/wiring.h"
 
+#include "app/options/opzioni_form.h"
 #include "app/shell/mdi_form1.h"
 #include "app/users/utente.h"
 #include "customers/nuovo_cliente_ana.h"
@@ -59,6 +60,25 @@ void wireMainWindow(MDIForm1 &window)
     });
     // "&Noleggia": the main window shows the hourglass while the pairing window loads. With its
     // go-to-list option ticked, the pairing window has "Contratto" pressed once it has closed.
+    // "&Opzioni", status-bar panel 1 and the start-up checks: the options window. The start-up opens
+    // it without waiting (the main window is not shown yet); the others wait for it to close.
+    const auto apriOpzioni = [&window](const MDIForm1::OptionsRequest &r) {
+        auto *dialog = new options::opzioni_form(&window);
+        QObject::connect(dialog, &options::opzioni_form::impostazioniCambiate, &window,
+                         &MDIForm1::aggiornaPannelli);
+        dialog->mostraScheda(r.tab);
+        if (r.dataFolderMissing)
+            dialog->proponiCartellaProgramma();
+        if (r.modal) {
+            dialog->exec();
+            delete dialog;
+        } else {
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        }
+    };
+    window.setOptionsOpener(apriOpzioni);
+    window.setOpener(6, [apriOpzioni] { apriOpzioni(MDIForm1::OptionsRequest{0, true, false}); });
     window.setOpener(8, [&window] {
         rental::Collega dialog(&window);
         dialog.setApriElencoContratti([&window] { window.button(3)->click(); });

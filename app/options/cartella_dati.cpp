@@ -1,0 +1,79 @@
+#include "app/options/cartella_dati.h"
+
+#include "data/appstate.h"
+#include "data/backup.h"
+#include "data/database.h"
+#include "data/settings_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace app::options {
+
+EsitoCartella cambia_cartella_dati(const QString &cartella)
+{
+    EsitoCartella esito;
+    const QString nuova =
+        data::appstate::withSeparator(QDir(QDir::fromNativeSeparators(cartella.trimmed())).absolutePath());
+    const QString archivio = nuova + QStringLiteral("db_legale.mdb");
+
+    // The start-up's check, on a connection of its own: the shared one stays on the old archive
+    // until the new one is known to open.
+    try {
+        data::Database prova;
+        prova.open(archivio);
+        const QStringList mancano = data::backup::missingTables(prova);
+        if (!mancano.isEmpty()) {
+            esito.stato = StatoCartella::ArchivioGuasto;
+            esito.errore = QStringLiteral("Mancano le tabelle %1.").arg(mancano.join(QStringLiteral(", ")));
+            return esito;
+        }
+    } catch (const data::EngineError &e) {
+        esito.stato = e.number() == data::ErrFileNotFound ? StatoCartella::ArchivioMancante
+                                                          : StatoCartella::ArchivioGuasto;
+        esito.errore = e.description();
+        return esito;
+    }
+
+    const QString percorso = data::appstate::programFile(QStringLiteral("percorso.txt"));
+    QStringList prima;
+    const bool cera = data::settings::readValues(percorso, prima);
+    if (!data::settings::writeValues(percorso, {nuova})) {
+        esito.stato = StatoCartella::NonScritta;
+        esito.errore = QStringLiteral("Impossibile scrivere %1.").arg(percorso);
+        return esito;
+    }
+
+    auto &db = data::Database::shared();
+    const QString vecchio = db.path();
+    try {
+        db.open(archivio);
+    } catch (const data::EngineError &e) {
+        // Checked a moment ago, yet it does not open now: back to the old archive and the old file.
+        if (cera)
+            data::settings::writeValues(percorso, prima);
+        try {
+            if (!vecchio.isEmpty())
+                db.open(vecchio);
+        } catch (const data::EngineError &) {
+        }
+        esito.stato = StatoCartella::ArchivioGuasto;
+        esito.errore = e.description();
+        return esito;
+    }
+
+    auto &st = data::appstate::state();
+    st.dataFolder = nuova;
+    QStringList valori;
+    if (data::settings::readValues(data::appstate::dataFile(QStringLiteral("nome.txt")), valori)) {
+        st.windowTitle = valori.value(0);
+        st.businessName = valori.value(1);
+    } else {
+        st.windowTitle.clear();
+        st.businessName.clear();
+    }
+    esito.stato = StatoCartella::Cambiata;
+    return esito;
+}
+
+} // namespace app::options

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Moving the program onto another data folder while it runs.
+namespace app::options {
+
+enum class StatoCartella {
+    Cambiata,         // the shared connection is open on the new folder's archive; percorso.txt names it
+    ArchivioMancante, // the folder holds no archive: nothing changed
+    ArchivioGuasto,   // the archive is there but does not open as the program's: nothing changed
+    NonScritta,       // percorso.txt could not be written: nothing changed
+};
+
+struct EsitoCartella
+{
+    StatoCartella stato = StatoCartella::ArchivioMancante;
+    QString errore; // Italian detail for ArchivioGuasto and NonScritta
+};
+
+// Makes `cartella` the data folder: its archive is opened as the start-up opens it (a missing file is
+// refused), percorso.txt is rewritten, the shared connection re-opened on it and nome.txt read into the
+// program-wide state (window title, business name). On any refusal the old folder stays in use.
+EsitoCartella cambia_cartella_dati(const QString &cartella);
+
+} // namespace app::options

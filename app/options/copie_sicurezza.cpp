@@ -1,0 +1,127 @@
+#include "app/options/copie_sicurezza.h"
+
+#include "data/backup.h"
+#include "data/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace app::options {
+
+namespace {
+
+// Opens `path` on `db` and checks it holds the program's tables.
+void apriEVerifica(data::Database &db, const QString &path,
+                   const std::function<void(const data::Database &)> &verificaDopo)
+{
+    db.open(path);
+    const QStringList mancano = data::backup::missingTables(db);
+    if (!mancano.isEmpty())
+        throw data::EngineError(
+            data::ErrOther, QStringLiteral("Mancano le tabelle %1.").arg(mancano.join(QStringLiteral(", "))));
+    if (verificaDopo)
+        verificaDopo(db);
+}
+
+} // namespace
+
+EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione)
+{
+    EsitoCopia esito;
+    try {
+        data::backup::copyOpen(db, destinazione);
+        esito.riuscita = true;
+    } catch (const data::EngineError &e) {
+        esito.errore = e.description();
+    }
+    return esito;
+}
+
+QString copiaDiSicurezza(const QString &archivio)
+{
+    const QFileInfo info(archivio);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("_prima_del_ripristino.") +
+                                       info.suffix());
+}
+
+EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
+                                    const std::function<void(const data::Database &)> &verificaDopo)
+{
+    EsitoRipristino esito;
+    const QString archivio = db.path();
+    if (!db.isOpen() || archivio.isEmpty()) {
+        esito.errore = QStringLiteral("Nessun archivio aperto.");
+        return esito;
+    }
+    if (QFileInfo(sorgente).canonicalFilePath() == QFileInfo(archivio).canonicalFilePath()) {
+        esito.errore = QStringLiteral("La copia scelta è l'archivio stesso.");
+        return esito;
+    }
+    // 1. The chosen copy must be a sound archive before anything is touched.
+    esito.errore = data::backup::check(sorgente);
+    if (!esito.errore.isEmpty())
+        return esito;
+    // 2. The archive as it is now, kept aside.
+    esito.copiaDiSicurezza = copiaDiSicurezza(archivio);
+    try {
+        data::backup::copyOpen(db, esito.copiaDiSicurezza);
+    } catch (const data::EngineError &e) {
+        esito.errore = QStringLiteral("Impossibile salvare l'archivio attuale: %1").arg(e.description());
+        return esito;
+    }
+    // 3. The chosen copy into a file beside the archive, still under another name.
+    const QString entrante = archivio + QStringLiteral(".ripristino");
+    try {
+        data::backup::copyFile(sorgente, entrante);
+    } catch (const data::EngineError &e) {
+        QFile::remove(entrante);
+        esito.errore = QStringLiteral("Impossibile copiare il file scelto: %1").arg(e.description());
+        return esito;
+    }
+    // 4. The connection closed: its write-ahead log goes back into the file and is removed. A log that
+    // stays means another program still has the archive open; replacing the file under it would
+    // corrupt both.
+    db.close();
+    if (QFileInfo::exists(archivio + QStringLiteral("-wal"))) {
+        QFile::remove(entrante);
+        try {
+            db.open(archivio);
+        } catch (const data::EngineError &e) {
+            esito.stato = StatoRipristino::Compromesso;
+            esito.errore = QStringLiteral("L'archivio è in uso da un altro programma e non si riapre: %1")
+                               .arg(e.description());
+            return esito;
+        }
+        esito.errore = QStringLiteral("L'archivio è in uso da un altro programma.");
+        return esito;
+    }
+    // 5. The copy in place, opened and checked; on any failure the saved archive goes back.
+    QString motivo;
+    try {
+        data::backup::copyFile(entrante, archivio);
+        QFile::remove(entrante);
+        apriEVerifica(db, archivio, verificaDopo);
+        esito.stato = StatoRipristino::Ripristinato;
+        esito.errore.clear();
+        return esito;
+    } catch (const data::EngineError &e) {
+        motivo = e.description();
+    }
+    QFile::remove(entrante);
+    db.close();
+    try {
+        data::backup::copyFile(esito.copiaDiSicurezza, archivio);
+        db.open(archivio);
+    } catch (const data::EngineError &e) {
+        esito.stato = StatoRipristino::Compromesso;
+        esito.errore = QStringLiteral("%1\nImpossibile rimettere l'archivio precedente: %2")
+                           .arg(motivo, e.description());
+        return esito;
+    }
+    esito.stato = StatoRipristino::Annullato;
+    esito.errore = motivo;
+    return esito;
+}
+
+} // namespace app::options

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace app::options {
+
+// "Opzioni Programma" (`opzioni_form`): five tabs `SSTab1` — backup copy and restore, data folder and
+// names with printer and screen, receipt heading lines, counters and system date/time, business name.
+// Every save acts at once; the window tells the operator what happened. The plain work is in
+// copie_sicurezza, cartella_dati and opzioni_store.
+class opzioni_form : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kRete = "Rete";
+
+    explicit opzioni_form(QWidget *parent = nullptr);
+
+    // Shows tab `tab` (0 " Utilità " .. 4 " Cancellazione").
+    void mostraScheda(int tab);
+    // The start-up found no data folder: the path box proposes the program folder, wholly selected and
+    // focused, under "Percorso fonte dati Rilevato:", and the names cannot be saved until a data folder
+    // is in use.
+    void proponiCartellaProgramma();
+
+    // --- the buttons' work, also for whoever drives the window ---
+    void copia();         // "&Copia"
+    void ripristina();    // "&Ripristina"
+    void salvaPercorso(); // "&Salva" of the data folder
+    void scegli_cartella_dati();
+
+signals:
+    // The data folder, the names or the printer changed: the main window refreshes its status bar.
+    void impostazioniCambiate();
+
+private:
+    void costruisci();
+    QWidget *schedaUtilita();
+    QWidget *schedaImpostazioni();
+    QWidget *schedaIntestazione();
+    QWidget *schedaParametri();
+    QWidget *schedaCancellazione();
+
+    void carica();
+    void mostraCopia();
+    void caricaIntestazione();
+    void caricaContatori();
+    void schedaCambiata(int tab);
+    void destinazioneScelta(int index);
+    bool scegli_cartella_copia();
+    QString cartellaCopia(bool chiedi);
+    void eseguiCopia();
+    void salvaNomi();
+    void scegliStampante();
+    void risoluzioneScelta(int index);
+    void mostraRisoluzione();
+    void salvaIntestazione();
+    void salvaContatore(int i);
+    void salvaDitta();
+
+    QTabWidget *m_tab = nullptr;
+    bool m_aperturaDalProgramma = false;
+    // tab 0
+    QComboBox *m_destinazioni = nullptr;
+    QLineEdit *m_sorgente = nullptr;
+    QLineEdit *m_destinazione = nullptr;
+    QString m_cartellaRete;
+    // tab 1
+    QLabel *m_etichettaPercorso = nullptr;
+    QLineEdit *m_percorso = nullptr;
+    QLineEdit *m_nomi[2] = {};
+    QPushButton *m_salvaNomi = nullptr;
+    QLabel *m_risoluzione = nullptr;
+    QComboBox *m_risoluzioni = nullptr;
+    // tab 2
+    QLineEdit *m_righe[5] = {};
+    QLabel *m_idSettaggi = nullptr;
+    // tab 3
+    QLineEdit *m_contatori[3] = {};
+    QLineEdit *m_opzioni[3] = {};
+    QCheckBox *m_pannello = nullptr;
+    QLabel *m_separatore = nullptr;
+    // tab 4
+    QLineEdit *m_ditta = nullptr;
+};
+
+} // namespace app::options

@@ -1,0 +1,219 @@
+#include "data/backup.h"
+
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace data::backup {
+
+namespace {
+
+// The engine's own handle of an open connection.
+sqlite3 *handleOf(const Database &db)
+{
+    if (!db.isOpen())
+        throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    const QVariant h = db.connection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw EngineError(ErrOther, QStringLiteral("Motore del database non riconosciuto."));
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// A raw connection closed when it goes out of scope.
+class Handle
+{
+public:
+    Handle(const QString &path, int flags)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const int rc = sqlite3_open_v2(name.constData(), &m_h, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg =
+                m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(m_h);
+            m_h = nullptr;
+            throw EngineError(ErrOther, QStringLiteral("Impossibile aprire il file '%1': %2").arg(path, msg));
+        }
+        sqlite3_busy_timeout(m_h, 5000);
+    }
+    ~Handle()
+    {
+        if (m_h)
+            sqlite3_close_v2(m_h);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    sqlite3 *get() const { return m_h; }
+
+    // Runs a statement that returns nothing of interest.
+    void exec(const char *sql) const
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(m_h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_h));
+            sqlite3_free(err);
+            throw EngineError(ErrOther, msg);
+        }
+    }
+    // The first column of every row, as text.
+    QStringList column(const char *sql) const
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_h, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw EngineError(ErrOther, QString::fromUtf8(sqlite3_errmsg(m_h)));
+        QStringList out;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            out << (p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, 0)) : QString());
+        }
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw EngineError(ErrOther, msg);
+        return out;
+    }
+
+private:
+    sqlite3 *m_h = nullptr;
+};
+
+// Every page of `source` into the new file `target`, in one pass: the engine holds one read
+// transaction on the source for the whole pass, so the copy is one committed state of it whatever
+// other connections write meanwhile. A writer that holds the source locked is waited for.
+void copyPages(sqlite3 *source, const QString &target)
+{
+    Handle dest(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup *b = sqlite3_backup_init(dest.get(), "main", source, "main");
+    if (!b)
+        throw EngineError(ErrOther, QString::fromUtf8(sqlite3_errmsg(dest.get())));
+    int rc;
+    int attempts = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++attempts > 500)
+            break;
+        QThread::msleep(10);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_errcode(dest.get());
+        throw EngineError(ErrOther, QString::fromUtf8(sqlite3_errstr(code != SQLITE_OK ? code : rc)));
+    }
+    // One file that opens anywhere, also from a read-only medium: no write-ahead log.
+    dest.exec("PRAGMA journal_mode=DELETE");
+    const QStringList verdict = dest.column("PRAGMA quick_check");
+    if (verdict != QStringList{QStringLiteral("ok")})
+        throw EngineError(ErrOther,
+                          QStringLiteral("La copia non è integra: %1").arg(verdict.join(QLatin1Char(' '))));
+}
+
+void removeQuietly(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+// The copy is written beside the destination and renamed over it only when complete and checked.
+void copyThrough(sqlite3 *source, const QString &destination)
+{
+    const QFileInfo info(destination);
+    if (destination.isEmpty() || info.isDir())
+        throw EngineError(ErrOther, QStringLiteral("Destinazione non valida: '%1'.").arg(destination));
+    if (!info.absoluteDir().exists())
+        throw EngineError(ErrOther, QStringLiteral("La cartella '%1' non esiste.").arg(info.absolutePath()));
+    const QString temp = destination + QStringLiteral(".tarvio-copia");
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        removeQuietly(temp + QString::fromLatin1(suffix));
+    try {
+        copyPages(source, temp);
+    } catch (...) {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            removeQuietly(temp + QString::fromLatin1(suffix));
+        throw;
+    }
+    // A log or journal left beside an older file of the same name would be replayed into the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        removeQuietly(destination + QString::fromLatin1(suffix));
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp).toStdString()),
+                            std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
+    if (ec) {
+        removeQuietly(temp);
+        throw EngineError(ErrOther, QStringLiteral("Impossibile scrivere '%1': %2")
+                                        .arg(destination, QString::fromLocal8Bit(ec.message().c_str())));
+    }
+}
+
+} // namespace
+
+void copyOpen(const Database &db, const QString &destination)
+{
+    copyThrough(handleOf(db), destination);
+}
+
+void copyFile(const QString &source, const QString &destination)
+{
+    if (!QFileInfo(source).isFile())
+        throw EngineError(ErrFileNotFound, QStringLiteral("Impossibile trovare il file '%1'.").arg(source));
+    Handle src(source, SQLITE_OPEN_READONLY);
+    copyThrough(src.get(), destination);
+}
+
+QString check(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("Il file '%1' non esiste.").arg(path);
+    try {
+        Handle h(path, SQLITE_OPEN_READONLY);
+        const QStringList verdict = h.column("PRAGMA integrity_check");
+        if (verdict != QStringList{QStringLiteral("ok")})
+            return QStringLiteral("Il file è danneggiato (%1).")
+                .arg(verdict.mid(0, 3).join(QStringLiteral("; ")));
+        const QStringList present = h.column("SELECT name FROM sqlite_master WHERE type = 'table'");
+        const QSet<QString> have(present.cbegin(), present.cend());
+        QStringList missing;
+        for (const QString &t : schema::tableNames())
+            if (!have.contains(t))
+                missing << t;
+        if (!missing.isEmpty())
+            return QStringLiteral("Il file non è un archivio del programma (mancano le tabelle %1).")
+                .arg(missing.join(QStringLiteral(", ")));
+        if (have.contains(QStringLiteral("tarvio_meta"))) {
+            const QStringList v = h.column("SELECT valore FROM tarvio_meta WHERE chiave = 'schema_version'");
+            if (!v.isEmpty() && v.first().toInt() > schema::kCurrentVersion)
+                return QStringLiteral("L'archivio è stato creato da una versione più recente del programma.");
+        }
+    } catch (const EngineError &e) {
+        return QStringLiteral("Il file non è un archivio leggibile (%1).").arg(e.description());
+    }
+    return {};
+}
+
+QStringList missingTables(const Database &db)
+{
+    const QSet<QString> have = [&] {
+        QSet<QString> s;
+        auto q = db.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            s.insert(q.value(0).toString());
+        return s;
+    }();
+    QStringList missing;
+    for (const QString &t : schema::tableNames())
+        if (!have.contains(t))
+            missing << t;
+    return missing;
+}
+
+} // namespace data::backup
