@@ -19,8 +19,9 @@ int giorniNelMese(int mese, int anno)
 
 QString nomeMese(int mese)
 {
-    static const char *const kNomi[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                        "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+    static const char *const kNomi[] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                        "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                        "Settembre", "Ottobre",  "Novembre", "Dicembre"};
     return mese >= 1 && mese <= 12 ? QString::fromLatin1(kNomi[mese - 1]) : QString();
 }
 

@@ -122,8 +122,7 @@ Righe carica_contratti_in_scadenza(const data::Database &db, const QDate &da, co
 
 Righe carica_contratti_per_targa(const data::Database &db, const QString &targa, bool contrattoAttivo)
 {
-    return leggi(db,
-                 QStringLiteral("WHERE Veicoli_anagrafica.Targa = ? AND Noleggio_Veicolo.Consegnata = ?"),
+    return leggi(db, QStringLiteral("WHERE Veicoli_anagrafica.Targa = ? AND Noleggio_Veicolo.Consegnata = ?"),
                  {targa.trimmed(), data::fmt::yesNo(!contrattoAttivo)});
 }
 

@@ -43,18 +43,10 @@ struct ColonnaGiorno
 };
 
 const ColonnaGiorno kColonneGiorno[NumColonneGiorno] = {
-    {"", 300, kSinistra},
-    {"Cliente", 2600, kSinistra},
-    {"Data Nascita", 1300, kDestra},
-    {"Cellulare", 1500, kSinistra},
-    {"Marca", 1400, kSinistra},
-    {"Modello", 1400, kDestra},
-    {"Targa", 1200, kDestra},
-    {"Data Uscita", 1200, kDestra},
-    {"Data/Ora rientro pres.", 2100, kDestra},
-    {"Per Giorni", 1000, kDestra},
-    {"Id Cliente", 0, kSinistra},
-    {"Id Noleg", 0, kSinistra},
+    {"", 300, kSinistra},           {"Cliente", 2600, kSinistra},   {"Data Nascita", 1300, kDestra},
+    {"Cellulare", 1500, kSinistra}, {"Marca", 1400, kSinistra},     {"Modello", 1400, kDestra},
+    {"Targa", 1200, kDestra},       {"Data Uscita", 1200, kDestra}, {"Data/Ora rientro pres.", 2100, kDestra},
+    {"Per Giorni", 1000, kDestra},  {"Id Cliente", 0, kSinistra},   {"Id Noleg", 0, kSinistra},
 };
 
 constexpr int kAltezzaRigaGiorno = 500;
@@ -147,7 +139,8 @@ scadenze_in_griglia::scadenze_in_griglia(QWidget *parent) : QDialog(parent)
     campione(cal::coloreClasse(cal::Classe::Scaduto),
              QStringLiteral("Scaduto il contratto ma non consegnato il Veicolo"), risultati, legenda);
     campione(cal::coloreClasse(cal::Classe::Restituito),
-             QStringLiteral("Scaduto il contratto / O Rinnovato (Cmq non più in essere)"), risultati, legenda);
+             QStringLiteral("Scaduto il contratto / O Rinnovato (Cmq non più in essere)"), risultati,
+             legenda);
     campione(cal::coloreClasse(cal::Classe::InEssere), QStringLiteral("Contratto in Essere "), risultati,
              legenda);
     legenda->addStretch();

@@ -18,9 +18,10 @@ inline const data::Database &db()
 
 inline qint64 cliente(const QString &nome)
 {
-    db().run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Telefono, Cellulare, Data_Nascita) "
-                            "VALUES (?, 'Via Roma 1', '061234', '3331234567', '1980-05-12')"),
-             {nome});
+    db().run(
+        QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Telefono, Cellulare, Data_Nascita) "
+                       "VALUES (?, 'Via Roma 1', '061234', '3331234567', '1980-05-12')"),
+        {nome});
     return db().lastInsertId();
 }
 
@@ -38,14 +39,15 @@ inline qint64 contratto(qint64 idCliente, qint64 idVeicolo, const QDateTime &rie
                         const QDate &restituitoIl = QDate())
 {
     const bool restituito = restituitoIl.isValid();
-    db().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, "
-                            "Ora_Uscita, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, "
-                            "Ora_Rientro_effettivo, Per_Giorni, Uscita, Consegnata) "
-                            "VALUES (?, ?, ?, '09:30', ?, ?, ?, 3, 0, ?)"),
-             {idVeicolo, idCliente, data::fmt::dateToDb(rientro.date().addDays(-3)),
-              data::fmt::dateTimeToDb(rientro),
-              restituito ? data::fmt::dateToDb(restituitoIl) : QVariant(data::fmt::zeroDateIso()),
-              restituito ? QStringLiteral("17:00") : QStringLiteral("00:00"), data::fmt::yesNo(restituito)});
+    db().run(
+        QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, "
+                       "Ora_Uscita, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, "
+                       "Ora_Rientro_effettivo, Per_Giorni, Uscita, Consegnata) "
+                       "VALUES (?, ?, ?, '09:30', ?, ?, ?, 3, 0, ?)"),
+        {idVeicolo, idCliente, data::fmt::dateToDb(rientro.date().addDays(-3)),
+         data::fmt::dateTimeToDb(rientro),
+         restituito ? data::fmt::dateToDb(restituitoIl) : QVariant(data::fmt::zeroDateIso()),
+         restituito ? QStringLiteral("17:00") : QStringLiteral("00:00"), data::fmt::yesNo(restituito)});
     return db().lastInsertId();
 }
 

@@ -71,20 +71,24 @@ private slots:
         QTest::addColumn<bool>("trovato");
         const QDate g(2026, 6, 10);
         const QDate nessuna;
-        QTest::newRow("open, 23:30 on the last day") << "2026-06-10 23:30" << nessuna << true << g << g << true;
-        QTest::newRow("open, 00:01 on the day after") << "2026-06-11 00:01" << nessuna << true << g << g << false;
-        QTest::newRow("open, midnight opening the day") << "2026-06-10 00:00" << nessuna << true << g << g << true;
+        QTest::newRow("open, 23:30 on the last day")
+            << "2026-06-10 23:30" << nessuna << true << g << g << true;
+        QTest::newRow("open, 00:01 on the day after")
+            << "2026-06-11 00:01" << nessuna << true << g << g << false;
+        QTest::newRow("open, midnight opening the day")
+            << "2026-06-10 00:00" << nessuna << true << g << g << true;
         QTest::newRow("open, the evening before") << "2026-06-09 23:59" << nessuna << true << g << g << false;
         QTest::newRow("open, inside a longer period")
             << "2026-06-20 12:00" << nessuna << true << QDate(2026, 6, 1) << QDate(2026, 6, 30) << true;
-        QTest::newRow("returned, ticked: not an active one") << "2026-06-10 12:00" << g << true << g << g << false;
+        QTest::newRow("returned, ticked: not an active one")
+            << "2026-06-10 12:00" << g << true << g << g << false;
         QTest::newRow("returned that day, unticked") << "2026-06-08 12:00" << g << false << g << g << true;
         QTest::newRow("returned the day after, unticked")
             << "2026-06-10 12:00" << g.addDays(1) << false << g << g << false;
-        QTest::newRow("open, unticked: only returns count") << "2026-06-10 12:00" << nessuna << false << g << g
-                                                            << false;
-        QTest::newRow("period the wrong way round") << "2026-06-10 12:00" << nessuna << true << g << g.addDays(-1)
-                                                    << false;
+        QTest::newRow("open, unticked: only returns count")
+            << "2026-06-10 12:00" << nessuna << false << g << g << false;
+        QTest::newRow("period the wrong way round")
+            << "2026-06-10 12:00" << nessuna << true << g << g.addDays(-1) << false;
     }
     void periodo()
     {
@@ -131,13 +135,14 @@ private slots:
         const qint64 rossi = cliente(QStringLiteral("Mario Rossi"));
         const qint64 v = veicolo(QStringLiteral("AB123CD"));
         contratto(rossi, v, at("2026-06-10 12:00"));
-        const qint64 tenuto = contratto(campione::cliente(QStringLiteral("Carla Rossi")), veicolo(QStringLiteral("ZZ999ZZ")),
-                                        at("2026-06-10 13:00"));
+        const qint64 tenuto = contratto(campione::cliente(QStringLiteral("Carla Rossi")),
+                                        veicolo(QStringLiteral("ZZ999ZZ")), at("2026-06-10 13:00"));
         db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {v});
         const QDate g(2026, 6, 10);
         QCOMPARE(ids(carica_contratti_in_scadenza(db(), g, g, true)), QList<qint64>{tenuto});
         QCOMPARE(ids(carica_contratti_per_targa(db(), QStringLiteral("AB123CD"), true)), QList<qint64>{});
-        QCOMPARE(ids(carica_contratti_per_cliente(db(), QStringLiteral("rossi"), false)), QList<qint64>{tenuto});
+        QCOMPARE(ids(carica_contratti_per_cliente(db(), QStringLiteral("rossi"), false)),
+                 QList<qint64>{tenuto});
         const Righe giorno = carica_contratti_del_giorno(db(), g);
         QCOMPARE(giorno.righe, 1);
         QCOMPARE(giorno.testo(0, GioTarga), QStringLiteral("ZZ999ZZ"));
@@ -167,9 +172,10 @@ private slots:
         QFETCH(QStringList, attese);
         const qint64 v = veicolo(QStringLiteral("AB123CD"));
         QMap<qint64, QString> nomi;
-        nomi[contratto(campione::cliente(QStringLiteral("aperto")), v, at("2026-06-10 12:00"))] = QStringLiteral("aperto");
-        nomi[contratto(campione::cliente(QStringLiteral("chiuso")), v, at("2026-05-10 12:00"), QDate(2026, 5, 10))] =
-            QStringLiteral("chiuso");
+        nomi[contratto(campione::cliente(QStringLiteral("aperto")), v, at("2026-06-10 12:00"))] =
+            QStringLiteral("aperto");
+        nomi[contratto(campione::cliente(QStringLiteral("chiuso")), v, at("2026-05-10 12:00"),
+                       QDate(2026, 5, 10))] = QStringLiteral("chiuso");
         nomi[contratto(campione::cliente(QStringLiteral("piu lunga")), veicolo(QStringLiteral("AB123CDX")),
                        at("2026-06-11 12:00"))] = QStringLiteral("piu lunga");
         nomi[contratto(campione::cliente(QStringLiteral("solo chiuso")), veicolo(QStringLiteral("ZZ999ZZ")),
@@ -210,7 +216,8 @@ private slots:
         nomi[contratto(campione::cliente(QStringLiteral("Luca D'Amico")), v, at("2026-06-07 12:00"))] =
             QStringLiteral("D'Amico");
         contratto(campione::cliente(QStringLiteral("Gino Bianchi")), v, at("2026-06-02 12:00"));
-        contratto(campione::cliente(QStringLiteral("Ugo Verdi")), v, at("2026-06-03 12:00"), QDate(2026, 6, 3));
+        contratto(campione::cliente(QStringLiteral("Ugo Verdi")), v, at("2026-06-03 12:00"),
+                  QDate(2026, 6, 3));
         QStringList trovate;
         for (qint64 id : ids(carica_contratti_per_cliente(db(), testo, inEssere)))
             trovate << nomi.value(id);
@@ -256,16 +263,17 @@ private slots:
         QTest::addColumn<QList<bool>>("consegnate");
         QTest::addColumn<int>("attesa");
         using C = cal::Classe;
-        QTest::newRow("open, due yesterday: overdue") << QList<int>{-1} << QList<bool>{false} << int(C::Scaduto);
+        QTest::newRow("open, due yesterday: overdue")
+            << QList<int>{-1} << QList<bool>{false} << int(C::Scaduto);
         QTest::newRow("open, due today: in force") << QList<int>{0} << QList<bool>{false} << int(C::InEssere);
         QTest::newRow("open, due next month") << QList<int>{30} << QList<bool>{false} << int(C::InEssere);
         QTest::newRow("returned last month") << QList<int>{-30} << QList<bool>{true} << int(C::Restituito);
-        QTest::newRow("returned over overdue") << QList<int>{-1, -1} << QList<bool>{false, true}
-                                               << int(C::Restituito);
-        QTest::newRow("returned first, overdue after") << QList<int>{-1, -1} << QList<bool>{true, false}
-                                                       << int(C::Restituito);
-        QTest::newRow("returned over in force") << QList<int>{0, 0} << QList<bool>{false, true}
-                                                << int(C::Restituito);
+        QTest::newRow("returned over overdue")
+            << QList<int>{-1, -1} << QList<bool>{false, true} << int(C::Restituito);
+        QTest::newRow("returned first, overdue after")
+            << QList<int>{-1, -1} << QList<bool>{true, false} << int(C::Restituito);
+        QTest::newRow("returned over in force")
+            << QList<int>{0, 0} << QList<bool>{false, true} << int(C::Restituito);
     }
     void classi()
     {

@@ -269,8 +269,8 @@ private slots:
         main.inizializza();
         QVERIFY(main.button(2)->isEnabled());
 
-        const auto attese = deadlines::carica_contratti_in_scadenza(db(), m_oggi.addDays(-60),
-                                                                    m_oggi.addDays(60), true);
+        const auto attese =
+            deadlines::carica_contratti_in_scadenza(db(), m_oggi.addDays(-60), m_oggi.addDays(60), true);
         QVERIFY(attese.righe > 0);
         const qint64 scelto = attese.testo(0, deadlines::ColIdNoleggio).toLongLong();
 
@@ -281,7 +281,8 @@ private slots:
             auto *g = test::child<ui::FlexGrid>(l, "MSFlexGrid1");
             righeLista = g->rows() - 1;
             idLista = g->textMatrix(1, rental::lista::ColIdNoleggio).toLongLong();
-            idSelezionato = g->row() >= 1 ? g->textMatrix(g->row(), rental::lista::ColIdNoleggio).toLongLong() : 0;
+            idSelezionato =
+                g->row() >= 1 ? g->textMatrix(g->row(), rental::lista::ColIdNoleggio).toLongLong() : 0;
             ricercaChiusa = !QApplication::activeModalWidget() ||
                             !qobject_cast<Scadenze *>(QApplication::activeModalWidget());
             for (QWidget *top : QApplication::topLevelWidgets())
