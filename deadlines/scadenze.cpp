@@ -205,8 +205,9 @@ QWidget *Scadenze::schedaTarga()
 {
     auto *w = new QWidget(this);
     m_targa = nuovaLista(QStringLiteral("Combo1(0)"), w);
-    // Plates are written in capitals.
-    ui::maiuscoloMentreScrivi(m_targa->lineEdit());
+    // Plates are written in capitals: each letter is upper-cased before the box takes it, so the
+    // completion sees the capital.
+    ui::filtraTasti(m_targa, ui::regole::maiuscolo([](const ui::Digitato &d) { return d.carattere; }));
     m_attivoTarga = new QCheckBox(QStringLiteral("Contratto attivo"), w);
     m_attivoTarga->setObjectName(QStringLiteral("Check2"));
     auto *cerca = pulsante(QStringLiteral("Cerca"), QStringLiteral("Command1(1)"), w);

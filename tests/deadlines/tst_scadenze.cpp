@@ -134,6 +134,37 @@ private slots:
         QCOMPARE(g->colWidthTwips(12), 0);
     }
 
+    // Typing in a list completes the text to the first item that begins with it; plates in capitals.
+    void completamento_data()
+    {
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("plate in small letters") << "Combo1(0)"
+                                                << "ef"
+                                                << "EF456GH";
+        QTest::newRow("customer") << "Combo1(1)"
+                                  << "mar"
+                                  << "Mario Rossi";
+        QTest::newRow("nothing begins so") << "Combo1(1)"
+                                           << "xy"
+                                           << "xy";
+    }
+    void completamento()
+    {
+        QFETCH(QString, lista);
+        QFETCH(QString, digitato);
+        QFETCH(QString, atteso);
+        Scadenze w;
+        QVERIFY(test::showActive(&w));
+        auto *combo = test::child<QComboBox>(&w, lista);
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), digitato);
+        QCOMPARE(combo->currentText(), atteso);
+        QCOMPARE(combo->lineEdit()->selectedText(), atteso.mid(digitato.size()));
+    }
+
     // Pressing "Cerca" at once lists what came back today; ticked, what is due today, up to 23:30
     // and not the one due a minute after midnight.
     void periodoDiOggi()
