@@ -188,14 +188,24 @@ const char *const kIndexes[] = {
 };
 
 // The deadline searches look contracts up by agreed return, by actual return and by plate. Written
-// with IF NOT EXISTS: a new file and an upgraded one end up with the same indexes.
+// with IF NOT EXISTS: a new file and an upgraded one end up with the same indexes. A file that lacks
+// one of the tables (an archive cut down by hand) keeps opening; its index comes with the table.
 void indiciScadenze(const Database &db)
 {
-    db.run(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_noleggio_rientro ON Noleggio_Veicolo(Data_ora_Rientro_pattuito)"));
-    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_noleggio_rientro_effettivo "
-                          "ON Noleggio_Veicolo(Data_Rientro_Effettivo)"));
-    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_veicolo_targa ON Veicoli_anagrafica(Targa)"));
+    auto haTabella = [&](const char *nome) {
+        return db.scalar(
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QString::fromLatin1(nome)})
+                   .toInt() > 0;
+    };
+    if (haTabella("Noleggio_Veicolo")) {
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_noleggio_rientro ON "
+                              "Noleggio_Veicolo(Data_ora_Rientro_pattuito)"));
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_noleggio_rientro_effettivo "
+                              "ON Noleggio_Veicolo(Data_Rientro_Effettivo)"));
+    }
+    if (haTabella("Veicoli_anagrafica"))
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_veicolo_targa ON Veicoli_anagrafica(Targa)"));
 }
 
 void setVersion(const Database &db, int v)
