@@ -2,6 +2,10 @@
 // counters), the same handed to the grid model, the text search, sorting by a column, and reading
 // one contract into the contract window's boxes. Before the benchmarks run, the same join is read
 // with SQLite alone to its last row and the ratio printed, with the process's memory.
+// The deadline windows on the same archive: a year's agreed returns classified for the calendar, and
+// a one-month period search (returned contracts by actual return, open ones by agreed return), each
+// beside the same statement read with SQLite alone; at the end, the deadline grid window from its
+// opening to a coloured calendar on a year of 10 000 returns.
 //
 // Size of the archive (environment): TARVIO_BENCH_CONTRACTS (default 100000),
 // TARVIO_BENCH_CUSTOMERS (default contracts / 5), TARVIO_BENCH_VEHICLES (default contracts / 200,
@@ -10,6 +14,9 @@
 #include "tests/common/testenv.h"
 
 #include "data/database.h"
+#include "deadlines/deadline_grid.h"
+#include "deadlines/deadline_store.h"
+#include "deadlines/scadenze_in_griglia.h"
 #include "rental/contract.h"
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
@@ -199,6 +206,86 @@ double bareJoinMs(bool ordinata)
     return ms;
 }
 
+// A statement read with SQLite alone to its last row, every column taken from the engine; `params`
+// bound as texts.
+double bareMs(const char *sql, const QList<QByteArray> &params, int columns)
+{
+    const QVariant h = db().connection().driver()->handle();
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    for (int i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(stmt, i + 1, params.at(i).constData(), int(params.at(i).size()), SQLITE_STATIC);
+    std::size_t bytes = 0;
+    qint64 sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
+                sum += sqlite3_column_int64(stmt, c);
+            } else {
+                sqlite3_column_text(stmt, c);
+                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The year and the month the deadline benchmarks look at: in the middle of the seeded ten years.
+constexpr int kDeadlineYear = 2020;
+const QDate kMonthFrom(2020, 6, 1);
+const QDate kMonthTo(2020, 6, 30);
+
+const char kBareYear[] = "SELECT Data_ora_Rientro_pattuito, Consegnata FROM Noleggio_Veicolo "
+                         "WHERE Data_ora_Rientro_pattuito >= ? AND Data_ora_Rientro_pattuito < ? "
+                         "AND (Consegnata = 0 OR Consegnata = -1) ORDER BY Data_ora_Rientro_pattuito";
+
+double bareYearMs()
+{
+    return bareMs(kBareYear, {QByteArray("2020-01-01"), QByteArray("2021-01-01")}, 2);
+}
+
+// The period search's statement: `open` by agreed return, else returned ones by actual return.
+double barePeriodMs(bool open)
+{
+    const QByteArray select =
+        "SELECT Anagrafica_Cliente.Cliente, Anagrafica_Cliente.Via, Anagrafica_Cliente.Telefono, "
+        "Anagrafica_Cliente.Cellulare, Noleggio_Veicolo.Data_Uscita, Noleggio_Veicolo.Ora_Uscita, "
+        "Veicoli_anagrafica.Marca, Veicoli_anagrafica.Modello, Veicoli_anagrafica.Targa, "
+        "Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Consegnata, "
+        "Noleggio_Veicolo.Id_Noleggio, "
+        "Noleggio_Veicolo.Id_relazione_cliente, Noleggio_Veicolo.Id_Rel_Noleggio "
+        "FROM Veicoli_anagrafica INNER JOIN (Anagrafica_Cliente INNER JOIN Noleggio_Veicolo "
+        "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente) "
+        "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio ";
+    const QByteArray where =
+        open ? "WHERE Noleggio_Veicolo.Data_ora_Rientro_pattuito >= ? AND "
+               "Noleggio_Veicolo.Data_ora_Rientro_pattuito < ? AND Noleggio_Veicolo.Consegnata = 0"
+             : "WHERE Noleggio_Veicolo.Data_Rientro_Effettivo >= ? AND "
+               "Noleggio_Veicolo.Data_Rientro_Effettivo < ? "
+               "AND Noleggio_Veicolo.Consegnata = -1";
+    const QByteArray sql =
+        select + where + " ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Id_Noleggio";
+    return bareMs(sql.constData(), {QByteArray("2020-06-01"), QByteArray("2020-07-01")}, 14);
+}
+
+int deadlineYear()
+{
+    const auto anno = deadlines::calendario::classifica(
+        kDeadlineYear, deadlines::scadenze_anno(db(), kDeadlineYear), QDate(kDeadlineYear, 7, 1));
+    return anno.contratti;
+}
+
+int periodSearch(bool open)
+{
+    return deadlines::carica_contratti_in_scadenza(db(), kMonthFrom, kMonthTo, open).righe;
+}
+
 template <typename F> double bestOf(int runs, F f)
 {
     double best = 1e18;
@@ -283,6 +370,66 @@ void BM_ReadOneContract(benchmark::State &state)
 }
 BENCHMARK(BM_ReadOneContract)->Unit(benchmark::kMicrosecond);
 
+void BM_DeadlineYear(benchmark::State &state)
+{
+    int contracts = 0;
+    for (auto _ : state)
+        contracts = deadlineYear();
+    state.counters["contracts"] = contracts;
+}
+BENCHMARK(BM_DeadlineYear)->Unit(benchmark::kMillisecond);
+
+void BM_BareDeadlineYear(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareYearMs());
+}
+BENCHMARK(BM_BareDeadlineYear)->Unit(benchmark::kMillisecond);
+
+// Arg 0: returned in the month (the window's default); 1: open ones due in the month.
+void BM_PeriodSearch(benchmark::State &state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = periodSearch(state.range(0) != 0);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PeriodSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BarePeriodSearch(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(barePeriodMs(state.range(0) != 0));
+}
+BENCHMARK(BM_BarePeriodSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The deadline grid offers the current year and the next three: the year shown gets 10 000 agreed
+// returns of its own (a tenth returned, a tenth overdue, the rest in force), added after every other
+// benchmark has run so that their archive stays the same.
+void seedCurrentYear()
+{
+    const int year = QDate::currentDate().year();
+    const auto sql = db().connection();
+    db().transaction([&] {
+        QSqlQuery n(sql);
+        n.prepare(QStringLiteral(
+            "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, Ora_Uscita, "
+            "Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Per_Giorni, Uscita, Consegnata) "
+            "VALUES (?, ?, ?, '09:30', ?, ?, 3, 0, ?)"));
+        for (int i = 0; i < 10000; ++i) {
+            const QDate due = QDate(year, 1, 1).addDays(i % QDate(year, 1, 1).daysInYear());
+            const bool returned = i % 10 == 0;
+            n.bindValue(0, 1 + i % g_vehicles);
+            n.bindValue(1, 1 + (i * 7) % g_customers);
+            n.bindValue(2, due.addDays(-3).toString(Qt::ISODate));
+            n.bindValue(3, due.toString(Qt::ISODate) + QStringLiteral(" 18:00"));
+            n.bindValue(4, returned ? due.toString(Qt::ISODate) : QStringLiteral("1899-12-30"));
+            n.bindValue(5, returned ? -1 : 0);
+            n.exec();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -350,11 +497,51 @@ int main(int argc, char **argv)
     std::printf("Contract list handed to the grid model: %.1f ms = %.2fx the unsorted bare join\n", intoModel,
                 intoModel / bare);
     std::printf("Memory: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
+
+    {
+        const int contracts = deadlineYear();
+        const double year = bestOf(5, [] { deadlineYear(); });
+        const double bareYear = bestOf(5, [] { bareYearMs(); });
+        std::printf(
+            "Deadline year %d classified (%d contracts): %.2f ms = %.2fx the bare SQLite read (%.2f ms)\n",
+            kDeadlineYear, contracts, year, year / bareYear, bareYear);
+        for (bool open : {false, true}) {
+            const int rows = periodSearch(open);
+            const double search = bestOf(5, [open] { periodSearch(open); });
+            const double bare = bestOf(5, [open] { barePeriodMs(open); });
+            std::printf(
+                "One-month period search, %s (%d rows): %.2f ms = %.2fx the bare SQLite query (%.2f ms)\n",
+                open ? "open by agreed return" : "returned by actual return", rows, search, search / bare,
+                bare);
+        }
+    }
     std::fflush(stdout);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // The deadline grid as the operator meets it: opened, shown, and the current year classified and
+    // painted (the first "Cerca" runs when it shows).
+    seedCurrentYear();
+    {
+        double best = 1e18;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            deadlines::scadenze_in_griglia w;
+            w.show();
+            QApplication::processEvents();
+            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        }
+        deadlines::scadenze_in_griglia w;
+        w.show();
+        QApplication::processEvents();
+        const double cerca = bestOf(5, [&] { w.Command3_Click(); });
+        std::printf("Deadline grid window, opened to a coloured year of 10 000 returns: %.1f ms; \"Cerca\" "
+                    "again: %.1f ms\n",
+                    best, cerca);
+    }
     std::printf("Peak memory of the whole run: %.1f MB\n", peakMb());
     g_env.reset();
     return 0;

@@ -187,6 +187,27 @@ const char *const kIndexes[] = {
     "CREATE INDEX idx_memo_avviso ON Memo(Avvisa_il_giorno)",
 };
 
+// The deadline searches look contracts up by agreed return, by actual return and by plate. Written
+// with IF NOT EXISTS: a new file and an upgraded one end up with the same indexes. A file that lacks
+// one of the tables (an archive cut down by hand) keeps opening; its index comes with the table.
+void indiciScadenze(const Database &db)
+{
+    auto haTabella = [&](const char *nome) {
+        return db.scalar(
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QString::fromLatin1(nome)})
+                   .toInt() > 0;
+    };
+    if (haTabella("Noleggio_Veicolo")) {
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_noleggio_rientro ON "
+                              "Noleggio_Veicolo(Data_ora_Rientro_pattuito)"));
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_noleggio_rientro_effettivo "
+                              "ON Noleggio_Veicolo(Data_Rientro_Effettivo)"));
+    }
+    if (haTabella("Veicoli_anagrafica"))
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_veicolo_targa ON Veicoli_anagrafica(Targa)"));
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT OR REPLACE INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?)"),
@@ -203,6 +224,7 @@ void create(const Database &db)
             db.run(QString::fromUtf8(sql));
         for (const char *sql : kIndexes)
             db.run(QString::fromUtf8(sql));
+        indiciScadenze(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -252,6 +274,13 @@ void upgrade(const Database &db)
             setVersion(db, 1);
         });
         v = 1;
+    }
+    if (v == 1) {
+        db.transaction([&] {
+            indiciScadenze(db);
+            setVersion(db, 2);
+        });
+        v = 2;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/users/utente.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
+#include "deadlines/scadenze.h"
+#include "deadlines/scadenze_in_griglia.h"
 #include "invoicing/fattura_elettronica.h"
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
@@ -44,6 +46,22 @@ void wireMainWindow(MDIForm1 &window)
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(name);
         return customers::Stampa_immagine(image, printer, error);
+    });
+    // "&Ricerche": the deadline searches. The contract they lead to is shown in the contract list as
+    // its only row.
+    deadlines::Scadenze::setApriContratto([](QWidget *parent, qint64 idNoleggio) {
+        rental::Carica_noleggi list(parent);
+        list.mostraContratti({idNoleggio});
+        list.exec();
+    });
+    window.setOpener(2, [&window] {
+        deadlines::Scadenze dialog(&window);
+        dialog.exec();
+    });
+    // A double click on the frame's empty background: the year's deadline grid.
+    QObject::connect(&window, &MDIForm1::backgroundDoubleClicked, &window, [&window] {
+        deadlines::scadenze_in_griglia dialog(&window);
+        dialog.exec();
     });
     window.setOpener(3, [&window] {
         rental::Carica_noleggi dialog(&window);

@@ -1,0 +1,345 @@
+// The deadline searches and the year classification on a real archive: the day bounds of the period
+// search, the exact plate, the customer search with "In essere" in both states, the contracts that a
+// missing vehicle drops, the year's bounds, the class precedence and the month lengths; and the
+// indexes the searches rely on, also on an archive made before them.
+#include "tests/common/testenv.h"
+#include "tests/deadlines/scadenze_campione.h"
+
+#include "data/database.h"
+#include "data/schema.h"
+#include "deadlines/deadline_grid.h"
+#include "deadlines/deadline_store.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace campione;
+using namespace deadlines;
+namespace cal = deadlines::calendario;
+
+namespace {
+
+QList<qint64> ids(const Righe &r)
+{
+    QList<qint64> out;
+    for (int i = 0; i < r.righe; ++i)
+        out << r.testo(i, ColIdNoleggio).toLongLong();
+    return out;
+}
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QSet<QString> indici(const data::Database &db)
+{
+    QSet<QString> out;
+    auto q = db.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    while (q.next())
+        out.insert(q.value(0).toString());
+    return out;
+}
+
+} // namespace
+
+class TestDeadlineStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnv>();
+        QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
+    }
+
+    void init() { svuota(); }
+
+    // One contract against the period 10/06/2026 - 10/06/2026 (or the period given).
+    void periodo_data()
+    {
+        QTest::addColumn<QString>("rientro");
+        QTest::addColumn<QDate>("restituitoIl");
+        QTest::addColumn<bool>("attivo");
+        QTest::addColumn<QDate>("da");
+        QTest::addColumn<QDate>("a");
+        QTest::addColumn<bool>("trovato");
+        const QDate g(2026, 6, 10);
+        const QDate nessuna;
+        QTest::newRow("open, 23:30 on the last day")
+            << "2026-06-10 23:30" << nessuna << true << g << g << true;
+        QTest::newRow("open, 00:01 on the day after")
+            << "2026-06-11 00:01" << nessuna << true << g << g << false;
+        QTest::newRow("open, midnight opening the day")
+            << "2026-06-10 00:00" << nessuna << true << g << g << true;
+        QTest::newRow("open, the evening before") << "2026-06-09 23:59" << nessuna << true << g << g << false;
+        QTest::newRow("open, inside a longer period")
+            << "2026-06-20 12:00" << nessuna << true << QDate(2026, 6, 1) << QDate(2026, 6, 30) << true;
+        QTest::newRow("returned, ticked: not an active one")
+            << "2026-06-10 12:00" << g << true << g << g << false;
+        QTest::newRow("returned that day, unticked") << "2026-06-08 12:00" << g << false << g << g << true;
+        QTest::newRow("returned the day after, unticked")
+            << "2026-06-10 12:00" << g.addDays(1) << false << g << g << false;
+        QTest::newRow("open, unticked: only returns count")
+            << "2026-06-10 12:00" << nessuna << false << g << g << false;
+        QTest::newRow("period the wrong way round")
+            << "2026-06-10 12:00" << nessuna << true << g << g.addDays(-1) << false;
+    }
+    void periodo()
+    {
+        QFETCH(QString, rientro);
+        QFETCH(QDate, restituitoIl);
+        QFETCH(bool, attivo);
+        QFETCH(QDate, da);
+        QFETCH(QDate, a);
+        QFETCH(bool, trovato);
+        const qint64 id =
+            contratto(campione::cliente(QStringLiteral("Mario Rossi")), veicolo(QStringLiteral("AB123CD")),
+                      at(qPrintable(rientro)), restituitoIl);
+        const Righe r = carica_contratti_in_scadenza(db(), da, a, attivo);
+        QCOMPARE(ids(r), trovato ? QList<qint64>{id} : QList<qint64>{});
+    }
+
+    // The row as the grids show it, and the order by agreed return.
+    void righeEOrdine()
+    {
+        const qint64 c = cliente(QStringLiteral("  Mario Rossi  "));
+        const qint64 v = veicolo(QStringLiteral("AB123CD"), QStringLiteral("Opel"), QStringLiteral("Corsa"));
+        const qint64 tardi = contratto(c, v, at("2026-06-10 18:00"));
+        const qint64 presto = contratto(c, v, at("2026-06-10 08:15"));
+        const Righe r = carica_contratti_in_scadenza(db(), QDate(2026, 6, 10), QDate(2026, 6, 10), true);
+        QCOMPARE(ids(r), (QList<qint64>{presto, tardi}));
+        QCOMPARE(r.colonne, int(NumColonne));
+        QCOMPARE(r.testo(0, ColVuota), QString());
+        QCOMPARE(r.testo(0, ColCliente), QStringLiteral("Mario Rossi"));
+        QCOMPARE(r.testo(0, ColVia), QStringLiteral("Via Roma 1"));
+        QCOMPARE(r.testo(0, ColDataUscita), QStringLiteral("07/06/2026"));
+        QCOMPARE(r.testo(0, ColOraUscita), QStringLiteral("09:30"));
+        QCOMPARE(r.testo(0, ColTipoVeicolo), QString());
+        QCOMPARE(r.testo(0, ColMarca), QStringLiteral("Opel"));
+        QCOMPARE(r.testo(0, ColModello), QStringLiteral("Corsa"));
+        QCOMPARE(r.testo(0, ColTarga), QStringLiteral("AB123CD"));
+        QCOMPARE(r.testo(0, ColRientroPattuito), QStringLiteral("10/06/2026 08:15"));
+        QCOMPARE(r.testo(0, ColIdCliente).toLongLong(), c);
+        QCOMPARE(r.testo(0, ColIdVeicolo).toLongLong(), v);
+    }
+
+    // A contract whose vehicle or customer was deleted is listed by no search.
+    void senzaVeicoloOClienteNonCompare()
+    {
+        const qint64 rossi = cliente(QStringLiteral("Mario Rossi"));
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        contratto(rossi, v, at("2026-06-10 12:00"));
+        const qint64 tenuto = contratto(campione::cliente(QStringLiteral("Carla Rossi")),
+                                        veicolo(QStringLiteral("ZZ999ZZ")), at("2026-06-10 13:00"));
+        db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {v});
+        const QDate g(2026, 6, 10);
+        QCOMPARE(ids(carica_contratti_in_scadenza(db(), g, g, true)), QList<qint64>{tenuto});
+        QCOMPARE(ids(carica_contratti_per_targa(db(), QStringLiteral("AB123CD"), true)), QList<qint64>{});
+        QCOMPARE(ids(carica_contratti_per_cliente(db(), QStringLiteral("rossi"), false)),
+                 QList<qint64>{tenuto});
+        const Righe giorno = carica_contratti_del_giorno(db(), g);
+        QCOMPARE(giorno.righe, 1);
+        QCOMPARE(giorno.testo(0, GioTarga), QStringLiteral("ZZ999ZZ"));
+        db().run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Cliente = 'Carla Rossi'"));
+        QCOMPARE(ids(carica_contratti_in_scadenza(db(), g, g, true)), QList<qint64>{});
+    }
+
+    // The plate must be the whole plate: a plate that contains it, or is contained in it, is another
+    // vehicle. Ticked lists the open contracts, unticked the returned ones.
+    void targa_data()
+    {
+        QTest::addColumn<QString>("cercata");
+        QTest::addColumn<bool>("attivo");
+        QTest::addColumn<QStringList>("attese"); // names of the expected contracts, in order
+        QTest::newRow("open ones") << "AB123CD" << true << QStringList{"aperto"};
+        QTest::newRow("returned ones") << "AB123CD" << false << QStringList{"chiuso"};
+        QTest::newRow("blanks around") << "  AB123CD " << true << QStringList{"aperto"};
+        QTest::newRow("a part of it") << "AB123" << true << QStringList{};
+        QTest::newRow("a longer plate") << "AB123CDX" << true << QStringList{"piu lunga"};
+        QTest::newRow("only returned, ticked") << "ZZ999ZZ" << true << QStringList{};
+        QTest::newRow("only returned, unticked") << "ZZ999ZZ" << false << QStringList{"solo chiuso"};
+    }
+    void targa()
+    {
+        QFETCH(QString, cercata);
+        QFETCH(bool, attivo);
+        QFETCH(QStringList, attese);
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        QMap<qint64, QString> nomi;
+        nomi[contratto(campione::cliente(QStringLiteral("aperto")), v, at("2026-06-10 12:00"))] =
+            QStringLiteral("aperto");
+        nomi[contratto(campione::cliente(QStringLiteral("chiuso")), v, at("2026-05-10 12:00"),
+                       QDate(2026, 5, 10))] = QStringLiteral("chiuso");
+        nomi[contratto(campione::cliente(QStringLiteral("piu lunga")), veicolo(QStringLiteral("AB123CDX")),
+                       at("2026-06-11 12:00"))] = QStringLiteral("piu lunga");
+        nomi[contratto(campione::cliente(QStringLiteral("solo chiuso")), veicolo(QStringLiteral("ZZ999ZZ")),
+                       at("2026-04-01 10:00"), QDate(2026, 4, 1))] = QStringLiteral("solo chiuso");
+        QStringList trovate;
+        for (qint64 id : ids(carica_contratti_per_targa(db(), cercata, attivo)))
+            trovate << nomi.value(id);
+        QCOMPARE(trovate, attese);
+    }
+
+    // "In essere" ticked lists the contracts in force of every customer whose name holds the text (it
+    // once looked for a state no contract has); unticked lists the same, as it always did.
+    void perCliente_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<bool>("inEssere");
+        QTest::addColumn<QStringList>("attese");
+        const QStringList rossi{"Rossini presto", "Rossi tardi"};
+        QTest::newRow("rossi, in essere ticked") << "rossi" << true << rossi;
+        QTest::newRow("rossi, unticked") << "rossi" << false << rossi;
+        QTest::newRow("capitals do not matter") << "ROSSI" << true << rossi;
+        QTest::newRow("an apostrophe is a letter") << "d'amico" << true << QStringList{"D'Amico"};
+        QTest::newRow("a percent sign is a character") << "%" << true << QStringList{};
+        QTest::newRow("only returned contracts") << "verdi" << true << QStringList{};
+    }
+    void perCliente()
+    {
+        QFETCH(QString, testo);
+        QFETCH(bool, inEssere);
+        QFETCH(QStringList, attese);
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        const qint64 rossi = campione::cliente(QStringLiteral("Mario Rossi"));
+        const qint64 rossini = campione::cliente(QStringLiteral("Anna ROSSINI"));
+        QMap<qint64, QString> nomi;
+        nomi[contratto(rossi, v, at("2026-06-20 12:00"))] = QStringLiteral("Rossi tardi");
+        nomi[contratto(rossini, v, at("2026-06-05 12:00"))] = QStringLiteral("Rossini presto");
+        contratto(rossi, v, at("2026-06-01 12:00"), QDate(2026, 6, 1)); // returned: never listed
+        nomi[contratto(campione::cliente(QStringLiteral("Luca D'Amico")), v, at("2026-06-07 12:00"))] =
+            QStringLiteral("D'Amico");
+        contratto(campione::cliente(QStringLiteral("Gino Bianchi")), v, at("2026-06-02 12:00"));
+        contratto(campione::cliente(QStringLiteral("Ugo Verdi")), v, at("2026-06-03 12:00"),
+                  QDate(2026, 6, 3));
+        QStringList trovate;
+        for (qint64 id : ids(carica_contratti_per_cliente(db(), testo, inEssere)))
+            trovate << nomi.value(id);
+        QCOMPARE(trovate, attese);
+    }
+
+    void liste()
+    {
+        veicolo(QStringLiteral("ZZ999ZZ"));
+        veicolo(QStringLiteral("AB123CD"));
+        veicolo(QStringLiteral("AB123CD"));
+        campione::cliente(QStringLiteral("Rossi Mario"));
+        campione::cliente(QStringLiteral("Bianchi Gino"));
+        QCOMPARE(targhe(db()), (QStringList{"AB123CD", "ZZ999ZZ"}));
+        QCOMPARE(clienti(db()), (QStringList{"Bianchi Gino", "Rossi Mario"}));
+    }
+
+    // The year holds every hour of 1 January to 31 December, and nothing of the next year.
+    void annoLimiti()
+    {
+        const qint64 c = campione::cliente(QStringLiteral("Rossi"));
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        contratto(c, v, at("2026-12-31 23:59"));
+        contratto(c, v, at("2028-01-01 00:00"));
+        contratto(c, v, at("2027-01-01 00:00"), QDate(2027, 1, 1));
+        contratto(c, v, at("2027-12-31 18:00"));
+        const auto anno = scadenze_anno(db(), 2027);
+        QCOMPARE(int(anno.size()), 2);
+        QCOMPARE(anno.at(0).giorno, QDate(2027, 1, 1));
+        QVERIFY(anno.at(0).consegnata);
+        QCOMPARE(anno.at(1).giorno, QDate(2027, 12, 31));
+        QVERIFY(!anno.at(1).consegnata);
+        const cal::Anno k = cal::classifica(2027, anno, QDate(2027, 6, 1));
+        QCOMPARE(k.contratti, 2);
+        QCOMPARE(k.at(12, 31), cal::Classe::InEssere);
+        QCOMPARE(k.at(1, 1), cal::Classe::Restituito);
+    }
+
+    // The class of a day from the contracts due on it, with today 15/06/2027; a later class wins.
+    void classi_data()
+    {
+        QTest::addColumn<QList<int>>("giorni"); // agreed day as an offset from today
+        QTest::addColumn<QList<bool>>("consegnate");
+        QTest::addColumn<int>("attesa");
+        using C = cal::Classe;
+        QTest::newRow("open, due yesterday: overdue")
+            << QList<int>{-1} << QList<bool>{false} << int(C::Scaduto);
+        QTest::newRow("open, due today: in force") << QList<int>{0} << QList<bool>{false} << int(C::InEssere);
+        QTest::newRow("open, due next month") << QList<int>{30} << QList<bool>{false} << int(C::InEssere);
+        QTest::newRow("returned last month") << QList<int>{-30} << QList<bool>{true} << int(C::Restituito);
+        QTest::newRow("returned over overdue")
+            << QList<int>{-1, -1} << QList<bool>{false, true} << int(C::Restituito);
+        QTest::newRow("returned first, overdue after")
+            << QList<int>{-1, -1} << QList<bool>{true, false} << int(C::Restituito);
+        QTest::newRow("returned over in force")
+            << QList<int>{0, 0} << QList<bool>{false, true} << int(C::Restituito);
+    }
+    void classi()
+    {
+        QFETCH(QList<int>, giorni);
+        QFETCH(QList<bool>, consegnate);
+        QFETCH(int, attesa);
+        const QDate oggi(2027, 6, 15);
+        std::vector<Scadenza> s;
+        for (int i = 0; i < giorni.size(); ++i)
+            s.push_back({oggi.addDays(giorni.at(i)), consegnate.at(i)});
+        const cal::Anno k = cal::classifica(2027, s, oggi);
+        const QDate giorno = oggi.addDays(giorni.first());
+        QCOMPARE(int(k.at(giorno.month(), giorno.day())), attesa);
+        // Every other cell is untouched.
+        int colorate = 0;
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d)
+                colorate += k.at(m, d) != cal::Classe::Nessuna;
+        QCOMPARE(colorate, 1);
+    }
+
+    void giorniNelMese_data()
+    {
+        QTest::addColumn<int>("anno");
+        QTest::addColumn<int>("mese");
+        QTest::addColumn<int>("giorni");
+        QTest::newRow("February 2028") << 2028 << 2 << 29;
+        QTest::newRow("February 2027") << 2027 << 2 << 28;
+        QTest::newRow("February 2100") << 2100 << 2 << 28;
+        QTest::newRow("February 2000") << 2000 << 2 << 29;
+        QTest::newRow("April") << 2027 << 4 << 30;
+        QTest::newRow("November") << 2027 << 11 << 30;
+        QTest::newRow("August") << 2027 << 8 << 31;
+        QTest::newRow("December") << 2027 << 12 << 31;
+    }
+    void giorniNelMese()
+    {
+        QFETCH(int, anno);
+        QFETCH(int, mese);
+        QFETCH(int, giorni);
+        QCOMPARE(cal::giorniNelMese(mese, anno), giorni);
+    }
+
+    // An archive made before the indexes gets them when it is opened; a new one has them at once.
+    void indiciSuArchivioPrecedente()
+    {
+        const QSet<QString> attesi{QStringLiteral("idx_noleggio_rientro"),
+                                   QStringLiteral("idx_noleggio_rientro_effettivo"),
+                                   QStringLiteral("idx_veicolo_targa")};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vecchio.mdb"));
+        {
+            data::Database vecchio;
+            vecchio.create(path);
+            QVERIFY(indici(vecchio).contains(attesi));
+            for (const QString &i : attesi)
+                vecchio.run(QStringLiteral("DROP INDEX ") + i);
+            vecchio.run(QStringLiteral("UPDATE tarvio_meta SET valore = 1 WHERE chiave = 'schema_version'"));
+            QVERIFY(!indici(vecchio).intersects(attesi));
+        }
+        data::Database riaperto;
+        riaperto.open(path);
+        QVERIFY(indici(riaperto).contains(attesi));
+        QCOMPARE(data::schema::version(riaperto), data::schema::kCurrentVersion);
+    }
+};
+
+QTEST_MAIN(TestDeadlineStore)
+#include "tst_deadline_store.moc"
