@@ -96,6 +96,11 @@ void nuovo_cliente_ana::costruisci()
         e->setProperty("etichetta", QString::fromUtf8(d.label));
         m_text[d.index] = e;
     }
+    // The fiscal code and the card number are read whole, 16 characters, in the box's own font.
+    for (int i : {7, 10}) {
+        QLineEdit *e = m_text[i];
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMWWW00M00M000W")) + 16);
+    }
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("Text1(9)"));
     m_note->setTabChangesFocus(true);

@@ -245,9 +245,12 @@ QString FileDialog::cartellaIniziale(const QString &dir)
         const QFileInfo fi(dir);
         if (fi.isAbsolute() && fi.isDir())
             return dir;
-        if (fi.isAbsolute() && QFileInfo(fi.absolutePath()).isDir())
+        // A last part with an extension is a proposed file; without one it is a missing folder.
+        const bool proposta = !fi.isDir() && !fi.suffix().isEmpty();
+        if (proposta && fi.isAbsolute() && QFileInfo(fi.absolutePath()).isDir())
             return dir;
-        fileName = fi.isDir() ? QString() : fi.fileName();
+        if (proposta)
+            fileName = fi.fileName();
     }
     // Never the home folder or the process's current folder by accident: the data folder, where the
     // operator's files are, else the program folder.

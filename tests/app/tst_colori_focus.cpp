@@ -6,6 +6,8 @@
 #include "tests/common/widgets.h"
 
 #include "app/users/frm_login.h"
+#include "app/users/user_store.h"
+#include "data/database.h"
 #include "app/users/utente.h"
 #include "invoicing/fattura_elettronica.h"
 #include "vehicles/intervento_manutenzione.h"
@@ -87,12 +89,12 @@ private slots:
                                           << "segreta" << giallo << QColor();
         QTest::newRow("accesso: password") << int(Accesso) << "txtPassword"
                                            << "x" << giallo << QColor();
-        QTest::newRow("fattura: riga") << int(Fattura) << "Text1(4)"
-                                       << "ABC1234" << giallo << QColor();
-        QTest::newRow("fattura: più righe") << int(Fattura) << "Text1(8)"
-                                            << "Rossi Srl" << giallo << QColor();
-        QTest::newRow("fattura: importo su verde") << int(Fattura) << "Text1(43)"
-                                                   << "" << giallo << QColor(0xC0, 0xFF, 0xC0);
+        // The invoice editor paints its boxes a paler yellow.
+        const QColor chiaro(0xFF, 0xFF, 0xC0);
+        QTest::newRow("fattura: riga") << int(Fattura) << "Text1(4)" << "ABC1234" << chiaro << QColor();
+        QTest::newRow("fattura: più righe") << int(Fattura) << "Text1(8)" << "Rossi Srl" << chiaro << QColor();
+        QTest::newRow("fattura: importo su verde")
+            << int(Fattura) << "Text1(43)" << "" << chiaro << QColor(0xC0, 0xFF, 0xC0);
     }
 
     void primaDuranteDopo()
@@ -105,13 +107,13 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
 
+        if (finestra == Utenti) // an empty table would ask for the first user instead
+            app::users::addUser(data::Database::shared(), QStringLiteral("administrator"), QStringLiteral("x"));
         std::unique_ptr<QWidget> w = apri(Finestra(finestra));
-        if (finestra == Utenti) {
-            // The users window colours its boxes only while a user is being added.
-            w->show();
-            test::child<QPushButton>(w.get(), "Command1(0)")->click();
-        }
         QVERIFY(test::showActive(w.get()));
+        // The users window colours its boxes only while a user is being added.
+        if (finestra == Utenti)
+            test::child<QPushButton>(w.get(), "Command1(0)")->click();
         auto *box = test::child<QWidget>(w.get(), casella);
         const QColor normale = w->palette().color(QPalette::Base);
         // What the fault looked like: the dialog's grey is not the boxes' white.

@@ -313,7 +313,7 @@ void TestRoutines::dataNamesTheBox()
 void TestRoutines::fileDialogStart_data()
 {
     // Paths below are relative to a temporary root: "dati/" is the data folder, "prog/" the program
-    // folder, "doc/" an existing documented folder; "C:/Fatture Elettroniche" stands for a documented
+    // folder, "doc/" an existing documented folder; "/Fatture Elettroniche" stands for a documented
     // folder this computer does not have.
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("dataFolderExists");
@@ -321,9 +321,9 @@ void TestRoutines::fileDialogStart_data()
     QTest::newRow("documented folder") << "doc" << true << "doc";
     QTest::newRow("proposed file in documented folder")
         << "doc/IT01_00001.xml" << true << "doc/IT01_00001.xml";
-    QTest::newRow("missing folder: data folder") << "!C:/Fatture Elettroniche" << true << "dati/";
+    QTest::newRow("missing folder: data folder") << "!/Fatture Elettroniche" << true << "dati/";
     QTest::newRow("missing folder keeps the proposed name")
-        << "!C:/Fatture Elettroniche/IT01_00001.xml" << true << "dati/IT01_00001.xml";
+        << "!/Fatture Elettroniche/IT01_00001.xml" << true << "dati/IT01_00001.xml";
     QTest::newRow("nothing asked: data folder") << "" << true << "dati/";
     QTest::newRow("relative name: data folder") << "!IT01_00001.xml" << true << "dati/IT01_00001.xml";
     QTest::newRow("no data folder: program folder") << "" << false << "prog/";
