@@ -7,8 +7,8 @@
 
 #include "app/users/frm_login.h"
 #include "app/users/user_store.h"
-#include "data/database.h"
 #include "app/users/utente.h"
+#include "data/database.h"
 #include "invoicing/fattura_elettronica.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicoli_aux.h"
@@ -91,10 +91,12 @@ private slots:
                                            << "x" << giallo << QColor();
         // The invoice editor paints its boxes a paler yellow.
         const QColor chiaro(0xFF, 0xFF, 0xC0);
-        QTest::newRow("fattura: riga") << int(Fattura) << "Text1(4)" << "ABC1234" << chiaro << QColor();
-        QTest::newRow("fattura: più righe") << int(Fattura) << "Text1(8)" << "Rossi Srl" << chiaro << QColor();
-        QTest::newRow("fattura: importo su verde")
-            << int(Fattura) << "Text1(43)" << "" << chiaro << QColor(0xC0, 0xFF, 0xC0);
+        QTest::newRow("fattura: riga") << int(Fattura) << "Text1(4)"
+                                       << "ABC1234" << chiaro << QColor();
+        QTest::newRow("fattura: più righe") << int(Fattura) << "Text1(8)"
+                                            << "Rossi Srl" << chiaro << QColor();
+        QTest::newRow("fattura: importo su verde") << int(Fattura) << "Text1(43)"
+                                                   << "" << chiaro << QColor(0xC0, 0xFF, 0xC0);
     }
 
     void primaDuranteDopo()
@@ -108,7 +110,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
 
         if (finestra == Utenti) // an empty table would ask for the first user instead
-            app::users::addUser(data::Database::shared(), QStringLiteral("administrator"), QStringLiteral("x"));
+            app::users::addUser(data::Database::shared(), QStringLiteral("administrator"),
+                                QStringLiteral("x"));
         std::unique_ptr<QWidget> w = apri(Finestra(finestra));
         QVERIFY(test::showActive(w.get()));
         // The users window colours its boxes only while a user is being added.

@@ -309,7 +309,9 @@ private slots:
         const QIcon icona = QApplication::windowIcon();
         for (int size : {16, 32, 48, 256}) {
             QVERIFY(icona.availableSizes().contains(QSize(size, size)));
-            QCOMPARE(icona.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            QCOMPARE(icona.pixmap(QSize(size, size))
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied),
                      QImage(QStringLiteral(":/icons/tarvio-%1.png").arg(size))
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
