@@ -312,7 +312,8 @@ void frmScanner::chiudi_documenti()
 void frmScanner::sfoglia(int riga)
 {
     const QString path = ui::FileDialog::getOpenFileName(
-        this, QStringLiteral("Sfoglia"), QDir::homePath(),
+        // The documented "C:\" has no counterpart here: the shared start (the data folder).
+        this, QStringLiteral("Sfoglia"), QString(),
         QStringLiteral("JPG Files (*.jpg);;JPEG Files (*.jpeg);;BMP Files (*.bmp);;All Files (*)"));
     m_copia[riga]->setText(path);
 }

@@ -118,6 +118,9 @@ void nuovo_cliente_ana::cerca_ana()
     const bool empty = r.rows == 0;
     riempi(std::move(r));
     if (empty) {
+        // The grid is empty now: boxes still showing the previous customer would look selected.
+        if (!m_nuovo && !m_modifica)
+            nessunCliente();
         ui::MessageBox::critical(
             this, QStringLiteral("Ricerca"),
             QStringLiteral("Attenzione!!, Nessun Cliente trovato con queste specifiche"));
@@ -148,7 +151,9 @@ void nuovo_cliente_ana::leggi_griglia(int row)
     box(7)->setText(c.codFisc.toUpper());
     box(8)->setText(c.natoA);
     m_note->setPlainText(c.note);
-    box(10)->setText(c.cartaCredito);
+    // Browsing shows the card as the grid does; a modification shows it whole.
+    m_cartaIntera = c.cartaCredito;
+    box(10)->setText(data::fmt::mascheraCarta(c.cartaCredito));
     box(11)->setText(c.scadenzaCC);
     box(12)->setText(c.patente);
     box(13)->setText(c.categoria);
@@ -193,11 +198,24 @@ void nuovo_cliente_ana::blocca(bool locked)
 
 void nuovo_cliente_ana::svuota()
 {
+    m_cartaIntera.clear();
     for (QLineEdit *e : m_text)
         if (e)
             e->clear();
     m_note->clear();
     m_maschio->setChecked(true);
+}
+
+void nuovo_cliente_ana::nessunCliente()
+{
+    svuota();
+    pulisciImmagini();
+    m_riga = 0;
+    m_id = 0;
+    m_percorso[Fronte].clear();
+    m_percorso[Retro].clear();
+    m_codice->clear();
+    m_eta->clear();
 }
 
 void nuovo_cliente_ana::aggiornaEta()
@@ -259,6 +277,7 @@ void nuovo_cliente_ana::modifica_anagrafica()
     m_salvato[Retro] = m_percorso[Retro];
     scansione_acquisita = false;
     blocca(false);
+    box(10)->setText(m_cartaIntera);
     m_grid->setEnabled(false);
     m_cerca->setEnabled(false);
     m_conferma->setEnabled(false);

@@ -94,6 +94,7 @@ private:
     void riempi(Righe &&righe);
     void blocca(bool locked);
     void svuota();
+    void nessunCliente();
     void aggiornaEta();
     void mostraImmagine(Slot slot, const QString &path);
     void scegliSlot(Slot slot);
@@ -138,6 +139,7 @@ private:
     bool m_riempimento = false;
     int m_riga = 0;        // grid row at the last click
     qint64 m_id = 0;       // the customer shown in the boxes
+    QString m_cartaIntera; // the shown customer's card number, whole (the locked box shows it masked)
     QString m_percorso[2]; // path to store on saving, per slot
     QString m_salvato[2];  // path stored before this modification
     QImage m_buffer[2];    // newly scanned picture waiting to be written

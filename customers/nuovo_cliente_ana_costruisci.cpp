@@ -1,6 +1,8 @@
 // The customer registry window: its controls, their behaviours and the grid layout.
 #include "customers/nuovo_cliente_ana.h"
 
+#include "data/format.h"
+
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"
 #include "ui/pickers.h"
@@ -18,7 +20,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace customers {
 
@@ -89,6 +95,11 @@ void nuovo_cliente_ana::costruisci()
         e->setMaxLength(d.maxLength);
         e->setProperty("etichetta", QString::fromUtf8(d.label));
         m_text[d.index] = e;
+    }
+    // The fiscal code and the card number are read whole, 16 characters, in the box's own font.
+    for (int i : {7, 10}) {
+        QLineEdit *e = m_text[i];
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("MMMWWW00M00M000W")) + 16);
     }
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("Text1(9)"));
@@ -310,6 +321,40 @@ void nuovo_cliente_ana::costruisci()
     });
 }
 
+namespace {
+
+// The card number column shows only the last four digits; the cell keeps the whole number, which
+// the boxes take when the customer is modified.
+class CartaMascherata : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return data::fmt::mascheraCarta(value.toString());
+    }
+};
+
+// The width of the widest 16-character fiscal code or card number in `grid`'s font, headings (in
+// bold) included, with the cell's margins.
+int larghezzaSediciCaratteri(QTableView *grid)
+{
+    const QFontMetrics fm(grid->font());
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics fmBold(bold);
+    int w = 0;
+    for (const QString &s : {QStringLiteral("MMMMMM00M00M000M"), QStringLiteral("0000000000000000"),
+                             QStringLiteral("************0000")})
+        w = std::max(w, fm.horizontalAdvance(s));
+    for (const QString &s : {QStringLiteral("Codice Fisc."), QStringLiteral("Carta di Credito")})
+        w = std::max(w, fmBold.horizontalAdvance(s));
+    const int margine = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 8;
+    return w + margine;
+}
+
+} // namespace
+
 void nuovo_cliente_ana::popola_griglia()
 {
     m_grid->setCols(NumColonne);
@@ -322,6 +367,12 @@ void nuovo_cliente_ana::popola_griglia()
                                             600,  1800, 1200, 1200, 2500, 1800, 1200};
     for (int c = 0; c < NumColonne; ++c)
         m_grid->setColWidthTwips(c, kWidths[c]);
+    // A fiscal code and a card number are 16 characters: their columns show them whole, in the
+    // grid's own font, whatever the screen's font size.
+    const int sedici = larghezzaSediciCaratteri(m_grid);
+    for (int c : {int(ColCodFisc), int(ColCartaCredito)})
+        m_grid->setColumnWidth(c, std::max(m_grid->columnWidth(c), sedici));
+    m_grid->setItemDelegateForColumn(ColCartaCredito, new CartaMascherata(m_grid));
     for (int c = 0; c < NumColonne; ++c)
         m_grid->grid()->setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->grid()->setColumnAlignment(ColSesso, Qt::AlignCenter);

@@ -125,6 +125,16 @@ QString dbDateToContractText(const QVariant &v)
     return formatDate(d);
 }
 
+QString mascheraCarta(const QString &numero)
+{
+    const QString t = numero.trimmed();
+    QString out = t;
+    for (qsizetype i = 0; i + 4 < t.size(); ++i)
+        if (t.at(i) != QLatin1Char(' ') && t.at(i) != QLatin1Char('-'))
+            out[i] = QLatin1Char('*');
+    return out;
+}
+
 QString iniziali_maiuscole(const QString &text)
 {
     // Lower case, then a letter that begins the text or follows anything that is not a letter starts a

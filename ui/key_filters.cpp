@@ -131,6 +131,13 @@ QColor baseDi(QWidget *box)
     return box->palette().color(QPalette::Base);
 }
 
+// The background a box has when nobody coloured it: the Base of its window's palette (a window that
+// tints its boxes does so there), never the window's own background.
+QColor baseNormale(QWidget *box)
+{
+    return box->window()->palette().color(QPalette::Base);
+}
+
 void setBase(QWidget *box, const QColor &colour)
 {
     QPalette p = box->palette();
@@ -213,8 +220,8 @@ private:
 
     void lascia()
     {
-        if (m_dopo == DopoFocus::ColoreFinestra)
-            setBase(m_box, m_box->window()->palette().color(QPalette::Window));
+        if (m_dopo == DopoFocus::ColoreCasella)
+            setBase(m_box, baseNormale(m_box));
         else if (m_colorato)
             setBase(m_box, m_proprio);
         m_colorato = false;
@@ -222,7 +229,7 @@ private:
 
     QWidget *m_box;
     std::function<QColor()> m_colore;
-    DopoFocus m_dopo = DopoFocus::ColoreFinestra;
+    DopoFocus m_dopo = DopoFocus::ColoreCasella;
     bool m_seleziona = true;
     bool m_colorato = false;
     QColor m_proprio;

@@ -115,9 +115,11 @@ inline QColor gialloFocus()
 
 // The background a box goes back to when it loses the focus.
 enum class DopoFocus {
-    ColoreFinestra, // the window's colour, as the old windows did
-    ColoreProprio,  // the colour the box had before it got the focus (a box that rests on a colour
-                    // of its own keeps it)
+    ColoreCasella, // the box's own normal background (the palette's Base), whatever colour a check
+                   // left on it: "the window colour" of the old windows was the text-box white, and
+                   // the dialog's grey made a visited box look disabled
+    ColoreProprio, // the colour the box had before it got the focus (a box that rests on a colour
+                   // of its own keeps it)
 };
 
 // A box given colours of its own (to stand out) keeps them while this property is true.
@@ -127,11 +129,11 @@ inline constexpr const char *kTieniColori = "tarvioKeepPalette";
 // background is `colore` and, with `seleziona`, its whole text is selected; when it loses the focus
 // its background is as `dopo` says. Naming a box again replaces its colouring.
 void coloraFocus(QWidget *box, const QColor &colore = gialloFocus(),
-                 DopoFocus dopo = DopoFocus::ColoreFinestra, bool seleziona = true);
+                 DopoFocus dopo = DopoFocus::ColoreCasella, bool seleziona = true);
 // The same with the colour asked each time the box gets the focus: an invalid QColor means "not now"
 // (the box then shows its colour for `dopo`), so a window colours its boxes only while it edits, or
 // in the colour of its mode.
-void coloraFocus(QWidget *box, std::function<QColor()> colore, DopoFocus dopo = DopoFocus::ColoreFinestra,
+void coloraFocus(QWidget *box, std::function<QColor()> colore, DopoFocus dopo = DopoFocus::ColoreCasella,
                  bool seleziona = true);
 // Applies the colouring again after the window's state changed: a box that has the focus takes the
 // colour asked now, any other box the colour for leaving.

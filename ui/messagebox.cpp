@@ -1,7 +1,11 @@
 #include "ui/messagebox.h"
 
+#include "data/appstate.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +23,7 @@ struct Hooks
     bool inputQueued = false;
     QStringList fileAnswers;
     bool fileQueued = false;
+    QString fileFolder; // where the last file dialog started
 };
 
 Hooks &hooks()
@@ -177,9 +182,10 @@ void InputBox::setNextAnswers(const QStringList &answers)
 }
 
 namespace {
-bool takeFileAnswer(QString &out)
+bool takeFileAnswer(const QString &dir, QString &out)
 {
     auto &h = hooks();
+    h.fileFolder = dir;
     if (!h.fileAnswers.isEmpty()) {
         out = h.fileAnswers.takeFirst();
         return true;
@@ -196,35 +202,67 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter)
 {
     QString a;
-    if (takeFileAnswer(a))
+    const QString start = cartellaIniziale(dir);
+    if (takeFileAnswer(start, a))
         return a;
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
 QStringList FileDialog::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                          const QString &filter)
 {
     QString a;
-    if (takeFileAnswer(a))
+    const QString start = cartellaIniziale(dir);
+    if (takeFileAnswer(start, a))
         return a.isEmpty() ? QStringList() : a.split(QLatin1Char('\n'));
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
 }
 
 QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter)
 {
     QString a;
-    if (takeFileAnswer(a))
+    const QString start = cartellaIniziale(dir);
+    if (takeFileAnswer(start, a))
         return a;
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
 }
 
 QString FileDialog::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     QString a;
-    if (takeFileAnswer(a))
+    const QString start = cartellaIniziale(dir);
+    if (takeFileAnswer(start, a))
         return a;
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+QString FileDialog::cartellaIniziale(const QString &dir)
+{
+    QString fileName; // a proposed name is kept whatever folder it lands in
+    if (!dir.isEmpty()) {
+        // A relative path would be taken from wherever the program was started: only its name counts.
+        const QFileInfo fi(dir);
+        if (fi.isAbsolute() && fi.isDir())
+            return dir;
+        // A last part with an extension is a proposed file; without one it is a missing folder.
+        const bool proposta = !fi.isDir() && !fi.suffix().isEmpty();
+        if (proposta && fi.isAbsolute() && QFileInfo(fi.absolutePath()).isDir())
+            return dir;
+        if (proposta)
+            fileName = fi.fileName();
+    }
+    // Never the home folder or the process's current folder by accident: the data folder, where the
+    // operator's files are, else the program folder.
+    QString folder = data::appstate::state().dataFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = data::appstate::programFolder();
+    return fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
+}
+
+QString FileDialog::lastFolder()
+{
+    return hooks().fileFolder;
 }
 
 void FileDialog::setNextAnswers(const QStringList &paths)

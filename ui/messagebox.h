@@ -76,7 +76,15 @@ public:
     static QString getExistingDirectory(QWidget *parent, const QString &caption,
                                         const QString &dir = QString());
 
+    // The folder a dialog starts in: `dir` when it is an existing folder, or a file name proposed in an
+    // existing folder; otherwise the data folder (else the program folder), keeping a proposed file
+    // name. A documented folder that does not exist on this computer never leaves the dialog in the
+    // home folder or wherever the program happened to be started.
+    static QString cartellaIniziale(const QString &dir);
+
     static void setNextAnswers(const QStringList &paths);
+    // Test hook: the folder (or proposed file) the last dialog started in.
+    static QString lastFolder();
 };
 
 } // namespace ui

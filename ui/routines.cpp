@@ -12,7 +12,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -165,7 +168,96 @@ void applyAnchors(QWidget *container, int dW, int dH)
     }
 }
 
+bool contiene(QLayoutItem *item, const QWidget *box);
+
+bool layoutContiene(QLayout *layout, const QWidget *box)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (contiene(layout->itemAt(i), box))
+            return true;
+    return false;
+}
+
+bool contiene(QLayoutItem *item, const QWidget *box)
+{
+    if (QWidget *w = item->widget())
+        return w == box || w->isAncestorOf(box);
+    return item->layout() && layoutContiene(item->layout(), box);
+}
+
+QLabel *comeEtichetta(QLayoutItem *item)
+{
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+// The caption the operator reads beside `box`: in the innermost layout that holds it (the box
+// itself, or the row of box and calendar button it sits in), the label above it or on its left.
+QLabel *etichettaNelLayout(QLayout *layout, const QWidget *box)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (!contiene(item, box))
+            continue;
+        QLayout *dentro = item->layout();
+        if (!dentro && item->widget() && item->widget() != box)
+            dentro = item->widget()->layout();
+        if (dentro)
+            if (QLabel *l = etichettaNelLayout(dentro, box))
+                return l;
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            grid->getItemPosition(i, &row, &col, &rs, &cs);
+            if (QLabel *l = row > 0 ? comeEtichetta(grid->itemAtPosition(row - 1, col)) : nullptr)
+                return l;
+            return col > 0 ? comeEtichetta(grid->itemAtPosition(row, col - 1)) : nullptr;
+        }
+        if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            int row = 0;
+            QFormLayout::ItemRole role{};
+            form->getItemPosition(i, &row, &role);
+            return comeEtichetta(form->itemAt(row, QFormLayout::LabelRole));
+        }
+        if (qobject_cast<QBoxLayout *>(layout))
+            return i > 0 ? comeEtichetta(layout->itemAt(i - 1)) : nullptr;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QString testoEtichetta(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
 } // namespace
+
+QString nomeCasella(const QWidget *box)
+{
+    if (!box)
+        return {};
+    if (!box->accessibleName().isEmpty())
+        return box->accessibleName();
+    // The customer registry keeps each box's caption on the box.
+    if (const QString e = box->property("etichetta").toString(); !e.isEmpty())
+        return testoEtichetta(e);
+    const QWidget *window = box->window();
+    for (QLabel *l : window->findChildren<QLabel *>())
+        if (l->buddy() == box)
+            return testoEtichetta(l->text());
+    // The nearest enclosing widget with a layout that shows a label for the box.
+    for (const QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
+        if (w->layout())
+            if (QLabel *l = etichettaNelLayout(w->layout(), box))
+                return testoEtichetta(l->text());
+        if (w == window)
+            break;
+    }
+    return {};
+}
 
 void enterComeTab(QWidget *widget)
 {
@@ -249,7 +341,14 @@ bool controlla_importo(QLineEdit *box, QString &lastAccepted)
 
     const auto decimalAt = text.indexOf(sep.decimal);
     const QString integerPart = decimalAt >= 0 ? text.left(decimalAt) : text;
-    setBackground(box, groupingOk(integerPart, sep.thousands) ? QColor(Qt::white) : QColor(255, 180, 180));
+    if (groupingOk(integerPart, sep.thousands)) {
+        setBackground(box, QColor(Qt::white));
+        // A box that is painted while it has the focus keeps that colour as its neighbours do: the
+        // white stands for "nothing wrong", not for a box that looks as if it were not being typed in.
+        aggiornaColoreFocus(box);
+    } else {
+        setBackground(box, QColor(255, 180, 180));
+    }
 
     lastAccepted = box->text();
     return true;
@@ -293,6 +392,9 @@ bool controlla_data(QLineEdit *dateBox, int month, int day, int year)
     if (message.isEmpty())
         return data_valida;
     QApplication::beep();
+    // The operator is told which box holds the wrong date (a window may have several).
+    if (const QString nome = nomeCasella(dateBox); !nome.isEmpty())
+        message += QStringLiteral("\rNELLA CASELLA \"%1\"").arg(nome);
     MessageBox::plain(dateBox, QStringLiteral("ALT"), message);
     data_valida = false;
     if (dateBox)

@@ -21,12 +21,16 @@ bool controlla_importo(QLineEdit *box, QString &lastAccepted);
 
 // Program-wide flag set true by the caller before controlla_data, false when the date is rejected.
 extern bool data_valida;
-// Day-of-month and leap-year check of a "dd/mm/yyyy" date; on rejection: beep, the message, flag
-// false, focus back to `dateBox`. Returns data_valida.
+// Day-of-month and leap-year check of a "dd/mm/yyyy" date; on rejection: beep, the message (which
+// names the box, see nomeCasella), flag false, focus back to `dateBox`. Returns data_valida.
 bool controlla_data(QLineEdit *dateBox, int month, int day, int year);
 // Convenience: splits a 10-character "dd/mm/yyyy" text and calls controlla_data (sets the flag first).
 // An empty box passes; any other text that is not 10 characters is rejected as a wrong date.
 bool controlla_data_testo(QLineEdit *dateBox);
+// The caption the operator reads for `box`: its accessible name, else the caption the window keeps on
+// it (property "etichetta"), else the label whose buddy it is, else the label above it or on its left
+// in the layout that holds it; "&" and a trailing ":" left out. Empty when it has none.
+QString nomeCasella(const QWidget *box);
 // Gregorian leap year.
 bool bisestile(int year);
 

@@ -213,8 +213,18 @@ void MDIForm1::aggiornaPulsanti()
     // The administrator's buttons stay closed to every other user in every case (also when the
     // start-up checks were skipped on a small screen).
     const bool admin = data::appstate::isAdministrator();
-    for (int i = 0; i < kButtons; ++i)
-        m_buttons[static_cast<size_t>(i)]->setEnabled(hasOpener(i) && (!adminOnly(i) || admin));
+    for (int i = 0; i < kButtons; ++i) {
+        QPushButton *b = m_buttons[static_cast<size_t>(i)];
+        b->setEnabled(hasOpener(i) && (!adminOnly(i) || admin));
+        // A closed button says why, so that it is not taken for a fault (disabled buttons show their
+        // tooltip too).
+        if (!hasOpener(i))
+            b->setToolTip(QStringLiteral("Finestra non ancora disponibile in questa versione"));
+        else if (adminOnly(i) && !admin)
+            b->setToolTip(QStringLiteral("Riservato all'amministratore"));
+        else
+            b->setToolTip(QString());
+    }
 }
 
 void MDIForm1::premuto(int index)

@@ -15,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
@@ -122,6 +126,41 @@ Avvio archivioMancante(QWidget *parent)
 
 } // namespace
 
+QIcon iconaProgramma()
+{
+    tarvio::initResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvio-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+bool preparaApplicazione(QApplication &app)
+{
+    tarvio::initResources();
+    // One icon for the main window, its child windows and every dialog: a window without an icon of
+    // its own shows the application's.
+    QApplication::setWindowIcon(iconaProgramma());
+    // The desktop matches the running program with its menu entry (tarvio.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvio"));
+
+    // Qt's own texts ("Yes", "Cancel", "Look in:") in Italian, whatever the system's language: the
+    // rest of the program speaks Italian only. "qt_it" is Qt's catalogue that pulls in qtbase_it.
+    const QString nome = QStringLiteral("tarvio_qt_it");
+    if (app.findChild<QTranslator *>(nome, Qt::FindDirectChildrenOnly))
+        return true;
+    auto *translator = new QTranslator(&app);
+    translator->setObjectName(nome);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qt"),
+                          QStringLiteral("_"), folder) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
 Avvio percorso_No_Registri(QWidget *parent)
 {
     auto &st = data::appstate::state();
@@ -154,7 +193,7 @@ Avvio percorso_No_Registri(QWidget *parent)
 
 int run(QApplication &app)
 {
-    tarvio::initResources();
+    preparaApplicazione(app);
     // The program ends on "Annulla" at the login or on the confirmed exit, not when the splash or
     // the login happens to be the last window that closes.
     app.setQuitOnLastWindowClosed(false);

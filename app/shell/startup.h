@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QIcon;
 class QWidget;
 
 namespace app::shell {
@@ -17,6 +18,14 @@ enum class Avvio {
 // mounted), or the offer is refused or fails, the operator is told, percorso.txt is reset to the
 // program folder and the program ends.
 Avvio percorso_No_Registri(QWidget *parent);
+
+// Gets the application ready before its first window: the shipped files, Qt's own texts in Italian
+// (the buttons of the message boxes, the file, print and colour dialogs; the translations come from
+// Qt's own folder, package qt6-translations-l10n) and the program's icon on every window. Returns
+// false when the Italian translations could not be loaded (those dialogs then speak English).
+bool preparaApplicazione(QApplication &app);
+// The program's icon, in every size the desktop asks for.
+QIcon iconaProgramma();
 
 // Runs the program: splash, login, main window. Returns the exit code.
 int run(QApplication &app);

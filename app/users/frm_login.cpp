@@ -35,7 +35,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Accesso"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A small question asked once: a title and a close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("lblPrimoAccesso"));
@@ -200,7 +201,10 @@ void frmLogin::cmdOK_Click()
         match = m_name->text().trimmed();
     }
     if (!match) {
-        // Wrong name or password: no reaction, as always; the operator may try again.
+        // Wrong name or password: no message, the operator may try again without limit; the
+        // password box is emptied for the next attempt so that it is not typed after the wrong one.
+        m_password->clear();
+        m_password->setFocus();
         return;
     }
     if (!m_users.isEmpty()) {

@@ -102,7 +102,7 @@ utente::utente(QWidget *parent) : QDialog(parent)
         // Coloured only while a row is being added or changed.
         ui::coloraFocus(
             box, [this] { return m_adding || m_changing ? ui::gialloFocus() : QColor(); },
-            ui::DopoFocus::ColoreFinestra, false);
+            ui::DopoFocus::ColoreCasella, false);
     }
 
     auto *main = new QVBoxLayout(this);

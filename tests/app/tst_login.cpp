@@ -111,6 +111,9 @@ private slots:
         QCOMPARE(data::appstate::state().userName, user);
         QCOMPARE(data::appstate::isAdministrator(), admin);
         QVERIFY(ui::MessageBox::shown().isEmpty()); // a refusal has no message
+        // A refused password is not left in its box for the next attempt to be typed after it.
+        if (user.isEmpty() && !name.trimmed().isEmpty())
+            QVERIFY(dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->text().isEmpty());
     }
 
     void clearTextPasswordIsRehashed()
@@ -211,6 +214,12 @@ private slots:
         QCOMPARE(pw->echoMode(), QLineEdit::Password);
         QVERIFY(check->isChecked());
         QVERIFY(dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
+        // Title and close box only: the window manager is told exactly which buttons to draw.
+        const Qt::WindowFlags flags = dlg.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QCOMPARE(name->selectedText(), QStringLiteral("administrator"));
@@ -220,7 +229,8 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("utente"));
         QCOMPARE(check->text(), QStringLiteral("Utente gener."));
         QTRY_VERIFY(pw->hasFocus());
-        QCOMPARE(name->palette().color(QPalette::Base), dlg.palette().color(QPalette::Window));
+        QCOMPARE(name->palette().color(QPalette::Base), dlg.palette().color(QPalette::Base));
+        QVERIFY(name->palette().color(QPalette::Base) != dlg.palette().color(QPalette::Window));
         check->click();
         QCOMPARE(name->text(), QStringLiteral("administrator"));
         QCOMPARE(check->text(), QStringLiteral("Amministratore"));

@@ -220,6 +220,36 @@ private slots:
         QVERIFY(modal);
     }
 
+    void closedButtonsSayWhy_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("administrator") << "ADMINISTRATOR";
+        QTest::newRow("ordinary user") << "UTENTE";
+    }
+    void closedButtonsSayWhy()
+    {
+        // A button whose window is not wired yet says so; one closed to an ordinary user says that;
+        // an open button has no excuse to give. Wiring a window later takes the notice away.
+        QFETCH(QString, user);
+        TestEnv env(false, user);
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        MDIForm1 w;
+        w.setOpener(7, [] {});
+        w.inizializza();
+        const bool admin = data::appstate::isAdministrator();
+        const QString nonPronta = QStringLiteral("Finestra non ancora disponibile in questa versione");
+        const QString soloAdmin = QStringLiteral("Riservato all'amministratore");
+        for (int i = 0; i < MDIForm1::kButtons; ++i) {
+            const bool wired = i == 7 || i == MDIForm1::kExitButton;
+            const bool adminOnly = i == 2 || i == 4 || i == 5;
+            const QString expected = !wired ? nonPronta : (adminOnly && !admin ? soloAdmin : QString());
+            QCOMPARE(button(w, i)->toolTip(), expected);
+        }
+        w.setOpener(2, [] {});
+        QCOMPARE(button(w, 2)->toolTip(), admin ? QString() : soloAdmin);
+        QCOMPARE(button(w, 2)->isEnabled(), admin);
+    }
+
     void smallScreen_data()
     {
         QTest::addColumn<QString>("tool");

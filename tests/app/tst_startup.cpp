@@ -9,14 +9,23 @@
 #include "tests/common/testenv.h"
 #include "ui/messagebox.h"
 
+#include "app/users/frm_login.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 using app::shell::Avvio;
@@ -284,6 +293,46 @@ private slots:
         QCOMPARE(percorso(), env.programFolder());
         QFile::setPermissions(other.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Last: from here on the application speaks Italian and wears the program's icon.
+    void iconaETestiDiQtInItaliano()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QVERIFY2(app::shell::preparaApplicazione(*qApp),
+                 qPrintable(QStringLiteral("Qt's Italian translations (qt_it.qm) are not in %1: install the "
+                                           "package qt6-translations-l10n")
+                                .arg(QLibraryInfo::path(QLibraryInfo::TranslationsPath))));
+
+        // The program's own picture, in the sizes the desktop asks for, not the toolkit's logo.
+        const QIcon icona = QApplication::windowIcon();
+        for (int size : {16, 32, 48, 256}) {
+            QVERIFY(icona.availableSizes().contains(QSize(size, size)));
+            QCOMPARE(icona.pixmap(QSize(size, size))
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     QImage(QStringLiteral(":/icons/tarvio-%1.png").arg(size))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+        // Main window, child window inside it, dialogs and message boxes all show it.
+        app::shell::MDIForm1 main;
+        QCOMPARE(main.windowIcon().cacheKey(), icona.cacheKey());
+        main.openChild(QStringLiteral("figlia"), [] { return new QWidget; });
+        QCOMPARE(main.mdiArea()->subWindowList().first()->windowIcon().cacheKey(), icona.cacheKey());
+        app::users::frmLogin login;
+        QCOMPARE(login.windowIcon().cacheKey(), icona.cacheKey());
+        QMessageBox box;
+        QCOMPARE(box.windowIcon().cacheKey(), icona.cacheKey());
+
+        // Qt's own buttons and dialogs in Italian.
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Sì"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annulla"));
+        QFileDialog files(&main);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(files.findChild<QLabel *>(QStringLiteral("lookInLabel"))->text(),
+                 QStringLiteral("Cerca in:"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 using customers::nuovo_cliente_ana;
@@ -114,6 +117,8 @@ private slots:
     void menuDellaGriglia();
     void sceltaDelloSlotEImmagini();
     void coloriDelFocus();
+    void cartaDiCreditoMascherata();
+    void colonneDaSediciCaratteri();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -273,7 +278,14 @@ void TstAnagrafica::ricercaSenzaRisultati()
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Ricerca"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Critical);
     QCOMPARE(grid(&w)->rows(), 1);
-    QCOMPARE(box(&w, 0)->text(), QStringLiteral("Rossi Mario"));
+    // Nobody is listed, so nobody is shown as if selected.
+    QVERIFY(box(&w, 0)->text().isEmpty());
+    QVERIFY(box(&w, 1)->text().isEmpty());
+    QVERIFY(box(&w, 6)->text().isEmpty());
+    QVERIFY(codice(&w).isEmpty());
+    // ...and there is nobody to modify.
+    child<QPushButton>(&w, "Command5(1)")->click();
+    QVERIFY(box(&w, 0)->isReadOnly());
     // An empty search lists everybody again.
     child<QLineEdit>(&w, "Text2")->clear();
     child<QPushButton>(&w, "Command7")->click();
@@ -455,8 +467,12 @@ void TstAnagrafica::uscitaDateBox_data()
     QTest::newRow("vuota") << "" << false << "";
     QTest::newRow("valida") << "12/05/1980" << false << "";
     QTest::newRow("anno corto") << "12/05/24" << true << "";
-    QTest::newRow("31 aprile") << "31/04/2024" << true << "ERRORE DI IMMISSIONE DATA";
-    QTest::newRow("29 febbraio") << "29/02/2023" << true << "ERRORE SULLA DATA, NON E' UN ANNO BISESTILE";
+    // The message names the box, the registry having four dates besides the birth date.
+    QTest::newRow("31 aprile") << "31/04/2024" << true
+                               << "ERRORE DI IMMISSIONE DATA\rNELLA CASELLA \"Data Nascita\"";
+    QTest::newRow("29 febbraio")
+        << "29/02/2023" << true
+        << "ERRORE SULLA DATA, NON E' UN ANNO BISESTILE\rNELLA CASELLA \"Data Nascita\"";
 }
 
 void TstAnagrafica::uscitaDateBox()
@@ -704,6 +720,69 @@ void TstAnagrafica::coloriDelFocus()
     child<QPushButton>(&w, "Command5(1)")->click();
     box(&w, 2)->setFocus();
     QTRY_COMPARE(box(&w, 2)->palette().color(QPalette::Base), QColor(0xFF, 0xC0, 0xC0));
+}
+
+void TstAnagrafica::cartaDiCreditoMascherata()
+{
+    // The grid and the locked box show the last four digits; a modification shows the number whole
+    // and stores it whole, not the masked text.
+    addCustomer(QStringLiteral("Rossi Mario"));
+    data::Database::shared().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Carta_credito = ?"),
+                                 {QStringLiteral("4111222233334444")});
+    nuovo_cliente_ana w;
+    QVERIFY(test::showActive(&w));
+    const QModelIndex cella = grid(&w)->model()->index(0, customers::ColCartaCredito);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid(&w)->itemDelegateForIndex(cella));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cella.data(), QLocale()), QStringLiteral("************4444"));
+    QCOMPARE(box(&w, 10)->text(), QStringLiteral("************4444"));
+
+    child<QPushButton>(&w, "Command5(1)")->click();
+    QVERIFY(!box(&w, 10)->isReadOnly());
+    QCOMPARE(box(&w, 10)->text(), QStringLiteral("4111222233334444"));
+    box(&w, 1)->setText(QStringLiteral("Via Milano 2"));
+    child<QPushButton>(&w, "Command5(2)")->click();
+    QCOMPARE(customerRow(QStringLiteral("Rossi Mario")).value(QStringLiteral("Carta_credito")).toString(),
+             QStringLiteral("4111222233334444"));
+    QCOMPARE(customerRow(QStringLiteral("Rossi Mario")).value(QStringLiteral("Via")).toString(),
+             QStringLiteral("Via Milano 2"));
+    QCOMPARE(box(&w, 10)->text(), QStringLiteral("************4444"));
+}
+
+void TstAnagrafica::colonneDaSediciCaratteri()
+{
+    // A fiscal code and a card number of 16 characters are shown whole in their columns, not cut
+    // with "...".
+    addCustomer(QStringLiteral("Rossi Mario"));
+    data::Database::shared().run(
+        QStringLiteral("UPDATE Anagrafica_Cliente SET Cod_Fisc = ?, Carta_credito = ?"),
+        {QStringLiteral("MMMWWW80M41M501W"), QStringLiteral("5555888899990000")});
+    nuovo_cliente_ana w;
+    QVERIFY(test::showActive(&w));
+    ui::FlexGrid *g = grid(&w);
+    const int margini = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    const QFontMetrics fm(g->font());
+    for (int col : {int(customers::ColCodFisc), int(customers::ColCartaCredito)}) {
+        const QModelIndex cella = g->model()->index(0, col);
+        const QString mostrato = static_cast<QStyledItemDelegate *>(g->itemDelegateForIndex(cella))
+                                     ->displayText(cella.data(), QLocale());
+        QCOMPARE(mostrato.size(), 16);
+        QVERIFY2(g->columnWidth(col) >= fm.horizontalAdvance(mostrato) + margini,
+                 qPrintable(QStringLiteral("colonna %1: %2 px per \"%3\"")
+                                .arg(col)
+                                .arg(g->columnWidth(col))
+                                .arg(mostrato)));
+        const QString titolo = g->model()->headerData(col, Qt::Horizontal).toString();
+        QFont bold = g->horizontalHeader()->font();
+        bold.setBold(true);
+        QVERIFY(g->columnWidth(col) >= QFontMetrics(bold).horizontalAdvance(titolo));
+    }
+    // The boxes show the whole values too.
+    for (int i : {7, 10}) {
+        QLineEdit *b = box(&w, i);
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(QStringLiteral("MMMWWW80M41M501W")) + 8,
+                 qPrintable(QStringLiteral("Text1(%1): %2 px").arg(i).arg(b->width())));
+    }
 }
 
 QTEST_MAIN(TstAnagrafica)

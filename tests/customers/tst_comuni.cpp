@@ -216,7 +216,10 @@ void TstComuni::controllaMese()
     COMUNI dlg;
     child<QLineEdit>(&dlg, "DX")->setText(data);
     QCOMPARE(dlg.controlla_mese(), messaggio.isEmpty());
-    QCOMPARE(ui::MessageBox::shownTexts().join(u'|'), messaggio);
+    // A refused date is named by the caption of its box.
+    const QString atteso =
+        messaggio.isEmpty() ? messaggio : messaggio + QStringLiteral("\rNELLA CASELLA \"Data Nascita\"");
+    QCOMPARE(ui::MessageBox::shownTexts().join(u'|'), atteso);
     if (!messaggio.isEmpty())
         QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("ALT"));
 }

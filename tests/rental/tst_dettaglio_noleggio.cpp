@@ -1119,14 +1119,16 @@ void TestDettaglioNoleggio::ritornoControllatoAllUscita()
 
     scrivi(data, QStringLiteral("31042024"));
     lascia(data);
-    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE DI IMMISSIONE DATA")});
+    // The message names the box: the contract window has three dates.
+    const QString casella = QStringLiteral("\rNELLA CASELLA \"Data Rient Effet\"");
+    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE DI IMMISSIONE DATA") + casella});
     QCOMPARE(MB::shown().first().title, QStringLiteral("ALT"));
     QTRY_VERIFY(data->hasFocus());
 
     MB::clearShown();
     scrivi(data, QStringLiteral("29022023"));
     lascia(data);
-    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE SULLA DATA, NON E' UN ANNO BISESTILE")});
+    QCOMPARE(testi(), QStringList{QStringLiteral("ERRORE SULLA DATA, NON E' UN ANNO BISESTILE") + casella});
 
     MB::clearShown();
     scrivi(data, QStringLiteral("29022024"));

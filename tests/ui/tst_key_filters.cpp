@@ -295,7 +295,7 @@ void TestKeyFilters::coloraFocus()
     QTRY_COMPARE(a->selectedText(), QStringLiteral("Rossi"));
     b->setFocus();
     QTRY_VERIFY(b->hasFocus());
-    QCOMPARE(a->palette().color(QPalette::Base), w.palette().color(QPalette::Window));
+    QCOMPARE(a->palette().color(QPalette::Base), w.palette().color(QPalette::Base));
 }
 
 void TestKeyFilters::coloraFocus2_data()
@@ -305,7 +305,7 @@ void TestKeyFilters::coloraFocus2_data()
     QTest::addColumn<QColor>("dopo");
     QTest::addColumn<bool>("selezionato");
     const QColor giallo = gialloFocus(), verde(0xC0, 0xFF, 0xC0);
-    // The window colour is known only at run time: an invalid colour stands for it below.
+    // The box's normal colour is known only at run time: an invalid colour stands for it below.
     QTest::newRow("colore proprio") << 0 << giallo << verde << true;
     QTest::newRow("senza selezione") << 1 << giallo << QColor() << false;
     QTest::newRow("non ora") << 2 << verde << QColor() << false;
@@ -335,7 +335,7 @@ void TestKeyFilters::coloraFocus2()
         ui::coloraFocus(combo, gialloFocus(), DopoFocus::ColoreProprio);
         break;
     case 1:
-        ui::coloraFocus(combo, gialloFocus(), DopoFocus::ColoreFinestra, false);
+        ui::coloraFocus(combo, gialloFocus(), DopoFocus::ColoreCasella, false);
         break;
     case 2:
         ui::coloraFocus(combo, [] { return QColor(); });
@@ -363,7 +363,7 @@ void TestKeyFilters::coloraFocus2()
     QCOMPARE(combo->lineEdit()->selectedText(), selezionato ? QStringLiteral("Roma") : QString());
     b->setFocus();
     QTRY_VERIFY(b->hasFocus());
-    const QColor expected = dopo.isValid() ? dopo : w.palette().color(QPalette::Window);
+    const QColor expected = dopo.isValid() ? dopo : w.palette().color(QPalette::Base);
     QCOMPARE(combo->palette().color(QPalette::Base), expected);
 }
 
@@ -380,14 +380,14 @@ void TestKeyFilters::aggiornaColoreFocus()
     QVERIFY(test::showActive(&w));
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());
-    const QColor window = w.palette().color(QPalette::Window);
-    QCOMPARE(a->palette().color(QPalette::Base), window);
+    const QColor normale = w.palette().color(QPalette::Base);
+    QCOMPARE(a->palette().color(QPalette::Base), normale);
     editing = true;
     ui::aggiornaColoreFocus(a);
     QCOMPARE(a->palette().color(QPalette::Base), gialloFocus());
     editing = false;
     ui::aggiornaColoreFocus(a);
-    QCOMPARE(a->palette().color(QPalette::Base), window);
+    QCOMPARE(a->palette().color(QPalette::Base), normale);
 }
 
 QTEST_MAIN(TestKeyFilters)

@@ -1,5 +1,6 @@
 // Shared form behaviours: money and date checks, Enter as Tab, apostrophes,
 // combo completion, window centring and anchored resizing.
+#include "data/appstate.h"
 #include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
@@ -8,10 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,6 +42,10 @@ private slots:
     void data_data();
     void data();
     void dataFocusBack();
+    void dataNamesTheBox_data();
+    void fileDialogStart_data();
+    void fileDialogStart();
+    void dataNamesTheBox();
     void bisestile_data();
     void bisestile();
     void apici_data();
@@ -201,6 +211,151 @@ void TestRoutines::dataFocusBack()
     QVERIFY(!ui::controlla_data(date, 6, 30, 2024));
     ui::data_valida = true;
     QVERIFY(ui::controlla_data(date, 6, 30, 2024));
+}
+
+void TestRoutines::dataNamesTheBox_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("label above in a grid") << 0 << "Scadenza";
+    QTest::newRow("label on the left in a grid") << 1 << "Data Nascita";
+    QTest::newRow("box and button in a row under the label") << 2 << "Data Rient Effet";
+    QTest::newRow("box in a widget with its button") << 3 << "In data";
+    QTest::newRow("form row, buddy label") << 4 << "Dal";
+    QTest::newRow("accessible name") << 5 << "Data intervento";
+    QTest::newRow("no caption anywhere") << 6 << "";
+}
+
+void TestRoutines::dataNamesTheBox()
+{
+    // The wrong date is named by the caption the operator reads beside its box, so that in a window
+    // with several dates the message says which one to correct.
+    QFETCH(int, layout);
+    QFETCH(QString, nome);
+    QWidget w;
+    auto *date = new QLineEdit(&w);
+    auto *other = new QLineEdit(&w);
+    auto *button = new QPushButton(QStringLiteral("..."), &w);
+    switch (layout) {
+    case 0: {
+        auto *g = new QGridLayout(&w);
+        g->addWidget(new QLabel(QStringLiteral("Carta di Credito"), &w), 0, 0);
+        g->addWidget(new QLabel(QStringLiteral("Scadenza"), &w), 0, 1);
+        g->addWidget(other, 1, 0);
+        g->addWidget(date, 1, 1);
+        break;
+    }
+    case 1: {
+        auto *g = new QGridLayout(&w);
+        g->addWidget(new QLabel(QStringLiteral("Cognome"), &w), 0, 0);
+        g->addWidget(other, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("Data Nascita:"), &w), 1, 0);
+        g->addWidget(date, 1, 1);
+        break;
+    }
+    case 2: {
+        auto *g = new QGridLayout(&w);
+        g->addWidget(new QLabel(QStringLiteral("Data Rient Effet"), &w), 0, 0);
+        g->addWidget(new QLabel(QStringLiteral("Ora Rient Eff."), &w), 0, 1);
+        auto *row = new QHBoxLayout;
+        row->addWidget(date, 1);
+        row->addWidget(button);
+        g->addLayout(row, 1, 0);
+        g->addWidget(other, 1, 1);
+        break;
+    }
+    case 3: {
+        auto *g = new QGridLayout(&w);
+        auto *c = new QWidget(&w);
+        auto *row = new QHBoxLayout(c);
+        date->setParent(c);
+        button->setParent(c);
+        row->addWidget(date);
+        row->addWidget(button);
+        g->addWidget(new QLabel(QStringLiteral("In data"), &w), 0, 0);
+        g->addWidget(c, 1, 0);
+        g->addWidget(other, 2, 0);
+        break;
+    }
+    case 4: {
+        auto *f = new QFormLayout(&w);
+        auto *label = new QLabel(QStringLiteral("&Dal:"), &w);
+        label->setBuddy(date);
+        f->addRow(label, date);
+        f->addRow(QStringLiteral("Al"), other);
+        break;
+    }
+    case 5: {
+        auto *l = new QVBoxLayout(&w);
+        l->addWidget(new QLabel(QStringLiteral("Altro"), &w));
+        l->addWidget(other);
+        l->addWidget(date);
+        date->setAccessibleName(QStringLiteral("Data intervento"));
+        break;
+    }
+    default: {
+        auto *l = new QVBoxLayout(&w);
+        l->addWidget(date);
+        l->addWidget(other);
+        break;
+    }
+    }
+    QCOMPARE(ui::nomeCasella(date), nome);
+    date->setText(QStringLiteral("31/04/2024"));
+    QVERIFY(!ui::controlla_data_testo(date));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString expected =
+        nome.isEmpty() ? QStringLiteral("ERRORE DI IMMISSIONE DATA")
+                       : QStringLiteral("ERRORE DI IMMISSIONE DATA\rNELLA CASELLA \"%1\"").arg(nome);
+    QCOMPARE(MessageBox::shown().at(0).text, expected);
+}
+
+void TestRoutines::fileDialogStart_data()
+{
+    // Paths below are relative to a temporary root: "dati/" is the data folder, "prog/" the program
+    // folder, "doc/" an existing documented folder; "/Fatture Elettroniche" stands for a documented
+    // folder this computer does not have.
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("dataFolderExists");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("documented folder") << "doc" << true << "doc";
+    QTest::newRow("proposed file in documented folder")
+        << "doc/IT01_00001.xml" << true << "doc/IT01_00001.xml";
+    QTest::newRow("missing folder: data folder") << "!/Fatture Elettroniche" << true << "dati/";
+    QTest::newRow("missing folder keeps the proposed name")
+        << "!/Fatture Elettroniche/IT01_00001.xml" << true << "dati/IT01_00001.xml";
+    QTest::newRow("nothing asked: data folder") << "" << true << "dati/";
+    QTest::newRow("relative name: data folder") << "!IT01_00001.xml" << true << "dati/IT01_00001.xml";
+    QTest::newRow("no data folder: program folder") << "" << false << "prog/";
+}
+
+void TestRoutines::fileDialogStart()
+{
+    QFETCH(QString, asked);
+    QFETCH(bool, dataFolderExists);
+    QFETCH(QString, start);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString r = root.path() + QLatin1Char('/');
+    QVERIFY(QDir(r).mkpath(QStringLiteral("doc")));
+    QVERIFY(QDir(r).mkpath(QStringLiteral("prog")));
+    if (dataFolderExists)
+        QVERIFY(QDir(r).mkpath(QStringLiteral("dati")));
+    qputenv("TARVIO_HOME", (r + QStringLiteral("prog")).toLocal8Bit());
+    const QString savedData = data::appstate::state().dataFolder;
+    data::appstate::state().dataFolder = r + QStringLiteral("dati/");
+    // "!" marks a path taken as it is, not under the temporary root.
+    const QString dir =
+        asked.startsWith(QLatin1Char('!')) ? asked.mid(1) : (asked.isEmpty() ? asked : r + asked);
+    const QString got = ui::FileDialog::cartellaIniziale(dir);
+    // Every file dialog starts there (the test hook records it instead of showing the dialog).
+    ui::FileDialog::setNextAnswers({QString()});
+    ui::FileDialog::getSaveFileName(nullptr, QStringLiteral("Salva"), dir);
+    const QString shown = ui::FileDialog::lastFolder();
+    data::appstate::state().dataFolder = savedData;
+    qunsetenv("TARVIO_HOME");
+    QCOMPARE(QDir::cleanPath(got), QDir::cleanPath(r + start));
+    QCOMPARE(QDir::cleanPath(shown), QDir::cleanPath(r + start));
 }
 
 void TestRoutines::bisestile_data()
