@@ -301,7 +301,7 @@ void outlook::dipingi()
         for (int c = 0; c < kCols; ++c) {
             texts.push_back(m_settimana.testo(r, c));
             quint32 s = c == 0 ? ore : c == 6 ? sabato : c == 7 ? domenica : feriale;
-            if (c == todayCol)
+            if (todayCol > 0 && c == todayCol)
                 s = oggi;
             if (thisHour)
                 s = oraCorrente;

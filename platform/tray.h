@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QSystemTrayIcon;
-class QWidget;
+
 
 namespace platform {
 
