@@ -48,7 +48,6 @@ Misure misure(const Report &r, QPrinter *printer)
     m.corpo.setPointSizeF(r.layout.fontSize);
     m.intestazione = m.corpo;
     m.intestazione.setBold(true);
-    m.intestazione.setPointSizeF(r.layout.fontSize + 1);
     m.titolo = m.intestazione;
     m.titolo.setPointSizeF(r.layout.fontSize + 4);
     m.area = QRectF(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());

@@ -20,7 +20,7 @@ class QWidget;
 //   title = Appuntamenti della settimana   # printed at the top of every page
 //   data = Agenda_Appuntamenti.mdb          # the data file, relative to the layout file
 //   orientation = landscape                 # or portrait
-//   font-size = 7                           # points, detail rows (the heading is one point larger)
+//   font-size = 7                           # points (the heading row in bold)
 //   [heading]
 //   table = fisso                           # its first row gives the column headings
 //   columns = Ora, Lunedi, Martedi
