@@ -5,7 +5,7 @@
 #include "calendar/stampa_outlook.h"
 #include "data/database.h"
 #include "data/format.h"
-#include "tests/calendar/pdf_text.h"
+#include "tests/common/pdf_text.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
 #include "ui/messagebox.h"
