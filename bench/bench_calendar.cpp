@@ -35,8 +35,9 @@ void fillAgenda(int entries)
             const int slot = (i / 2) % 51;
             const int minutes = 8 * 60 + 15 * slot;
             q.bindValue(0, data::fmt::dateToDb(kFirst.addDays(i / 100)));
-            q.bindValue(1, QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10,
-                                                                                                 QLatin1Char('0')));
+            q.bindValue(1, QStringLiteral("%1:%2")
+                               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                               .arg(minutes % 60, 2, 10, QLatin1Char('0')));
             q.bindValue(2, i % 5 == 0 ? i : 0);
             q.bindValue(3, QStringLiteral("Cliente %1").arg(i % 997));
             q.bindValue(4, QStringLiteral("Fiat Panda AB%1CD").arg(i % 1000, 3, 10, QLatin1Char('0')));

@@ -11,9 +11,10 @@ namespace f = data::fmt;
 
 QList<Entry> settimana(const data::Database &db, const QDate &monday)
 {
-    auto q = db.run(QStringLiteral("SELECT ID_agenda, data_agenda, ora_agenda, Paziente, Notes, Indice FROM Agenda "
-                                   "WHERE data_agenda BETWEEN ? AND ? ORDER BY data_agenda, ora_agenda"),
-                    {f::dateToDb(monday), f::dateToDb(monday.addDays(7))});
+    auto q = db.run(
+        QStringLiteral("SELECT ID_agenda, data_agenda, ora_agenda, Paziente, Notes, Indice FROM Agenda "
+                       "WHERE data_agenda BETWEEN ? AND ? ORDER BY data_agenda, ora_agenda"),
+        {f::dateToDb(monday), f::dateToDb(monday.addDays(7))});
     QList<Entry> out;
     while (q.next()) {
         Entry e;
@@ -78,7 +79,8 @@ qint64 nuovoAppuntamento(const data::Database &db, const QDate &day, const QStri
 {
     qint64 id = 0;
     db.transaction([&] {
-        db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Paziente, Notes) VALUES (?, ?, ?, ?)"),
+        db.run(QStringLiteral(
+                   "INSERT INTO Agenda (data_agenda, ora_agenda, Paziente, Notes) VALUES (?, ?, ?, ?)"),
                {f::dateToDb(day), hour, dettaglio, motivo});
         id = db.lastInsertId();
     });

@@ -60,6 +60,8 @@ Assegna_appuntamento::Assegna_appuntamento(QWidget *parent, const QString &giorn
     ui::enterComeTab(m_dettaglio);
     ui::enterComeTab(m_fasce);
     ui::enterComeTab(m_motivo);
+    ui::coloraFocus(m_dettaglio);
+    ui::coloraFocus(m_motivo);
     // A double-click takes a slot out of the list.
     connect(m_fasce, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { delete item; });
     // Reasons are kept in lower case, completed from the list as they are typed.

@@ -63,8 +63,10 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     auto *appGrid = new QGridLayout(appuntamento);
     m_dataApp = casella(appuntamento, QStringLiteral("Text2(0)"));
     m_oraApp = casella(appuntamento, QStringLiteral("Text2(1)"));
-    auto *pick5 = pulsantePicker(appuntamento, QStringLiteral("cmdData(5)"), QStringLiteral("Data Appuntamento"));
-    auto *clock1 = pulsantePicker(appuntamento, QStringLiteral("cmdOra(1)"), QStringLiteral("Ora Appuntamento"));
+    auto *pick5 =
+        pulsantePicker(appuntamento, QStringLiteral("cmdData(5)"), QStringLiteral("Data Appuntamento"));
+    auto *clock1 =
+        pulsantePicker(appuntamento, QStringLiteral("cmdOra(1)"), QStringLiteral("Ora Appuntamento"));
     appGrid->addWidget(new QLabel(QStringLiteral("Data Appuntamento"), appuntamento), 0, 0);
     appGrid->addWidget(m_dataApp, 0, 1);
     appGrid->addWidget(pick5, 0, 2);
@@ -132,8 +134,9 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     m_lista = new ui::FlexGrid(elenco);
     m_lista->setObjectName(QStringLiteral("MSFlexGrid1"));
     m_lista->grid()->clear(6);
-    m_lista->grid()->setHeadings({QString(), QStringLiteral("Data"), QStringLiteral("Ora"), QStringLiteral("Nota"),
-                                  QStringLiteral("Attivo"), QStringLiteral("Id_Memo")});
+    m_lista->grid()->setHeadings({QString(), QStringLiteral("Data"), QStringLiteral("Ora"),
+                                  QStringLiteral("Nota"), QStringLiteral("Attivo"),
+                                  QStringLiteral("Id_Memo")});
     ui::grassetto_intestazione(m_lista);
     const int widths[6] = {400, 1300, 1300, 6600, 0, 0};
     for (int c = 0; c < 6; ++c)
@@ -183,8 +186,8 @@ void Memo_form::conferma()
     const QDate oggi = clock::adesso().date();
     const QDate avviso = data::fmt::parseDate(m_dataAvviso->text());
     if (avviso.isValid() && avviso < oggi) {
-        ui::MessageBox::information(this, kTitolo,
-                                    QStringLiteral("ATTENZIONE!! LA DATA SCELTA E' PRECEDENTE A QUELLA ODIERNA"));
+        ui::MessageBox::information(
+            this, kTitolo, QStringLiteral("ATTENZIONE!! LA DATA SCELTA E' PRECEDENTE A QUELLA ODIERNA"));
         return;
     }
     memo::Memo m;
@@ -208,7 +211,8 @@ void Memo_form::conferma()
     try {
         memo::nuovo_memo(data::Database::shared(), m);
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("IMPOSSIBILE SALVARE IL MEMO: ") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("IMPOSSIBILE SALVARE IL MEMO: ") + e.description());
         return;
     }
     accept();
@@ -253,7 +257,8 @@ void Memo_form::cancellaMemo()
     const int row = m_lista->row();
     if (row < 1)
         return;
-    if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CONFERMI LA CANCELLAZIONE? ") + QLatin1Char('\r'),
+    if (ui::MessageBox::question(this, kTitolo,
+                                 QStringLiteral("CONFERMI LA CANCELLAZIONE? ") + QLatin1Char('\r'),
                                  ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {

@@ -7,8 +7,7 @@
 
 namespace calendar {
 
-Mostra_testo_lungo::Mostra_testo_lungo(QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
+Mostra_testo_lungo::Mostra_testo_lungo(QWidget *owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Mostra_testo_lungo"));
     setWindowTitle(QStringLiteral("Espandi Testo"));

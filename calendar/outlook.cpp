@@ -126,7 +126,8 @@ void outlook::costruisci()
     connect(navButtons[2], &QPushButton::clicked, this, [this] { naviga(+1); });
     connect(navButtons[3], &QPushButton::clicked, this, &outlook::vaiAllaCorrente);
 
-    const QString headings[3] = {QStringLiteral("Da ora"), QStringLiteral("ad ora"), QStringLiteral("Giorno")};
+    const QString headings[3] = {QStringLiteral("Da ora"), QStringLiteral("ad ora"),
+                                 QStringLiteral("Giorno")};
     QLabel **labels[3] = {&m_daOra, &m_adOra, &m_giorno};
     const char *names[3] = {"lblDaOra", "lblAdOra", "lblGiorno"};
     x = 330;
@@ -155,7 +156,8 @@ void outlook::costruisci()
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->viewport()->installEventFilter(this);
     m_grid->viewport()->setMouseTracking(true);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &outlook::selezioneCambiata);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &outlook::selezioneCambiata);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuGriglia"));
@@ -506,7 +508,8 @@ void outlook::nuovoAppuntamento()
     QStringList fasce;
     for (int r : righeSelezionate())
         fasce << etichetta(r);
-    Assegna_appuntamento dialog(this, m_grid->textMatrix(0, m_far.x()).section(QLatin1Char('('), 1).left(10), fasce);
+    Assegna_appuntamento dialog(this, m_grid->textMatrix(0, m_far.x()).section(QLatin1Char('('), 1).left(10),
+                                fasce);
     if (dialog.exec() == QDialog::Accepted)
         mostraSettimana();
 }
@@ -548,9 +551,10 @@ bool outlook::stampaReport(const QString &layout, const QString &printFile,
     const QString printPath = data::appstate::dataFile(printFile);
     for (const QString &needed : {printPath, layoutPath})
         if (!QFile::exists(needed)) {
-            ui::MessageBox::critical(this, kTitolo,
-                                     QStringLiteral("IMPOSSIBILE STAMPARE: NELLA CARTELLA DATI MANCA IL FILE ") +
-                                         QFileInfo(needed).fileName());
+            ui::MessageBox::critical(
+                this, kTitolo,
+                QStringLiteral("IMPOSSIBILE STAMPARE: NELLA CARTELLA DATI MANCA IL FILE ") +
+                    QFileInfo(needed).fileName());
             return false;
         }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -603,7 +607,8 @@ void outlook::stampa_giorni(int col)
                  [this, col](const QString &path) {
                      QList<QStringList> rows;
                      for (int r = 1; r < kRows; ++r)
-                         rows << QStringList{m_grid->textMatrix(r, 0), stampa::testoGiorno(m_grid->textMatrix(r, col))};
+                         rows << QStringList{m_grid->textMatrix(r, 0),
+                                             stampa::testoGiorno(m_grid->textMatrix(r, col))};
                      stampa::salvaGiorno(path, m_grid->textMatrix(0, col), rows);
                  });
 }

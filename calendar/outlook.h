@@ -19,7 +19,6 @@ class FlexGrid;
 
 namespace calendar {
 
-
 // The weekly calendar `outlook` (caption "Calendario"): the week list `Combo1` with the buttons
 // `cmdConferma`, `cmdPrecedente`, `cmdSuccessiva`, `cmdCorrente`; the labels `lblDaOra`, `lblAdOra`,
 // `lblGiorno`; the grid `MSFlexGrid1` (8 x 52, row 0 the headings, column 0 the hours); the slider
@@ -72,7 +71,8 @@ private:
     QString etichetta(int row) const;
     QDate dataColonna(int col) const;
     QString testo(int row, int col) const;
-    bool stampaReport(const QString &layout, const QString &printFile, const std::function<void(const QString &)> &fill);
+    bool stampaReport(const QString &layout, const QString &printFile,
+                      const std::function<void(const QString &)> &fill);
 
     QComboBox *m_weeks;
     QLabel *m_daOra;

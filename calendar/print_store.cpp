@@ -6,8 +6,8 @@ namespace calendar::stampa {
 
 namespace {
 
-void riempi(const QString &path, const QString &fisso, const QVariantList &intestazioni, const QString &variabile,
-            const QList<QStringList> &rows)
+void riempi(const QString &path, const QString &fisso, const QVariantList &intestazioni,
+            const QString &variabile, const QList<QStringList> &rows)
 {
     data::Database db;
     db.open(path, false);
@@ -36,18 +36,20 @@ void salvaSettimana(const QString &path, const QStringList &headings, const QLis
     QVariantList fisso{QStringLiteral("Ora")};
     for (int i = 0; i < 7; ++i)
         fisso << headings.value(i);
-    riempi(path,
-           QStringLiteral("INSERT INTO fisso (Ora, Lunedi, Martedi, Mercoledi, Giovedi, Venerdi, Sabato, "
-                          "Domenica) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           fisso,
-           QStringLiteral("INSERT INTO variabile (Colonna0, Colonna1, Colonna2, Colonna3, Colonna4, Colonna5, "
-                          "Colonna6, Colonna7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           rows);
+    riempi(
+        path,
+        QStringLiteral("INSERT INTO fisso (Ora, Lunedi, Martedi, Mercoledi, Giovedi, Venerdi, Sabato, "
+                       "Domenica) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        fisso,
+        QStringLiteral("INSERT INTO variabile (Colonna0, Colonna1, Colonna2, Colonna3, Colonna4, Colonna5, "
+                       "Colonna6, Colonna7) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        rows);
 }
 
 void salvaGiorno(const QString &path, const QString &heading, const QList<QStringList> &rows)
 {
-    riempi(path, QStringLiteral("INSERT INTO fisso (Ora, Giorno) VALUES (?, ?)"), {QStringLiteral("Ora"), heading},
+    riempi(path, QStringLiteral("INSERT INTO fisso (Ora, Giorno) VALUES (?, ?)"),
+           {QStringLiteral("Ora"), heading},
            QStringLiteral("INSERT INTO variabile (Colonna0, Colonna1) VALUES (?, ?)"), rows);
 }
 

@@ -11,7 +11,8 @@
 
 namespace calendar {
 
-Stampa_Outlook::Stampa_Outlook(QWidget *parent, const QList<QDate> &giorni, const QDate &oggi) : QDialog(parent)
+Stampa_Outlook::Stampa_Outlook(QWidget *parent, const QList<QDate> &giorni, const QDate &oggi)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Stampa_Outlook"));
     setWindowTitle(QStringLiteral("Stampa Appuntamenti"));
@@ -19,8 +20,9 @@ Stampa_Outlook::Stampa_Outlook(QWidget *parent, const QList<QDate> &giorni, cons
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Seleziona il giorno"), this);
     auto *days = new QVBoxLayout(group);
-    const QString names[7] = {QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
-                              QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
+    const QString names[7] = {QStringLiteral("Lunedì"),    QStringLiteral("Martedì"),
+                              QStringLiteral("Mercoledì"), QStringLiteral("Giovedì"),
+                              QStringLiteral("Venerdì"),   QStringLiteral("Sabato"),
                               QStringLiteral("Domenica")};
     for (int i = 0; i < 7; ++i) {
         // Not grouped by Qt: ticking "Intera Settimana" must be able to leave every day unchosen.

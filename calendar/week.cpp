@@ -5,8 +5,8 @@ namespace calendar {
 namespace {
 
 const QString kGiorni[7] = {
-    QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
-    QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
+    QStringLiteral("Lunedì"),   QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
+    QStringLiteral("Giovedì"),  QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
     QStringLiteral("Domenica"),
 };
 
@@ -24,8 +24,9 @@ const QStringList &etichetteOre()
     static const QStringList labels = [] {
         QStringList out;
         for (int minutes = 8 * 60; minutes <= 20 * 60 + 30; minutes += 15)
-            out << QStringLiteral("%1.%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10,
-                                                                                          QLatin1Char('0'));
+            out << QStringLiteral("%1.%2")
+                       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
         return out;
     }();
     return labels;

@@ -135,7 +135,8 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
     ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
     // The calendar's print layouts, beside the print files they read.
     tarvio::initResources();
-    for (const QString &layout : {QStringLiteral("agenda_report.rpt"), QStringLiteral("agenda_report_giorno.rpt")}) {
+    for (const QString &layout :
+         {QStringLiteral("agenda_report.rpt"), QStringLiteral("agenda_report_giorno.rpt")}) {
         QFile shipped(QStringLiteral(":/reports/") + layout);
         ok = ok && shipped.open(QIODevice::ReadOnly) && writeText(dir.filePath(layout), shipped.readAll());
     }

@@ -83,7 +83,8 @@ double altezzaRiga(const QStringList &cells, const QFont &font, const Misure &m,
     return h + 2 * m.pad;
 }
 
-void disegnaRiga(QPainter &p, const QStringList &cells, double y, double h, const Misure &m, bool intestazione)
+void disegnaRiga(QPainter &p, const QStringList &cells, double y, double h, const Misure &m,
+                 bool intestazione)
 {
     for (int c = 0; c + 1 < m.x.size(); ++c) {
         const QRectF cell(m.x.at(c), y, m.x.at(c + 1) - m.x.at(c), h);
@@ -105,7 +106,8 @@ std::optional<Layout> leggiLayout(const QString &path, QString *error)
     };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fail(QStringLiteral("IMPOSSIBILE APRIRE IL MODELLO DI STAMPA %1").arg(QDir::toNativeSeparators(path)));
+        return fail(
+            QStringLiteral("IMPOSSIBILE APRIRE IL MODELLO DI STAMPA %1").arg(QDir::toNativeSeparators(path)));
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     QHash<QString, QString> values; // "section/key"
@@ -129,14 +131,15 @@ std::optional<Layout> leggiLayout(const QString &path, QString *error)
             return fail(QStringLiteral("MODELLO DI STAMPA %1 NON VALIDO (RIGA %2)")
                             .arg(QFileInfo(path).fileName())
                             .arg(lineNo));
-        values.insert(section + QLatin1Char('/') + line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+        values.insert(section + QLatin1Char('/') + line.left(eq).trimmed().toLower(),
+                      line.mid(eq + 1).trimmed());
     }
 
     Layout l;
     l.title = values.value(QStringLiteral("report/title"));
     const QString dataName = values.value(QStringLiteral("report/data"));
-    l.landscape = values.value(QStringLiteral("report/orientation")).compare(QLatin1String("landscape"),
-                                                                             Qt::CaseInsensitive) == 0;
+    l.landscape = values.value(QStringLiteral("report/orientation"))
+                      .compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0;
     bool ok = true;
     const QString size = values.value(QStringLiteral("report/font-size"));
     if (!size.isEmpty()) {
@@ -152,7 +155,8 @@ std::optional<Layout> leggiLayout(const QString &path, QString *error)
     for (const QString &w : elenco(values.value(QStringLiteral("detail/widths")))) {
         l.widths << w.toDouble(&ok);
         if (!ok || l.widths.last() < 0)
-            return fail(QStringLiteral("MODELLO DI STAMPA %1: LARGHEZZE NON VALIDE").arg(QFileInfo(path).fileName()));
+            return fail(
+                QStringLiteral("MODELLO DI STAMPA %1: LARGHEZZE NON VALIDE").arg(QFileInfo(path).fileName()));
     }
     if (dataName.isEmpty() || l.detailTable.isEmpty() || l.detailColumns.isEmpty() ||
         (!l.headingTable.isEmpty() && l.headingColumns.size() != l.detailColumns.size()))
@@ -177,7 +181,8 @@ std::optional<Report> carica(const QString &layoutPath, QString *error)
     } catch (const data::EngineError &e) {
         if (error)
             *error = e.number() == data::ErrFileNotFound
-                         ? QStringLiteral("IMPOSSIBILE TROVARE IL FILE %1").arg(QDir::toNativeSeparators(layout->dataFile))
+                         ? QStringLiteral("IMPOSSIBILE TROVARE IL FILE %1")
+                               .arg(QDir::toNativeSeparators(layout->dataFile))
                          : QStringLiteral("IMPOSSIBILE LEGGERE IL FILE %1: %2")
                                .arg(QDir::toNativeSeparators(layout->dataFile), e.description());
         return std::nullopt;
@@ -192,7 +197,8 @@ int disegna(const Report &report, QPrinter *printer)
         return 0;
     const Misure m = misure(report, printer);
     const double titleH = QFontMetricsF(m.titolo, printer).height() * 1.6;
-    const double headH = report.heading.isEmpty() ? 0 : altezzaRiga(report.heading, m.intestazione, m, printer);
+    const double headH =
+        report.heading.isEmpty() ? 0 : altezzaRiga(report.heading, m.intestazione, m, printer);
     const double room = std::max(1.0, m.area.height() - titleH - headH);
 
     // Pages first (so every page can say how many there are), then the painting.

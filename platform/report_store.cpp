@@ -29,7 +29,8 @@ QList<QStringList> leggiTabella(const QString &path, const QString &table, const
     {
         // The print files are always local SQLite files: their rows come back in the order they were
         // added by following the row number.
-        auto q = db.run(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QStringLiteral(", ")), table));
+        auto q = db.run(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
+                            .arg(quoted.join(QStringLiteral(", ")), table));
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < columns.size(); ++i)

@@ -11,7 +11,6 @@
 class QLabel;
 class QSystemTrayIcon;
 
-
 namespace platform {
 
 // The program's icon in the system tray and its notifications. Where the desktop has no tray the

@@ -46,9 +46,12 @@ void leggiNome()
 // files the folder already holds: only what is missing is added.
 bool creaArchivio(const QString &folder, QString *error)
 {
-    const QStringList keep = {QStringLiteral("nome.txt"), QStringLiteral("opzioni.ini"),
-                              QStringLiteral("Config.ini"), QStringLiteral("Agenda_Appuntamenti.mdb"),
-                              QStringLiteral("Agenda_Appuntamenti_giorno.mdb"), QStringLiteral("agenda_report.rpt"),
+    const QStringList keep = {QStringLiteral("nome.txt"),
+                              QStringLiteral("opzioni.ini"),
+                              QStringLiteral("Config.ini"),
+                              QStringLiteral("Agenda_Appuntamenti.mdb"),
+                              QStringLiteral("Agenda_Appuntamenti_giorno.mdb"),
+                              QStringLiteral("agenda_report.rpt"),
                               QStringLiteral("agenda_report_giorno.rpt")};
     QDir dir(folder);
     QStringList kept;

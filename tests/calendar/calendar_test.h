@@ -15,7 +15,8 @@ inline QPoint centro(ui::FlexGrid *g, int row, int col)
     return g->visualRect(g->grid()->index(row - 1, col)).center();
 }
 
-inline void mouse(QWidget *vp, QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons held)
+inline void mouse(QWidget *vp, QEvent::Type type, const QPoint &p, Qt::MouseButton button,
+                  Qt::MouseButtons held)
 {
     QMouseEvent e(type, QPointF(p), QPointF(vp->mapToGlobal(p)), button, held, Qt::NoModifier);
     QApplication::sendEvent(vp, &e);

@@ -40,15 +40,17 @@ void memo(const QDate &day, const QString &nota, const QDate &avviso, const QStr
           int attivo = -1)
 {
     data::Database::shared().run(
-        QStringLiteral("INSERT INTO Memo (Campo_Razione, Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, "
-                       "Avvisa_ora, Attivo) VALUES (1, ?, '09:00', ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO Memo (Campo_Razione, Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, "
+            "Avvisa_ora, Attivo) VALUES (1, ?, '09:00', ?, ?, ?, ?, ?)"),
         {data::fmt::dateToDb(day), nota, avvisami, data::fmt::dateToDb(avviso), ora, attivo});
 }
 
 QList<QVariantList> memos()
 {
-    auto q = data::Database::shared().run(QStringLiteral(
-        "SELECT Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, Avvisa_ora, Attivo FROM Memo ORDER BY Id_Memo"));
+    auto q = data::Database::shared().run(
+        QStringLiteral("SELECT Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, Avvisa_ora, Attivo "
+                       "FROM Memo ORDER BY Id_Memo"));
     QList<QVariantList> out;
     while (q.next()) {
         QVariantList row;
@@ -95,8 +97,10 @@ private slots:
         fissaOra(QDateTime(kOggi, QTime(14, 7)));
         Memo_form w;
         QVERIFY(test::showActive(&w));
-        const std::pair<const char *, const char *> dates[] = {
-            {"cmdData(4)", "Text1(0)"}, {"cmdData(5)", "Text2(0)"}, {"cmdData(18)", "Text3(0)"}, {"cmdData(19)", "Text3(1)"}};
+        const std::pair<const char *, const char *> dates[] = {{"cmdData(4)", "Text1(0)"},
+                                                               {"cmdData(5)", "Text2(0)"},
+                                                               {"cmdData(18)", "Text3(0)"},
+                                                               {"cmdData(19)", "Text3(1)"}};
         int day = 10;
         for (const auto &[button, box] : dates) {
             test::NextModal<ui::Date_Picker> picker([day](ui::Date_Picker *p) {
@@ -123,7 +127,8 @@ private slots:
         QTest::addColumn<QVariantList>("saved"); // empty: nothing saved
         const QString domanda = "ATTENZIONE NON HAI CLICCATO SU Avvisami il... E' QUESTA LA TUA INTENZIONE? ";
         QTest::newRow("remind") << true << QList<int>{} << kOggi.addDays(1) << QStringList{}
-                                << QVariantList{"2024-06-20", "16:30", "L'auto di Rossi", -1, "2024-06-06", "10:15", -1};
+                                << QVariantList{"2024-06-20", "16:30", "L'auto di Rossi", -1, "2024-06-06",
+                                                "10:15",      -1};
         QTest::newRow("no reminder, confirmed")
             << false << QList<int>{Msg::Yes} << kOggi << QStringList{domanda}
             << QVariantList{"2024-06-05", "10:15", "L'auto di Rossi", 0, "2024-06-05", "10:15", -1};
@@ -269,7 +274,8 @@ private slots:
         QWidget *shown = tray.tray()->finestraAvviso();
         QVERIFY(shown && shown->isVisible());
         QVERIFY(shown->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(test::child<QLabel>(shown, "titolo")->text(), QStringLiteral("Presta Attenzione al Messaggio!!"));
+        QCOMPARE(test::child<QLabel>(shown, "titolo")->text(),
+                 QStringLiteral("Presta Attenzione al Messaggio!!"));
         QCOMPARE(test::child<QLabel>(shown, "testo")->text(), expected);
         QVERIFY(!tray.pannello()); // "Pannello Ausiliare" off
         // The next poll of the same minute announces it again, in the same window.
@@ -291,7 +297,8 @@ private slots:
         QWidget *panel = tray.pannello();
         QVERIFY(panel && panel->isVisible());
         QCOMPARE(test::child<QLabel>(panel, "titolo")->text(), QStringLiteral("PRESTA ATTENZIONE!!!!!"));
-        QCOMPARE(test::child<QLabel>(panel, "testo")->text(), QStringLiteral("05/06/2024  08:30\nRinnovo assicurazione"));
+        QCOMPARE(test::child<QLabel>(panel, "testo")->text(),
+                 QStringLiteral("05/06/2024  08:30\nRinnovo assicurazione"));
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(0, 0, 192));
         QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QVERIFY(panel->screen()->availableGeometry().contains(panel->geometry()));
@@ -313,10 +320,11 @@ private slots:
         QVERIFY(tray.timer()->isActive());
         QVERIFY(Msg::shown().isEmpty());
         // The table back with a memo due: the next poll announces it.
-        data::Database::shared().run(QStringLiteral("CREATE TABLE Memo (Id_Memo INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                                    "Campo_Razione INTEGER, Data_Memo TEXT, Ora_Memo TEXT, Nota TEXT, "
-                                                    "Avvisami INTEGER, Avvisa_il_giorno TEXT, Avvisa_ora TEXT, "
-                                                    "Attivo INTEGER)"));
+        data::Database::shared().run(
+            QStringLiteral("CREATE TABLE Memo (Id_Memo INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "Campo_Razione INTEGER, Data_Memo TEXT, Ora_Memo TEXT, Nota TEXT, "
+                           "Avvisami INTEGER, Avvisa_il_giorno TEXT, Avvisa_ora TEXT, "
+                           "Attivo INTEGER)"));
         memo(kOggi, QStringLiteral("Di nuovo"), kOggi, QStringLiteral("10:15"));
         tray.cerca_systemtray();
         QVERIFY(tray.ultimoAvviso().endsWith(QStringLiteral("Di nuovo")));

@@ -40,10 +40,12 @@ void fissaOra(const QDateTime &now)
     calendar::clock::imposta([now] { return now; });
 }
 
-qint64 aggiungi(const QDate &d, const QString &ora, const QString &paziente, const QString &notes, qint64 indice = 0)
+qint64 aggiungi(const QDate &d, const QString &ora, const QString &paziente, const QString &notes,
+                qint64 indice = 0)
 {
     auto &db = data::Database::shared();
-    db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,?,?,?)"),
+    db.run(QStringLiteral(
+               "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,?,?,?)"),
            {data::fmt::dateToDb(d), ora, indice, paziente, notes});
     return db.lastInsertId();
 }
@@ -92,8 +94,8 @@ private slots:
         auto *weeks = test::child<QComboBox>(&w, "Combo1");
         QCOMPARE(weeks->currentIndex(), 7);
 
-        auto q = data::Database::shared().run(
-            QStringLiteral("SELECT data_agenda, ora_agenda, Paziente, Indice FROM Agenda ORDER BY ID_agenda"));
+        auto q = data::Database::shared().run(QStringLiteral(
+            "SELECT data_agenda, ora_agenda, Paziente, Indice FROM Agenda ORDER BY ID_agenda"));
         int contracts = 0;
         int checked = 0;
         while (q.next()) {
@@ -124,7 +126,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         fissaOra(QDateTime(kMercoledi, QTime(9, 5)));
         const QDate martedi = kMercoledi.addDays(-1);
-        aggiungi(martedi, QStringLiteral("15:30"), QStringLiteral("Neri Luca"), QStringLiteral("Fiat Uno XY999ZZ"), 7);
+        aggiungi(martedi, QStringLiteral("15:30"), QStringLiteral("Neri Luca"),
+                 QStringLiteral("Fiat Uno XY999ZZ"), 7);
         aggiungi(martedi, QStringLiteral("15:20"), QStringLiteral("Fuori griglia"), QString());
         outlook w;
         QVERIFY(test::showActive(&w));
@@ -154,8 +157,8 @@ private slots:
         QCOMPARE(giorno, QStringLiteral("04/06/2024"));
         QCOMPARE(fasce, (QStringList{"15.15", "15.30", "15.45"}));
         QCOMPARE(oreDelGiorno(martedi), (QStringList{"15:15", "15:20", "15:30", "15:30", "15:45"}));
-        const auto reason = data::Database::shared().scalar(
-            QStringLiteral("SELECT Notes FROM Agenda WHERE Paziente = 'Cliente Prova' AND ora_agenda = '15:45'"));
+        const auto reason = data::Database::shared().scalar(QStringLiteral(
+            "SELECT Notes FROM Agenda WHERE Paziente = 'Cliente Prova' AND ora_agenda = '15:45'"));
         QCOMPARE(reason.toString(), QStringLiteral("consegna furgone"));
 
         QCOMPARE(testo(w, 30, 2), QStringLiteral("Cliente Prova\n"));
@@ -185,8 +188,10 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<int>("column");
         QTest::addColumn<QList<int>>("yellowRows");
-        QTest::newRow("wednesday 10:20") << QDateTime(kMercoledi, QTime(10, 20)) << 3 << QList<int>{9, 10, 11, 12};
-        QTest::newRow("saturday 20:10") << QDateTime(kMercoledi.addDays(3), QTime(20, 10)) << 6 << QList<int>{49, 50};
+        QTest::newRow("wednesday 10:20")
+            << QDateTime(kMercoledi, QTime(10, 20)) << 3 << QList<int>{9, 10, 11, 12};
+        QTest::newRow("saturday 20:10")
+            << QDateTime(kMercoledi.addDays(3), QTime(20, 10)) << 6 << QList<int>{49, 50};
         QTest::newRow("monday 07:30") << QDateTime(kMercoledi.addDays(-2), QTime(7, 30)) << 1 << QList<int>{};
         QTest::newRow("sunday") << QDateTime(kMercoledi.addDays(4), QTime(10, 20)) << 0 << QList<int>{};
     }
@@ -204,8 +209,9 @@ private slots:
         for (int r = 1; r < calendar::kRows; ++r)
             for (int c = 0; c < calendar::kCols; ++c) {
                 const QColor bg = sfondo(w, r, c);
-                QColor expected = c == 6 ? QColor(224, 224, 224) : c == 7 ? QColor(192, 192, 192)
-                                                                          : w.palette().color(QPalette::Window);
+                QColor expected = c == 6   ? QColor(224, 224, 224)
+                                  : c == 7 ? QColor(192, 192, 192)
+                                           : w.palette().color(QPalette::Window);
                 if (c == 0)
                     expected = QColor();
                 if (c == column && c > 0)
@@ -273,7 +279,8 @@ private slots:
 
         test::NextModal<calendar::Assegna_appuntamento> dialog;
         w.findChild<QAction *>(QStringLiteral("mnuNuovo"))->trigger();
-        QCOMPARE(Msg::shownTexts(), QStringList{QStringLiteral("ATTENZIONE!!!\rDEVI SELEZIONARE DALL'ALTO VERSO IL BASSO")});
+        QCOMPARE(Msg::shownTexts(),
+                 QStringList{QStringLiteral("ATTENZIONE!!!\rDEVI SELEZIONARE DALL'ALTO VERSO IL BASSO")});
         QCOMPARE(Msg::shown().first().title, QStringLiteral("SELEZIONE CELLE"));
         QCOMPARE(oreDelGiorno(kMercoledi).size(), 3);
     }
@@ -283,7 +290,8 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
-        aggiungi(kMercoledi, QStringLiteral("15:30"), QStringLiteral("Rossi"), QStringLiteral("Fiat Panda AB123CD"), 3);
+        aggiungi(kMercoledi, QStringLiteral("15:30"), QStringLiteral("Rossi"),
+                 QStringLiteral("Fiat Panda AB123CD"), 3);
         outlook w;
         QVERIFY(test::showActive(&w));
         auto hover = [&](int row, int col) {
@@ -305,7 +313,8 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
         for (const char *h : {"09:00", "09:15", "09:30"})
-            aggiungi(kMercoledi.addDays(1), QString::fromLatin1(h), QStringLiteral("Gialli"), QStringLiteral("x"));
+            aggiungi(kMercoledi.addDays(1), QString::fromLatin1(h), QStringLiteral("Gialli"),
+                     QStringLiteral("x"));
         outlook w;
         QVERIFY(test::showActive(&w));
         QCOMPARE(w.griglia()->rowSpan(4, 4), 1);
@@ -400,9 +409,8 @@ private slots:
         main.button(9)->click();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
 
-        test::NextModal<calendar::Memo_form> memo([](calendar::Memo_form *m) {
-            QCOMPARE(m->windowTitle(), QStringLiteral("Memo"));
-        });
+        test::NextModal<calendar::Memo_form> memo(
+            [](calendar::Memo_form *m) { QCOMPARE(m->windowTitle(), QStringLiteral("Memo")); });
         main.button(7)->click();
         QVERIFY(memo.seen());
         Msg::setNextAnswers({Msg::Yes});

@@ -30,7 +30,8 @@ const QDate kLunedi(2024, 6, 3);
 void aggiungi(const QDate &d, const QString &ora, const QString &paziente, const QString &notes = QString())
 {
     data::Database::shared().run(
-        QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,0,?,?)"),
+        QStringLiteral(
+            "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,0,?,?)"),
         {data::fmt::dateToDb(d), ora, paziente, notes});
 }
 
@@ -117,7 +118,8 @@ private slots:
             // Nothing chosen: "Conferma" says so and the dialog stays.
             d.show();
             conferma->click();
-            QCOMPARE(Msg::shownTexts(), QStringList{QStringLiteral("SCEGLI UN GIORNO OPPURE L'INTERA SETTIMANA")});
+            QCOMPARE(Msg::shownTexts(),
+                     QStringList{QStringLiteral("SCEGLI UN GIORNO OPPURE L'INTERA SETTIMANA")});
             QVERIFY(d.isVisible());
             QCOMPARE(d.result(), 0);
         }
@@ -137,14 +139,17 @@ private slots:
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         calendar::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
-        aggiungi(kLunedi, QStringLiteral("09:00"), QStringLiteral("Rossi Mario"), QStringLiteral("Fiat Panda"));
-        aggiungi(kLunedi.addDays(2), QStringLiteral("15:30"), QStringLiteral("Verdi Anna"), QStringLiteral("Ypsilon"));
+        aggiungi(kLunedi, QStringLiteral("09:00"), QStringLiteral("Rossi Mario"),
+                 QStringLiteral("Fiat Panda"));
+        aggiungi(kLunedi.addDays(2), QStringLiteral("15:30"), QStringLiteral("Verdi Anna"),
+                 QStringLiteral("Ypsilon"));
         aggiungi(kLunedi.addDays(6), QStringLiteral("20:30"), QStringLiteral("Gallo Ugo"));
         outlook w;
         QVERIFY(test::showActive(&w));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("settimana.pdf"));
-        QVERIFY(stampa(w, [](Stampa_Outlook *d) { test::child<QCheckBox>(d, "Check1")->click(); }, pdf));
+        QVERIFY(stampa(
+            w, [](Stampa_Outlook *d) { test::child<QCheckBox>(d, "Check1")->click(); }, pdf));
         QVERIFY(Msg::shown().isEmpty());
 
         const QString printFile = env.dataFile(QStringLiteral("Agenda_Appuntamenti.mdb"));
@@ -160,14 +165,16 @@ private slots:
         QCOMPARE(head.first().at(7), QStringLiteral("Domenica (09/06/2024)"));
 
         const QString text = pdfText(pdf);
-        for (const char *expected : {"Appuntamenti della settimana", "Lunedì (03/06/2024)", "Domenica (09/06/2024)",
-                                     "Rossi Mario", "Verdi Anna", "Gallo Ugo", "15.30", "20.30"})
+        for (const char *expected :
+             {"Appuntamenti della settimana", "Lunedì (03/06/2024)", "Domenica (09/06/2024)", "Rossi Mario",
+              "Verdi Anna", "Gallo Ugo", "15.30", "20.30"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
         // A second print replaces the first one's rows.
         aggiungi(kLunedi.addDays(1), QStringLiteral("11:00"), QStringLiteral("Nuovo Cliente"));
         test::child<QPushButton>(&w, "cmdConferma")->click();
-        QVERIFY(stampa(w, [](Stampa_Outlook *d) { test::child<QCheckBox>(d, "Check1")->click(); }, pdf));
+        QVERIFY(stampa(
+            w, [](Stampa_Outlook *d) { test::child<QCheckBox>(d, "Check1")->click(); }, pdf));
         const auto again = righe(printFile, QStringLiteral("variabile"), 8);
         QCOMPARE(again.size(), 51);
         QCOMPARE(again.at(12).at(2), QStringLiteral("Nuovo Cliente\n"));
@@ -181,16 +188,19 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         calendar::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
         const QDate martedi = kLunedi.addDays(1);
-        aggiungi(martedi, QStringLiteral("10:00"), QStringLiteral("Bianchi Luca"), QStringLiteral("Fiat Uno"));
+        aggiungi(martedi, QStringLiteral("10:00"), QStringLiteral("Bianchi Luca"),
+                 QStringLiteral("Fiat Uno"));
         for (int i = 0; i < 6; ++i)
-            aggiungi(martedi, QStringLiteral("16:00"), QStringLiteral("Cliente numero %1 con un nome lungo").arg(i));
+            aggiungi(martedi, QStringLiteral("16:00"),
+                     QStringLiteral("Cliente numero %1 con un nome lungo").arg(i));
         aggiungi(kLunedi.addDays(2), QStringLiteral("10:00"), QStringLiteral("Altro Giorno"));
         outlook w;
         QVERIFY(test::showActive(&w));
         test::child<QCheckBox>(&w, "chkMostraDettagli")->click(); // notes on a line of their own
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("giorno.pdf"));
-        QVERIFY(stampa(w, [](Stampa_Outlook *d) { test::child<QRadioButton>(d, "Option1(1)")->click(); }, pdf));
+        QVERIFY(stampa(
+            w, [](Stampa_Outlook *d) { test::child<QRadioButton>(d, "Option1(1)")->click(); }, pdf));
         QVERIFY(Msg::shown().isEmpty());
 
         const QString printFile = env.dataFile(QStringLiteral("Agenda_Appuntamenti_giorno.mdb"));
@@ -210,8 +220,8 @@ private slots:
                  (QList<QStringList>{{"Ora", "Martedì (04/06/2024)"}}));
 
         const QString text = pdfText(pdf);
-        for (const char *expected : {"Appuntamenti del giorno", "Martedì (04/06/2024)", "Bianchi Luca", "Fiat Uno",
-                                     "Cliente numero 0"})
+        for (const char *expected : {"Appuntamenti del giorno", "Martedì (04/06/2024)", "Bianchi Luca",
+                                     "Fiat Uno", "Cliente numero 0"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("Altro Giorno")));
     }
@@ -221,8 +231,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content"); // empty: the file is removed
         QTest::addColumn<QString>("message");
-        QTest::newRow("no layout") << "agenda_report.rpt" << QByteArray()
-                                   << "IMPOSSIBILE STAMPARE: NELLA CARTELLA DATI MANCA IL FILE agenda_report.rpt";
+        QTest::newRow("no layout")
+            << "agenda_report.rpt" << QByteArray()
+            << "IMPOSSIBILE STAMPARE: NELLA CARTELLA DATI MANCA IL FILE agenda_report.rpt";
         QTest::newRow("no print file") << "Agenda_Appuntamenti.mdb" << QByteArray()
                                        << "IMPOSSIBILE STAMPARE: NELLA CARTELLA DATI MANCA IL FILE "
                                           "Agenda_Appuntamenti.mdb";
@@ -232,7 +243,8 @@ private slots:
             << "agenda_report.rpt" << QByteArray("[detail]\ntable = variabile\ncolumns = Colonna0\n")
             << "MODELLO DI STAMPA agenda_report.rpt INCOMPLETO";
         QTest::newRow("print file that is no database")
-            << "Agenda_Appuntamenti.mdb" << QByteArray("questo non e' un archivio") << "IMPOSSIBILE PREPARARE LA STAMPA";
+            << "Agenda_Appuntamenti.mdb" << QByteArray("questo non e' un archivio")
+            << "IMPOSSIBILE PREPARARE LA STAMPA";
     }
     void missingOrBrokenFiles()
     {
@@ -248,7 +260,8 @@ private slots:
             f.write(content);
         }
         outlook w;
-        auto preview = test::answerModal<QPrintPreviewDialog>([](QPrintPreviewDialog *p) { p->reject(); }, 500);
+        auto preview =
+            test::answerModal<QPrintPreviewDialog>([](QPrintPreviewDialog *p) { p->reject(); }, 500);
         w.stampa_la_settimana();
         QVERIFY(!preview->answered());
         QCOMPARE(Msg::shown().size(), 1);

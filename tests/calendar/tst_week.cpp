@@ -71,7 +71,8 @@ private slots:
         QFETCH(QDate, monday);
         const QStringList items = elencoSettimane(today);
         QCOMPARE(items.size(), kWeekItems);
-        QCOMPARE(items.at(kCurrentWeekItem), monday.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("   Lunedì"));
+        QCOMPARE(items.at(kCurrentWeekItem),
+                 monday.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("   Lunedì"));
         QCOMPARE(lunediDellElenco(items.first()), monday.addDays(-49));
         QCOMPARE(lunediDellElenco(items.last()), monday.addDays(203));
         for (int i = 1; i < items.size(); ++i)
@@ -138,11 +139,16 @@ private slots:
         QTest::addColumn<QString>("below");
         QTest::addColumn<bool>("dettagli");
         QTest::addColumn<bool>("continued");
-        QTest::newRow("short names") << "Ugo" << "Bob" << false << false;
-        QTest::newRow("same short name") << "Ugo" << "Ugo" << false << true;
-        QTest::newRow("long names") << "Rossi Mario" << "Rossi Maria" << false << false;
-        QTest::newRow("details, same entry") << "Rossi Mario" << "Rossi Mario" << true << true;
-        QTest::newRow("details, other entry") << "Rossi Mario" << "Bianchi Ada" << true << false;
+        QTest::newRow("short names") << "Ugo"
+                                     << "Bob" << false << false;
+        QTest::newRow("same short name") << "Ugo"
+                                         << "Ugo" << false << true;
+        QTest::newRow("long names") << "Rossi Mario"
+                                    << "Rossi Maria" << false << false;
+        QTest::newRow("details, same entry") << "Rossi Mario"
+                                             << "Rossi Mario" << true << true;
+        QTest::newRow("details, other entry") << "Rossi Mario"
+                                              << "Bianchi Ada" << true << false;
     }
     void differentNeighboursAreNotContinuations()
     {

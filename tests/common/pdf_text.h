@@ -9,10 +9,11 @@
 inline QString pdfText(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!p.waitForStarted(10000)) {
-        QTest::qFail("pdftotext non trovato: installare il pacchetto poppler-utils (scripts/install-deps)", __FILE__,
-                     __LINE__);
+        QTest::qFail("pdftotext non trovato: installare il pacchetto poppler-utils (scripts/install-deps)",
+                     __FILE__, __LINE__);
         return QString();
     }
     p.waitForFinished(30000);

@@ -28,9 +28,11 @@ void datiDiProva(const QString &path, int rows)
         db.run(QStringLiteral("INSERT INTO testa VALUES ('Colonna Uno', 'Colonna Due', 'Colonna Tre')"));
         for (int i = 1; i <= rows; ++i)
             db.run(QStringLiteral("INSERT INTO righe VALUES (?, ?, ?)"),
-                   {QStringLiteral("riga%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("testo %1").arg(i),
-                    i % 10 == 0 ? QStringLiteral("una cella lunga che va a capo più volte nella sua colonna stretta")
-                                : QString()});
+                   {QStringLiteral("riga%1").arg(i, 3, 10, QLatin1Char('0')),
+                    QStringLiteral("testo %1").arg(i),
+                    i % 10 == 0
+                        ? QStringLiteral("una cella lunga che va a capo più volte nella sua colonna stretta")
+                        : QString()});
     });
     db.close();
 }
@@ -75,16 +77,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("layout");
         QTest::addColumn<QString>("error");
-        QTest::newRow("line without '='") << QByteArray("[report]\ndata = d.db\nsbagliata\n") << "NON VALIDO (RIGA 3)";
+        QTest::newRow("line without '='")
+            << QByteArray("[report]\ndata = d.db\nsbagliata\n") << "NON VALIDO (RIGA 3)";
         QTest::newRow("key before any section") << QByteArray("data = d.db\n") << "NON VALIDO (RIGA 1)";
         QTest::newRow("no data file") << QByteArray("[detail]\ntable = t\ncolumns = a\n") << "INCOMPLETO";
-        QTest::newRow("no detail columns") << QByteArray("[report]\ndata = d.db\n[detail]\ntable = t\n") << "INCOMPLETO";
+        QTest::newRow("no detail columns")
+            << QByteArray("[report]\ndata = d.db\n[detail]\ntable = t\n") << "INCOMPLETO";
         QTest::newRow("heading of another width")
-            << QByteArray("[report]\ndata = d.db\n[heading]\ntable = h\ncolumns = a, b\n[detail]\ntable = t\ncolumns = a\n")
+            << QByteArray("[report]\ndata = d.db\n[heading]\ntable = h\ncolumns = a, b\n[detail]\ntable = "
+                          "t\ncolumns = a\n")
             << "INCOMPLETO";
-        QTest::newRow("font size") << QByteArray("[report]\ndata = d.db\nfont-size = grande\n") << "DIMENSIONE";
+        QTest::newRow("font size") << QByteArray("[report]\ndata = d.db\nfont-size = grande\n")
+                                   << "DIMENSIONE";
         QTest::newRow("negative width")
-            << QByteArray("[report]\ndata = d.db\n[detail]\ntable = t\ncolumns = a\nwidths = -1\n") << "LARGHEZZE";
+            << QByteArray("[report]\ndata = d.db\n[detail]\ntable = t\ncolumns = a\nwidths = -1\n")
+            << "LARGHEZZE";
     }
     void refusesBadLayouts()
     {
@@ -106,7 +113,8 @@ private slots:
         QVERIFY(error.startsWith(QStringLiteral("IMPOSSIBILE APRIRE IL MODELLO DI STAMPA")));
         QVERIFY(scrivi(dir.filePath(QStringLiteral("r.rpt")), kLayout));
         QVERIFY(!carica(dir.filePath(QStringLiteral("r.rpt")), &error));
-        QVERIFY2(error.startsWith(QStringLiteral("IMPOSSIBILE TROVARE IL FILE")) && error.endsWith(QStringLiteral("dati.db")),
+        QVERIFY2(error.startsWith(QStringLiteral("IMPOSSIBILE TROVARE IL FILE")) &&
+                     error.endsWith(QStringLiteral("dati.db")),
                  qPrintable(error));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dati.db")))); // not made by looking
     }
@@ -124,7 +132,8 @@ private slots:
         QFETCH(QByteArray, detail);
         QTemporaryDir dir;
         datiDiProva(dir.filePath(QStringLiteral("dati.db")), 1);
-        QVERIFY(scrivi(dir.filePath(QStringLiteral("r.rpt")), "[report]\ndata = dati.db\n[detail]\n" + detail));
+        QVERIFY(
+            scrivi(dir.filePath(QStringLiteral("r.rpt")), "[report]\ndata = dati.db\n[detail]\n" + detail));
         QString error;
         QVERIFY(!carica(dir.filePath(QStringLiteral("r.rpt")), &error));
         QVERIFY2(error.contains(QStringLiteral("non valido")), qPrintable(error));
