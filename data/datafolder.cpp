@@ -133,6 +133,13 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
                                   QStringLiteral("Nome_Ditta"), business);
     ok = ok && dir.mkpath(QStringLiteral("Fotos")) && dir.mkpath(QStringLiteral("doc_file"));
     ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
+    // The calendar's print layouts, beside the print files they read.
+    tarvio::initResources();
+    for (const QString &layout :
+         {QStringLiteral("agenda_report.rpt"), QStringLiteral("agenda_report_giorno.rpt")}) {
+        QFile shipped(QStringLiteral(":/reports/") + layout);
+        ok = ok && shipped.open(QIODevice::ReadOnly) && writeText(dir.filePath(layout), shipped.readAll());
+    }
     if (!ok)
         return fail(QStringLiteral("Impossibile scrivere i file di impostazione in %1.").arg(dirPath));
     return true;

@@ -4,6 +4,7 @@
 #include "app/shell/riepilogo.h"
 #include "app/shell/wiring.h"
 #include "app/users/frm_login.h"
+#include "calendar/sys_tray_mio.h"
 #include "data/appstate.h"
 #include "data/database.h"
 #include "data/datafolder.h"
@@ -49,9 +50,13 @@ void leggiNome()
 // files the folder already holds: only what is missing is added.
 bool creaArchivio(const QString &folder, QString *error)
 {
-    const QStringList keep = {QStringLiteral("nome.txt"), QStringLiteral("opzioni.ini"),
-                              QStringLiteral("Config.ini"), QStringLiteral("Agenda_Appuntamenti.mdb"),
-                              QStringLiteral("Agenda_Appuntamenti_giorno.mdb")};
+    const QStringList keep = {QStringLiteral("nome.txt"),
+                              QStringLiteral("opzioni.ini"),
+                              QStringLiteral("Config.ini"),
+                              QStringLiteral("Agenda_Appuntamenti.mdb"),
+                              QStringLiteral("Agenda_Appuntamenti_giorno.mdb"),
+                              QStringLiteral("agenda_report.rpt"),
+                              QStringLiteral("agenda_report_giorno.rpt")};
     QDir dir(folder);
     QStringList kept;
     for (const QString &name : keep) {
@@ -220,6 +225,8 @@ int run(QApplication &app)
             wireMainWindow(*main);
             QObject::connect(main.get(), &MDIForm1::exitConfirmed, &app, &QApplication::quit);
             main->inizializza();
+            // The hidden tray window and its reminder poll live as long as the main window.
+            new calendar::sys_tray_mio(main.get());
             main->showMaximized();
         });
         login->show();

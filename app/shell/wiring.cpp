@@ -3,6 +3,8 @@
 #include "app/options/opzioni_form.h"
 #include "app/shell/mdi_form1.h"
 #include "app/users/utente.h"
+#include "calendar/memo_form.h"
+#include "calendar/outlook.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
 #include "deadlines/scadenze.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -101,6 +104,25 @@ void wireMainWindow(MDIForm1 &window)
         rental::Collega dialog(&window);
         dialog.setApriElencoContratti([&window] { window.button(3)->click(); });
         dialog.exec();
+    });
+    window.setOpener(7, [&window] {
+        calendar::Memo_form dialog(&window);
+        dialog.exec();
+    });
+    // "&Scadenze": the weekly calendar, a child window of the frame shown maximised; a second press
+    // brings the open one forward.
+    window.setOpener(9, [&window] {
+        window.openChild(QStringLiteral("outlook"), [&window]() -> QWidget * {
+            auto *calendario = new calendar::outlook(window.mdiArea());
+            QMetaObject::invokeMethod(
+                calendario,
+                [calendario] {
+                    if (auto *sub = qobject_cast<QMdiSubWindow *>(calendario->parentWidget()))
+                        sub->showMaximized();
+                },
+                Qt::QueuedConnection);
+            return calendario;
+        });
     });
     window.setOpener(11, [&window] {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -251,6 +251,12 @@ private slots:
                     seen << w->objectName();
                     QVERIFY(w->isMaximized());
                     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command2(5)"))->isEnabled());
+                    // The hidden tray window is there with its reminder poll running.
+                    auto *tray = w->findChild<QWidget *>(QStringLiteral("sys_tray_mio"));
+                    QVERIFY(tray && !tray->isVisible());
+                    auto *poll = tray->findChild<QTimer *>(QStringLiteral("Timer1"));
+                    QVERIFY(poll && poll->isActive());
+                    QCOMPARE(poll->interval(), 10000);
                     ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
                     w->findChild<QPushButton *>(QStringLiteral("Command2(10)"))->click();
                 } else if (w->objectName() == QLatin1String("riepilogo")) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+class Database;
+}
+
+// Every statement on the Memo table: the memo window and the tray reminder.
+namespace calendar::memo {
+
+struct Memo
+{
+    qint64 id = 0;
+    QDate data;
+    QString ora; // "HH:MM"
+    QString nota;
+    bool avvisami = false;
+    QDate avvisaIlGiorno;
+    QString avvisaOra; // "HH:MM"
+    bool attivo = true;
+};
+
+// nuovo_memo: one insert in a transaction (relation 1). Returns the new key.
+qint64 nuovo_memo(const data::Database &db, const Memo &m);
+
+// cerca: the memos dated from `from` to `to`, both days included, newest first.
+QList<Memo> cerca(const data::Database &db, const QDate &from, const QDate &to);
+
+// cancella_Memo.
+void cancella_Memo(const data::Database &db, qint64 id);
+
+// The first active memo asking to be reminded on `now`'s day during `now`'s minute.
+std::optional<Memo> promemoria(const data::Database &db, const QDateTime &now);
+
+// What the reminder says: "dd/mm/yyyy  hh:mm", a line break, then the note.
+QString testoPromemoria(const Memo &m);
+
+} // namespace calendar::memo

@@ -1,0 +1,422 @@
+// The weekly calendar window driven as the operator does: demo contracts' returns, hand-made entries
+// added and deleted, today's marks, navigation, hover tips, the locked grid and the detail window.
+#include "app/shell/mdi_form1.h"
+#include "app/shell/wiring.h"
+#include "calendar/assegna_appuntamento.h"
+#include "calendar/clock.h"
+#include "calendar/memo_form.h"
+#include "calendar/mostra_testo_lungo.h"
+#include "calendar/outlook.h"
+#include "data/database.h"
+#include "data/format.h"
+#include "tests/calendar/calendar_test.h"
+#include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
+#include "ui/messagebox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+using calendar::outlook;
+using namespace calendar_test;
+using Msg = ui::MessageBox;
+
+namespace {
+
+const QDate kMercoledi(2024, 6, 5); // week of Monday 3 June 2024
+
+void fissaOra(const QDateTime &now)
+{
+    calendar::clock::imposta([now] { return now; });
+}
+
+qint64 aggiungi(const QDate &d, const QString &ora, const QString &paziente, const QString &notes,
+                qint64 indice = 0)
+{
+    auto &db = data::Database::shared();
+    db.run(QStringLiteral(
+               "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,?,?,?)"),
+           {data::fmt::dateToDb(d), ora, indice, paziente, notes});
+    return db.lastInsertId();
+}
+
+QStringList oreDelGiorno(const QDate &d)
+{
+    auto q = data::Database::shared().run(
+        QStringLiteral("SELECT ora_agenda FROM Agenda WHERE data_agenda = ? ORDER BY ora_agenda, ID_agenda"),
+        {data::fmt::dateToDb(d)});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QColor sfondo(outlook &w, int row, int col)
+{
+    return w.griglia()->grid()->cellStyle(row - 1, col).background;
+}
+
+QString testo(outlook &w, int row, int col)
+{
+    return w.griglia()->textMatrix(row, col);
+}
+
+} // namespace
+
+class TestOutlook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        calendar::clock::imposta({});
+        Msg::clearShown();
+    }
+
+    // Every demo contract's agreed return and the demo's hand-made entry show in their cell of their week.
+    void demoEntriesShowInTheirWeek()
+    {
+        TestEnv env(true);
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        auto *weeks = test::child<QComboBox>(&w, "Combo1");
+        QCOMPARE(weeks->currentIndex(), 7);
+
+        auto q = data::Database::shared().run(QStringLiteral(
+            "SELECT data_agenda, ora_agenda, Paziente, Indice FROM Agenda ORDER BY ID_agenda"));
+        int contracts = 0;
+        int checked = 0;
+        while (q.next()) {
+            const QDate day = data::fmt::dateFromDb(q.value(0));
+            const QString who = q.value(2).toString();
+            if (q.value(3).toLongLong() > 0)
+                ++contracts;
+            const int item = weeks->findText(calendar::lunediDi(day).toString(QStringLiteral("dd/MM/yy")),
+                                             Qt::MatchStartsWith);
+            QVERIFY2(item >= 0, qPrintable(day.toString()));
+            weeks->setCurrentIndex(item);
+            test::child<QPushButton>(&w, "cmdConferma")->click();
+            const int row = calendar::rigaDellOra(q.value(1).toString());
+            QVERIFY(row > 0);
+            QVERIFY2(testo(w, row, day.dayOfWeek()).contains(who),
+                     qPrintable(who + QStringLiteral(" in ") + testo(w, row, day.dayOfWeek())));
+            ++checked;
+        }
+        QVERIFY(contracts > 0);
+        QVERIFY(checked > contracts); // the hand-made demo entry too
+    }
+
+    // A drag over 15.15-15.45 and "Nuovo Appuntamento" write one entry per slot (half past three
+    // included); "Cancella" removes exactly what the selected cells show.
+    void addThenDeleteByHand()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 5)));
+        const QDate martedi = kMercoledi.addDays(-1);
+        aggiungi(martedi, QStringLiteral("15:30"), QStringLiteral("Neri Luca"),
+                 QStringLiteral("Fiat Uno XY999ZZ"), 7);
+        aggiungi(martedi, QStringLiteral("15:20"), QStringLiteral("Fuori griglia"), QString());
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        QCOMPARE(testo(w, 31, 0), QStringLiteral("15.30"));
+        QCOMPARE(testo(w, 31, 2), QStringLiteral("Neri Luca\n"));
+
+        trascina(w.griglia(), 30, 2, 32, 2);
+        QCOMPARE(test::child<QLabel>(&w, "lblDaOra")->text(), QStringLiteral("15.15"));
+        QCOMPARE(test::child<QLabel>(&w, "lblAdOra")->text(), QStringLiteral("15.45"));
+        QCOMPARE(test::child<QLabel>(&w, "lblGiorno")->text(), QStringLiteral("04/06/2024"));
+
+        QStringList fasce;
+        QString giorno;
+        test::NextModal<calendar::Assegna_appuntamento> dialog([&](calendar::Assegna_appuntamento *d) {
+            giorno = test::child<QLabel>(d, "Label1")->text();
+            auto *list = test::child<QListWidget>(d, "List1");
+            for (int i = 0; i < list->count(); ++i)
+                fasce << list->item(i)->text();
+            QTest::keyClicks(test::child<QLineEdit>(d, "Text1"), QStringLiteral("Cliente Prova"));
+            auto *motivo = test::child<QComboBox>(d, "Combo1");
+            motivo->setFocus();
+            QTest::keyClicks(motivo->lineEdit(), QStringLiteral("Consegna FURGONE"));
+            test::child<QPushButton>(d, "cmdConferma")->click();
+        });
+        w.findChild<QAction *>(QStringLiteral("mnuNuovo"))->trigger();
+        QVERIFY(dialog.seen());
+        QCOMPARE(giorno, QStringLiteral("04/06/2024"));
+        QCOMPARE(fasce, (QStringList{"15.15", "15.30", "15.45"}));
+        QCOMPARE(oreDelGiorno(martedi), (QStringList{"15:15", "15:20", "15:30", "15:30", "15:45"}));
+        const auto reason = data::Database::shared().scalar(QStringLiteral(
+            "SELECT Notes FROM Agenda WHERE Paziente = 'Cliente Prova' AND ora_agenda = '15:45'"));
+        QCOMPARE(reason.toString(), QStringLiteral("consegna furgone"));
+
+        QCOMPARE(testo(w, 30, 2), QStringLiteral("Cliente Prova\n"));
+        QCOMPARE(testo(w, 31, 2), QStringLiteral("Neri Luca\nCliente Prova\n"));
+        QCOMPARE(sfondo(w, 30, 2), QColor(0, 0, 128));
+        QVERIFY(w.griglia()->cellBold(30, 2));
+        QCOMPARE(sfondo(w, 32, 2), QColor(0, 0, 128)); // under a cell that reads otherwise
+        QCOMPARE(sfondo(w, 33, 2), w.palette().color(QPalette::Window));
+
+        // 15.30 and 15.45: a "No" keeps everything, a "Yes" removes both entries of 15.30 and the one
+        // of 15.45, and nothing else.
+        trascina(w.griglia(), 31, 2, 32, 2);
+        Msg::setNextAnswers({Msg::No});
+        w.findChild<QAction *>(QStringLiteral("mnuCancella"))->trigger();
+        QCOMPARE(Msg::shownTexts(), QStringList{QStringLiteral("CONFERMI LA CANCELLAZIONE ? ")});
+        QCOMPARE(oreDelGiorno(martedi).size(), 5);
+        Msg::setNextAnswers({Msg::Yes});
+        w.findChild<QAction *>(QStringLiteral("mnuCancella"))->trigger();
+        QCOMPARE(oreDelGiorno(martedi), (QStringList{"15:15", "15:20"}));
+        QCOMPARE(testo(w, 30, 2), QStringLiteral("Cliente Prova\n"));
+        QVERIFY(testo(w, 31, 2).isEmpty());
+        QVERIFY(testo(w, 32, 2).isEmpty());
+    }
+
+    void todaysMarks_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<int>>("yellowRows");
+        QTest::newRow("wednesday 10:20")
+            << QDateTime(kMercoledi, QTime(10, 20)) << 3 << QList<int>{9, 10, 11, 12};
+        QTest::newRow("saturday 20:10")
+            << QDateTime(kMercoledi.addDays(3), QTime(20, 10)) << 6 << QList<int>{49, 50};
+        QTest::newRow("monday 07:30") << QDateTime(kMercoledi.addDays(-2), QTime(7, 30)) << 1 << QList<int>{};
+        QTest::newRow("sunday") << QDateTime(kMercoledi.addDays(4), QTime(10, 20)) << 0 << QList<int>{};
+    }
+    void todaysMarks()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, column);
+        QFETCH(QList<int>, yellowRows);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(now);
+        aggiungi(now.date(), QStringLiteral("10:30"), QStringLiteral("Entry"), QString());
+        outlook w;
+        const QColor verde(192, 255, 192), giallo(255, 255, 192);
+        for (int r = 1; r < calendar::kRows; ++r)
+            for (int c = 0; c < calendar::kCols; ++c) {
+                const QColor bg = sfondo(w, r, c);
+                QColor expected = c == 6   ? QColor(224, 224, 224)
+                                  : c == 7 ? QColor(192, 192, 192)
+                                           : w.palette().color(QPalette::Window);
+                if (c == 0)
+                    expected = QColor();
+                if (c == column && c > 0)
+                    expected = verde;
+                if (yellowRows.contains(r))
+                    expected = giallo;
+                if (r == 11 && c == now.date().dayOfWeek())
+                    expected = QColor(0, 0, 128); // the entry itself
+                QVERIFY2(bg == expected, qPrintable(QStringLiteral("riga %1 colonna %2: %3 invece di %4")
+                                                        .arg(r)
+                                                        .arg(c)
+                                                        .arg(bg.name(), expected.name())));
+            }
+    }
+
+    void navigation()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
+        outlook w;
+        auto *weeks = test::child<QComboBox>(&w, "Combo1");
+        auto heading = [&] { return testo(w, 0, 1); };
+        QCOMPARE(heading(), QStringLiteral("Lunedì (03/06/2024)"));
+        test::child<QPushButton>(&w, "cmdSuccessiva")->click();
+        QCOMPARE(weeks->currentIndex(), 8);
+        QCOMPARE(heading(), QStringLiteral("Lunedì (10/06/2024)"));
+        weeks->setCurrentIndex(36);
+        test::child<QPushButton>(&w, "cmdConferma")->click();
+        const QString last = heading();
+        test::child<QPushButton>(&w, "cmdSuccessiva")->click();
+        QCOMPARE(weeks->currentIndex(), 36);
+        QCOMPARE(heading(), last);
+        test::child<QPushButton>(&w, "cmdCorrente")->click();
+        QCOMPARE(weeks->currentIndex(), 7);
+        QCOMPARE(heading(), QStringLiteral("Lunedì (03/06/2024)"));
+        weeks->setCurrentIndex(0);
+        test::child<QPushButton>(&w, "cmdConferma")->click();
+        QCOMPARE(heading(), QStringLiteral("Lunedì (15/04/2024)"));
+        test::child<QPushButton>(&w, "cmdPrecedente")->click();
+        QCOMPARE(weeks->currentIndex(), 0);
+        QCOMPARE(heading(), QStringLiteral("Lunedì (15/04/2024)"));
+        QCOMPARE(weeks->count(), 37);
+    }
+
+    // Dragged upward: "ad ora" stays, "Cancella" does nothing, the new-entry dialog warns and closes.
+    void upwardSelection()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
+        for (const char *h : {"12:00", "12:15", "12:30"})
+            aggiungi(kMercoledi, QString::fromLatin1(h), QStringLiteral("Bianchi"), QString());
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        // The press on 12.30 is a selection of one row; pulling it up to 12.00 leaves "ad ora" there.
+        trascina(w.griglia(), 19, 3, 17, 3);
+        QCOMPARE(test::child<QLabel>(&w, "lblDaOra")->text(), QStringLiteral("12.30"));
+        QCOMPARE(test::child<QLabel>(&w, "lblAdOra")->text(), QStringLiteral("12.30"));
+        QCOMPARE(w.fineSelezione(), QPoint(3, 17));
+        Msg::setNextAnswers({Msg::Yes});
+        w.findChild<QAction *>(QStringLiteral("mnuCancella"))->trigger();
+        QVERIFY(Msg::shown().isEmpty());
+        QCOMPARE(oreDelGiorno(kMercoledi).size(), 3);
+
+        test::NextModal<calendar::Assegna_appuntamento> dialog;
+        w.findChild<QAction *>(QStringLiteral("mnuNuovo"))->trigger();
+        QCOMPARE(Msg::shownTexts(),
+                 QStringList{QStringLiteral("ATTENZIONE!!!\rDEVI SELEZIONARE DALL'ALTO VERSO IL BASSO")});
+        QCOMPARE(Msg::shown().first().title, QStringLiteral("SELEZIONE CELLE"));
+        QCOMPARE(oreDelGiorno(kMercoledi).size(), 3);
+    }
+
+    void hoverTip()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
+        aggiungi(kMercoledi, QStringLiteral("15:30"), QStringLiteral("Rossi"),
+                 QStringLiteral("Fiat Panda AB123CD"), 3);
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        auto hover = [&](int row, int col) {
+            QWidget *vp = w.griglia()->viewport();
+            const QPoint p = centro(w.griglia(), row, col);
+            QHelpEvent e(QEvent::ToolTip, p, vp->mapToGlobal(p));
+            QApplication::sendEvent(vp, &e);
+            return w.griglia()->toolTip();
+        };
+        QCOMPARE(hover(31, 3), QStringLiteral("Motivo: FIAT PANDA AB123CD"));
+        QCOMPARE(hover(20, 4), QStringLiteral("Motivo: FIAT PANDA AB123CD")); // nothing there: as it was
+    }
+
+    // With "Abilita modifiche" unticked the three slots of an entry stand as one cell and a selection
+    // over them warns once per filled cell.
+    void lockedGrid()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
+        for (const char *h : {"09:00", "09:15", "09:30"})
+            aggiungi(kMercoledi.addDays(1), QString::fromLatin1(h), QStringLiteral("Gialli"),
+                     QStringLiteral("x"));
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        QCOMPARE(w.griglia()->rowSpan(4, 4), 1);
+        clic(w.griglia(), 1, 1);
+        QVERIFY(Msg::shown().isEmpty());
+        test::child<QCheckBox>(&w, "chkAbilita")->click();
+        QCOMPARE(w.griglia()->rowSpan(4, 4), 3);
+        QCOMPARE(w.griglia()->grid()->columnAlignment(4), Qt::Alignment(Qt::AlignCenter));
+        trascina(w.griglia(), 5, 4, 8, 4);
+        QTRY_COMPARE(Msg::shown().size(), 3);
+        for (const auto &m : Msg::shown()) {
+            QCOMPARE(m.text, QStringLiteral("Attenzione! Cella assegnata a Gialli\n"));
+            QCOMPARE(m.title, QStringLiteral("Assegnazioe NON consentita"));
+        }
+    }
+
+    void doubleClicks()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 0)));
+        aggiungi(kMercoledi, QStringLiteral("11:00"), QStringLiteral("Rosa Anna"), QStringLiteral("Ritiro"));
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        auto *dettagli = test::child<QCheckBox>(&w, "chkDettagli");
+        test::child<QCheckBox>(&w, "chkMostraDettagli")->click();
+        QVERIFY(test::child<QSlider>(&w, "Slider1")->isEnabled());
+        QCOMPARE(testo(w, 13, 3), QStringLiteral("11.00)Rosa Anna\n          (Ritiro)"));
+
+        dettagli->setChecked(true);
+        doppioClic(w.griglia(), 13, 3);
+        QTRY_VERIFY(w.dettaglio() && w.dettaglio()->isVisible());
+        QCOMPARE(w.dettaglio()->windowTitle(), QStringLiteral("Espandi Testo"));
+        QCOMPARE(w.dettaglio()->ora(), QStringLiteral("11.00"));
+        QCOMPARE(w.dettaglio()->data(), QStringLiteral("05/06/2024"));
+        QCOMPARE(w.dettaglio()->testo(), testo(w, 13, 3));
+        QVERIFY(w.dettaglio()->windowFlags() & Qt::WindowStaysOnTopHint);
+
+        // Ticked, on an empty cell: only the detail window closes.
+        doppioClic(w.griglia(), 20, 3);
+        QTRY_VERIFY(!w.dettaglio() || !w.dettaglio()->isVisible());
+
+        // Unticked, on an empty cell: the new-entry dialog for that slot.
+        dettagli->setChecked(false);
+        QStringList fasce;
+        test::NextModal<calendar::Assegna_appuntamento> dialog([&](calendar::Assegna_appuntamento *d) {
+            auto *list = test::child<QListWidget>(d, "List1");
+            for (int i = 0; i < list->count(); ++i)
+                fasce << list->item(i)->text();
+        });
+        doppioClic(w.griglia(), 20, 3);
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(fasce, QStringList{QStringLiteral("12.45")});
+    }
+
+    void resizing()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        const QSize design = w.size();
+        auto *grid = w.griglia();
+        auto *chiudi = test::child<QPushButton>(&w, "cmdChiudi");
+        auto *weeks = test::child<QComboBox>(&w, "Combo1");
+        const QRect gridBefore = grid->geometry();
+        const QPoint chiudiBefore = chiudi->mapTo(&w, QPoint(0, 0));
+        const QPoint weeksBefore = weeks->mapTo(&w, QPoint(0, 0));
+        w.resize(design + QSize(200, 100));
+        QTRY_COMPARE(w.size(), design + QSize(200, 100));
+        QTRY_COMPARE(grid->size(), gridBefore.size() + QSize(200, 100));
+        QCOMPARE(chiudi->mapTo(&w, QPoint(0, 0)), chiudiBefore + QPoint(200, 100));
+        QCOMPARE(weeks->mapTo(&w, QPoint(0, 0)), weeksBefore);
+        w.resize(design - QSize(100, 100));
+        QTRY_COMPARE(w.size(), design);
+    }
+
+    void toolbarOpensCalendarAndMemos()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        app::shell::MDIForm1 main;
+        app::shell::wireMainWindow(main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.button(9)->click();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow *sub = main.mdiArea()->subWindowList().first();
+        QCOMPARE(sub->widget()->objectName(), QStringLiteral("outlook"));
+        QCOMPARE(sub->widget()->windowTitle(), QStringLiteral("Calendario"));
+        QTRY_VERIFY(sub->isMaximized());
+        main.button(9)->click();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+
+        test::NextModal<calendar::Memo_form> memo(
+            [](calendar::Memo_form *m) { QCOMPARE(m->windowTitle(), QStringLiteral("Memo")); });
+        main.button(7)->click();
+        QVERIFY(memo.seen());
+        Msg::setNextAnswers({Msg::Yes});
+        main.close();
+    }
+};
+
+QTEST_MAIN(TestOutlook)
+#include "tst_outlook.moc"
