@@ -73,23 +73,44 @@ bool ibanAmmette(const QString &sofar, QChar ch)
     return true;
 }
 
+// The file carries Latin-1 texts only: anything else is refused as it is typed, with a word why,
+// instead of a schema complaint at creation time.
+bool fuoriLatin1(QWidget *box, QChar c)
+{
+    if (c.unicode() <= 0xFF)
+        return false;
+    ui::MessageBox::warning(box ? box->window() : nullptr, QStringLiteral("Fattura Elettronica"),
+                            QStringLiteral("CARATTERE NON AMMESSO NELLA FATTURA ELETTRONICA: \"%1\"\n"
+                                           "Il file accetta solo le lettere e i segni dell'alfabeto latino "
+                                           "(Latin-1).")
+                                .arg(c.isSurrogate() ? QStringLiteral("?") : QString(c)));
+    return true;
+}
+
 // The key rule of a box of the editor, from its Regola flags.
-ui::RegolaTasti regolaTasti(int regola)
+ui::RegolaTasti regolaTasti(int regola, QWidget *box)
 {
     if (regola & SoloCifre)
         return ui::regole::cifre();
     if (regola & Formato)
         return ui::regole::cifre(QStringLiteral("/"));
     const ui::RegolaTasti importo = ui::regole::importo({ui::PuntoImporto::Accetta, false, {}});
-    return [regola, importo](const ui::Digitato &d) -> QChar {
+    return [regola, importo, box](const ui::Digitato &d) -> QChar {
         QChar c = d.carattere;
+        if (fuoriLatin1(box, c))
+            return {};
         if ((regola & Importo) && importo(d).isNull())
             return {};
         if ((regola & Iban) && !ibanAmmette(d.testo, c))
             return {};
         if ((regola & Principale) && c == QLatin1Char('.'))
             c = QLatin1Char(',');
-        return regola & (Principale | Maiuscolo) ? c.toUpper() : c;
+        // One character for one, and never out of Latin-1 ("ß" stays "ß", "ÿ" stays "ÿ").
+        if (regola & (Principale | Maiuscolo)) {
+            const QChar su = c.toUpper();
+            return su.unicode() <= 0xFF ? su : c;
+        }
+        return c;
     };
 }
 
@@ -266,7 +287,10 @@ void FatturaElettronica::collega()
     connect(m_c.modalita, &QComboBox::currentIndexChanged, this, [this](int) {
         mostraIban(codici::codiceDaVoce(m_c.modalita->currentText()) == codici::kModalitaBonifico);
     });
-    connect(m_c.addebitoBollo, &QComboBox::currentIndexChanged, this, [this](int) { sposta_in_totale(); });
+    // Choosing who bears the stamp changes the amount due only: it does not undo a stamp the operator
+    // ticked or unticked by hand.
+    connect(m_c.addebitoBollo, &QComboBox::currentIndexChanged, this,
+            [this](int) { aggiornaImportoDaBollo(); });
     connect(m_c.bollo, &QCheckBox::toggled, this, [this](bool) {
         aggiornaBolloVisibile();
         aggiornaImportoDaBollo();
@@ -384,7 +408,7 @@ void FatturaElettronica::regoleTastiera()
             w->installEventFilter(this);
             ui::coloraFocus(w, kGialloFocus);
             if (const int regola = w->property(kRegola).toInt())
-                ui::filtraTasti(w, regolaTasti(regola));
+                ui::filtraTasti(w, regolaTasti(regola, w));
         }
     }
     // "Importo" rests on light green, and goes back to it.
@@ -486,10 +510,7 @@ void FatturaElettronica::focusSuCampoPrincipale()
 
 void FatturaElettronica::aliquotaConFocus()
 {
-    if (m_c.bollo->isChecked()) {
-        m_c.aliquota->setText(QStringLiteral("0.00"));
-        return;
-    }
+    // The stamp does not decide the rate: an invoice with a stamp may still have lines with VAT.
     if (regimeForfettario()) {
         m_c.aliquota->setText(QStringLiteral("0.00"));
         return;
