@@ -25,7 +25,7 @@ struct RigaGriglia
     // The unit value with every decimal it has (full stop, up to eight) when the cell shows it
     // rounded ("Scorpora Iva" on a quantity above 1): the file carries this one. Empty when the cell
     // holds the whole value.
-    QString valoreUnitarioEsatto;
+    QString valoreUnitarioEsatto = {};
 
     bool operator==(const RigaGriglia &) const = default;
 };
