@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <limits>
+
 namespace invoicing {
 
 namespace {
@@ -161,11 +163,14 @@ FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
         move(mw->mapToGlobal(QPoint(0, y)));
     }
 
-    // Opening: issuer row, the two counters, the rate menu.
+    // Opening: issuer row, the two counters (made when missing), the rate menu.
     leggi_ditta();
+    prepara_contatori_fattura();
     m_c.progressivo->setText(leggi_ini());
     m_c.numeroDocumento->setText(leggi_Num_fattura());
     cerca_Aliquote();
+    // What the window holds before the operator types anything: closing it then asks nothing.
+    m_salvata = daEditor(*this);
 }
 
 FatturaElettronica::~FatturaElettronica() = default;
@@ -175,8 +180,15 @@ void FatturaElettronica::impostaDefault()
     auto *g = m_c.griglia;
     g->setCols(6);
     g->setRows(1);
+    // The grid's own heading row, so that each heading stands over its column.
+    const QStringList intestazioni{QString(),
+                                   QStringLiteral("Descrizione bene/servizio"),
+                                   QStringLiteral("Quantità"),
+                                   QStringLiteral("Val. unit."),
+                                   QStringLiteral("Val. Tot."),
+                                   QStringLiteral("Iva%")};
     for (int col = 0; col < 6; ++col)
-        g->grid()->setHeading(col, QString());
+        g->grid()->setHeading(col, intestazioni.at(col));
     static const int widths[] = {150, 5200, 1000, 1200, 1200, 800};
     for (int col = 0; col < 6; ++col)
         g->setColWidthTwips(col, widths[col]);
@@ -194,6 +206,11 @@ void FatturaElettronica::impostaDefault()
     riempiLista(m_c.condizioni, codici::condizioniPagamento());
     riempiLista(m_c.esigibilita, codici::esigibilitaIva());
     riempiLista(m_c.addebitoBollo, codici::addebitoBollo());
+    // Two short lists show their whole items closed too ("Addebito Cessionario/Committente").
+    for (QComboBox *c : {m_c.esigibilita, m_c.addebitoBollo}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setMinimumContentsLength(0);
+    }
     m_c.regime->setCurrentIndex(0);
     m_c.tipoDocumento->setCurrentIndex(0);
     m_c.modalita->setCurrentIndex(0);
@@ -245,6 +262,18 @@ void FatturaElettronica::impostaDefault()
     m_c.schede->setCurrentIndex(0);
     m_c.schedeRighe->setCurrentIndex(0);
     impostaNumeroLinea(1);
+}
+
+void FatturaElettronica::reject()
+{
+    chiudi_editor_cella();
+    // An invoice composed and not yet written to a file is not thrown away without asking.
+    if (!(daEditor(*this) == m_salvata) &&
+        ui::MessageBox::question(this, QStringLiteral("Fattura Elettronica"),
+                                 QStringLiteral("LA FATTURA NON E' STATA CREATA.\nCHIUDERE E PERDERE I DATI "
+                                                "INSERITI?")) != ui::MessageBox::Yes)
+        return;
+    QDialog::reject();
 }
 
 void FatturaElettronica::collega()
@@ -420,6 +449,14 @@ void FatturaElettronica::regoleTastiera()
 
 bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
 {
+    // The row of sums follows the grid's columns whenever it is laid out again.
+    if (watched->objectName() == QLatin1String("fraSomme")) {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+             event->type() == QEvent::Move) &&
+            m_allineaSomme)
+            m_allineaSomme();
+        return false;
+    }
     // --- the in-cell editor ---
     if (watched == m_c.editorCella) {
         if (event->type() == QEvent::KeyPress) {
@@ -585,12 +622,26 @@ void FatturaElettronica::cerca_Aliquote()
 {
     QList<data::Money> aliquote;
     try {
-        aliquote = aliquote_mastrino(data::Database::shared(), 3);
+        aliquote = aliquote_mastrino(data::Database::shared(), std::numeric_limits<int>::max());
     } catch (const data::EngineError &) {
         return; // the menu keeps its captions
     }
-    for (int i = 0; i < aliquote.size() && i < 3; ++i)
-        m_c.voceAliquota[i]->setText(aliquote.at(i).toItalian(2));
+    // Every rate of Mastrino is offered (a new data folder holds 4, 5, 10 and 22): the three
+    // documented items are the least the menu has.
+    for (QAction *a : std::as_const(m_altreAliquote))
+        delete a;
+    m_altreAliquote.clear();
+    for (int i = 0; i < aliquote.size(); ++i) {
+        const QString testo = aliquote.at(i).toItalian(2);
+        if (i < 3) {
+            m_c.voceAliquota[i]->setText(testo);
+            continue;
+        }
+        QAction *a = m_c.menuAliquote->addAction(testo);
+        a->setObjectName(QStringLiteral("mnuAliquota(%1)").arg(i));
+        connect(a, &QAction::triggered, this, [this, a] { m_c.aliquota->setText(a->text()); });
+        m_altreAliquote << a;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "invoicing/fattura_dati.h"
 #include "invoicing/invoice_lines.h"
 #include "invoicing/vat_summary.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -29,7 +33,6 @@ inline constexpr int kMaxDenominazione = 80;
 inline constexpr int kMaxDescrizione = 1000;
 
 struct ClienteFattura;
-struct FatturaDati;
 struct RisultatoCreazione;
 
 // The invoice editor "Fattura B2B Multilinea" (objectName Fattura_Elettronica): one electronic
@@ -154,6 +157,10 @@ public:
     // The regime is the forfettario one (RF19).
     bool regimeForfettario() const;
 
+    // Escape, "Chiudi" and the window's close button: asks first when the invoice holds data not
+    // written to a file (No is the default); an untouched or just-opened invoice closes at once.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -184,6 +191,9 @@ private:
     Controlli m_c;
     RiepilogoAliquote m_riepilogo;
     QString m_percorsoAperto;
+    std::function<void()> m_allineaSomme; // places the three sums under their columns
+    QList<QAction *> m_altreAliquote;     // rate menu items beyond the first three
+    FatturaDati m_salvata;                // the invoice as opened or as last read from a file
     QString m_numeroAperto, m_dataAperta; // number and date of the invoice read from the file
     QStringList m_unitariEsatti;          // per grid row: the unit value with all its decimals, when rounded
     QHash<QLineEdit *, QString> m_importoAccettato; // last text that passed controlla_importo, per box

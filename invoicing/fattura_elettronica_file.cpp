@@ -167,8 +167,10 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool 
         // issued again under its own number takes no new number.
         const bool numeroSalvato = riemissione || incrementa_Num_Fattura(dati.numeroDocumento);
         cursore.ripristina();
-        ui::MessageBox::information(this, QStringLiteral("Fattura Elettronica"),
-                                    QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        ui::MessageBox::information(
+            this, QStringLiteral("Fattura Elettronica"),
+            QStringLiteral("FATTURA CREATA CON SUCCESSO!\n%1")
+                .arg(QDir::toNativeSeparators(QFileInfo(r.percorso).absoluteFilePath())));
         const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
         if (!numeroSalvato || !progressivoSalvato)
             ui::MessageBox::warning(
@@ -295,6 +297,7 @@ void FatturaElettronica::caricaLetta(const FatturaDati &dati, const QString &per
     m_c.invia->setEnabled(true);
     versoEditor(*this, dati);
     impostaNumeroLinea(lineeNelFile + 1);
+    m_salvata = daEditor(*this); // just read: nothing to lose yet
     // The progressive now shows the file's; the next creation reads the counter again.
     QPalette p = m_c.progressivo->palette();
     p.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xCB));

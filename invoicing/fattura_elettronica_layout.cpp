@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -410,37 +411,48 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     li->addWidget(m_c.salvaRiga, 3, 4);
 
     auto *ld = new QVBoxLayout(det);
-    auto *intest =
-        nominato(new QLabel(QStringLiteral("    Descrizione bene/servizio                                   "
-                                           "Quantità     Val. unit.     Val. Tot.     Iva%"),
-                            det),
-                 QStringLiteral("lblIntestazioneGriglia"));
-    ld->addWidget(intest);
     m_c.griglia = nominato(new ui::FlexGrid(det), QStringLiteral("MSFlexGrid1"));
-    m_c.griglia->horizontalHeader()->hide();
     m_c.griglia->setMinimumHeight(140);
     ld->addWidget(m_c.griglia);
     m_c.editorCella = box(m_c.griglia->viewport(), QStringLiteral("Text4"));
     m_c.editorCella->hide();
-    auto *somme = new QHBoxLayout;
+    // The three sums stand under their columns, and follow them when a column is resized or the
+    // grid scrolls sideways.
+    auto *fila = nominato(new QWidget(det), QStringLiteral("fraSomme"));
+    m_c.sommaQuantita = box(fila, QStringLiteral("Text3(0)"));
+    m_c.sommaUnitario = box(fila, QStringLiteral("Text3(1)"));
+    m_c.sommaTotale = box(fila, QStringLiteral("Text3(2)"));
+    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale}) {
+        s->setReadOnly(true);
+        s->setAlignment(Qt::AlignRight);
+    }
+    fila->setFixedHeight(m_c.sommaTotale->sizeHint().height());
+    ld->addWidget(fila);
+    auto *griglia = m_c.griglia;
+    QLineEdit *const somme[3] = {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale};
+    const auto allinea = [griglia, fila, somme] {
+        for (int i = 0; i < 3; ++i) {
+            const int col = i + 2;
+            const QPoint x = griglia->viewport()->mapTo(fila->parentWidget(),
+                                                        QPoint(griglia->columnViewportPosition(col), 0));
+            somme[i]->setGeometry(x.x() - fila->x(), 0, griglia->columnWidth(col), fila->height());
+        }
+    };
+    connect(griglia->horizontalHeader(), &QHeaderView::sectionResized, fila, allinea);
+    connect(griglia->horizontalHeader(), &QHeaderView::geometriesChanged, fila, allinea);
+    connect(griglia->horizontalScrollBar(), &QScrollBar::valueChanged, fila, allinea);
+    m_allineaSomme = allinea;
+    fila->installEventFilter(this);
+    auto *somme2 = new QHBoxLayout;
     m_c.abilitaModifiche =
         nominato(new QCheckBox(QStringLiteral("Abilita Modifiche"), det), QStringLiteral("Check1(5)"));
     m_c.scorpora = pulsante(det, QStringLiteral("cmdScorporaIva"), QStringLiteral("Scorpora Iva"));
     m_c.aggiungi = pulsante(det, QStringLiteral("cmdAggiungiIva"), QStringLiteral("Aggiungi Iva"));
-    m_c.sommaQuantita = box(det, QStringLiteral("Text3(0)"));
-    m_c.sommaUnitario = box(det, QStringLiteral("Text3(1)"));
-    m_c.sommaTotale = box(det, QStringLiteral("Text3(2)"));
-    somme->addWidget(m_c.abilitaModifiche);
-    somme->addWidget(m_c.scorpora);
-    somme->addWidget(m_c.aggiungi);
-    somme->addStretch();
-    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale}) {
-        s->setReadOnly(true);
-        s->setAlignment(Qt::AlignRight);
-        s->setFixedWidth(90);
-        somme->addWidget(s);
-    }
-    ld->addLayout(somme);
+    somme2->addWidget(m_c.abilitaModifiche);
+    somme2->addWidget(m_c.scorpora);
+    somme2->addWidget(m_c.aggiungi);
+    somme2->addStretch();
+    ld->addLayout(somme2);
     v->addWidget(gRighe);
 
     auto *basso = new QHBoxLayout;

@@ -397,6 +397,26 @@ QString progressivo_5_cifre(const QString &text)
     return QStringLiteral("%1").arg(numero_iniziale(text), 5, 10, QLatin1Char('0'));
 }
 
+bool prepara_contatori_fattura()
+{
+    bool ok = true;
+    const struct
+    {
+        const char *file, *sezione, *chiave;
+    } contatori[] = {{"Config.ini", "Prog_Invio", "progressivo"},
+                     {"prog_fat.ini", "Prog_Fattura_elettronica", "Numero_Fattura_elettronica"}};
+    for (const auto &c : contatori) {
+        const QString file = data::appstate::programFile(QString::fromLatin1(c.file));
+        if (data::settings::INIread(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave))
+                .trimmed()
+                .isEmpty())
+            ok = data::settings::INIwrite(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave),
+                                          QStringLiteral("1")) &&
+                 ok;
+    }
+    return ok;
+}
+
 QString leggi_ini()
 {
     return progressivo_5_cifre(

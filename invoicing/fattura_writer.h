@@ -41,6 +41,10 @@ qint64 numero_iniziale(const QString &text);
 // A progressive zero-filled on the left to 5 digits ("7" -> "00007"); longer values are kept whole.
 QString progressivo_5_cifre(const QString &text);
 
+// Gives a new program folder its invoice counters: each of Config.ini [Prog_Invio] progressivo and
+// prog_fat.ini Numero_Fattura_elettronica that is missing is written as 1, so that the first invoice
+// is number 1 with progressive 00001. Existing values are never touched.
+bool prepara_contatori_fattura();
 // Config.ini [Prog_Invio] progressivo, zero-filled to 5 digits.
 QString leggi_ini();
 // Config.ini [Prog_Invio] progressivo = leading number of `progressivoUsato` + 1.

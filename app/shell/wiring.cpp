@@ -5,6 +5,7 @@
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
 #include "invoicing/fattura_elettronica.h"
+#include "invoicing/fattura_writer.h"
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
@@ -64,6 +65,8 @@ void wireMainWindow(MDIForm1 &window)
         dialog.setApriElencoContratti([&window] { window.button(3)->click(); });
         dialog.exec();
     });
+    // A new program folder gets its invoice counters at start-up, so the first invoice is number 1.
+    invoicing::prepara_contatori_fattura();
     window.setOpener(11, [&window] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         invoicing::FatturaElettronica dialog(&window);

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -243,7 +244,9 @@ void TestFatturaElettronica::rateMenuFromMastrino_data()
 {
     QTest::addColumn<QList<double>>("rates");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("consegnate") << QList<double>{22, 4, 10, 5} << QStringList{"4,00", "5,00", "10,00"};
+    // Every rate is offered: the standard 22% too.
+    QTest::newRow("consegnate") << QList<double>{22, 4, 10, 5}
+                                << QStringList{"4,00", "5,00", "10,00", "22,00"};
     QTest::newRow("con zero") << QList<double>{22, 0} << QStringList{"0,00", "22,00", "Aliquota 3"};
     QTest::newRow("una") << QList<double>{10} << QStringList{"10,00", "Aliquota 2", "Aliquota 3"};
     QTest::newRow("nessuna") << QList<double>{} << QStringList{"Aliquota 1", "Aliquota 2", "Aliquota 3"};
@@ -260,8 +263,8 @@ void TestFatturaElettronica::rateMenuFromMastrino()
         db.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?)"), {r});
     FatturaElettronica ed;
     QStringList got;
-    for (int i = 0; i < 3; ++i)
-        got << ed.findChild<QAction *>(QStringLiteral("mnuAliquota(%1)").arg(i))->text();
+    for (QAction *a : ed.c().menuAliquote->actions())
+        got << a->text();
     QCOMPARE(got, captions);
 }
 
@@ -868,7 +871,9 @@ void TestFatturaElettronica::operatorFlow()
         ui::FileDialog::setNextAnswers({path});
         ed.c().crea->click();
         QVERIFY2(QFile::exists(path), qPrintable(ui::MessageBox::shownTexts().join(QLatin1Char('|'))));
-        QCOMPARE(ui::MessageBox::shownTexts().last(), QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        // The message names the written file.
+        QCOMPARE(ui::MessageBox::shownTexts().last(),
+                 QStringLiteral("FATTURA CREATA CON SUCCESSO!\n") + QDir::toNativeSeparators(path));
         QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
     bool found = false;

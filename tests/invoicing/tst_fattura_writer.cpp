@@ -9,6 +9,7 @@
 #include "tests/invoicing/fattura_campione.h"
 #include "ui/messagebox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -680,7 +681,8 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QVERIFY2(trovato && esito.isEmpty(), qPrintable(esito));
     QCOMPARE(numeroSalvato(), QStringLiteral("13"));
     QCOMPARE(progressivoSalvato(), QStringLiteral("8"));
-    QCOMPARE(ui::MessageBox::shownTexts(), QStringList{QStringLiteral("FATTURA CREATA CON SUCCESSO!")});
+    QCOMPARE(ui::MessageBox::shownTexts(),
+             QStringList{QStringLiteral("FATTURA CREATA CON SUCCESSO!\n") + QDir::toNativeSeparators(path)});
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     // The next editor opening reads the advanced counters.
