@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/money.h"
+#include "invoicing/decimale.h"
 
 #include <QDate>
 #include <QList>
@@ -12,11 +13,11 @@ namespace invoicing {
 // One invoice line of the editor's grid.
 struct RigaFattura
 {
-    QString descrizione;        // "Descrizione bene/servizio", as typed (commas included)
-    data::Money quantita;       // "Quantita'"
-    data::Money prezzoUnitario; // "Valore unitario"
-    data::Money prezzoTotale;   // "Valore totale" (not recomputed by the writer)
-    data::Money aliquota;       // "IVA (%)": 22.00 is data::Money 22 (a rate of 0 means no VAT)
+    QString descrizione;      // "Descrizione bene/servizio", as typed (commas included)
+    Decimale quantita;        // "Quantita'" (up to eight decimals)
+    Decimale prezzoUnitario;  // "Valore unitario" (up to eight decimals)
+    data::Money prezzoTotale; // "Valore totale" (not recomputed by the writer)
+    data::Money aliquota;     // "IVA (%)": 22.00 is data::Money 22 (a rate of 0 means no VAT)
     // A line read from a file without Quantita (allowed for received invoices): the grid shows the
     // cell empty and a file written again leaves Quantita out as well.
     bool senzaQuantita = false;

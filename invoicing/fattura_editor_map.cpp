@@ -17,7 +17,6 @@ const QStringList &regimiFiscali()
     static const QStringList l{
         QStringLiteral("RF01 - Ordinario"),
         QStringLiteral("RF02 - Contribuenti minimi (art.1, c.96-117, L. 244/07)"),
-        QStringLiteral("RF03 - Nuove iniziative produttive (art.13, L. 388/00)"),
         QStringLiteral("RF04 - Agricoltura e attività connesse e pesca (artt.34 e 34-bis, DPR 633/72)"),
         QStringLiteral("RF05 - Vendita sali e tabacchi (art.74, c.1, DPR. 633/72)"),
         QStringLiteral("RF06 - Commercio fiammiferi (art.74, c.1, DPR 633/72)"),
@@ -144,8 +143,8 @@ QList<RigaFattura> righeDaGriglia(const RigheGriglia &righe)
         RigaFattura r;
         r.descrizione = g.descrizione;
         r.senzaQuantita = g.quantita.trimmed().isEmpty();
-        r.quantita = importoDaTesto(g.quantita);
-        r.prezzoUnitario = importoDaTesto(g.valoreUnitario);
+        r.quantita = Decimale::parse(g.quantita).value_or(Decimale());
+        r.prezzoUnitario = valoreUnitarioDi(g).value_or(Decimale());
         r.prezzoTotale = importoDaTesto(g.valoreTotale);
         r.aliquota = valoreAliquota(g.aliquota);
         out << r;
@@ -158,9 +157,13 @@ RigheGriglia grigliaDaRighe(const QList<RigaFattura> &righe)
     RigheGriglia out;
     out.reserve(righe.size());
     for (const auto &r : righe) {
-        out << RigaGriglia{r.descrizione, r.senzaQuantita ? QString() : r.quantita.toItalianPlain(2),
-                           r.prezzoUnitario.toItalianPlain(2), r.prezzoTotale.toItalianPlain(2),
-                           r.aliquota.toDotString(2)};
+        // Quantities and unit values are shown with every decimal the file gives them.
+        out << RigaGriglia{r.descrizione,
+                           r.senzaQuantita ? QString() : r.quantita.toItalianPlain(2),
+                           r.prezzoUnitario.toItalianPlain(2),
+                           r.prezzoTotale.toItalianPlain(2),
+                           r.aliquota.toDotString(2),
+                           QString()};
     }
     return out;
 }
@@ -170,9 +173,7 @@ QStringList celleNonValide(const RigheGriglia &righe)
     QStringList out;
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const auto &g = righe.at(i);
-        const auto cattivo = [](const QString &t) {
-            return !t.trimmed().isEmpty() && !data::Money::parse(t);
-        };
+        const auto cattivo = [](const QString &t) { return !t.trimmed().isEmpty() && !Decimale::parse(t); };
         if (cattivo(g.quantita))
             out << QStringLiteral("riga %1: quantità \"%2\"").arg(i + 1).arg(g.quantita);
         if (g.valoreUnitario.trimmed().isEmpty() || cattivo(g.valoreUnitario))
@@ -299,7 +300,13 @@ void versoEditor(FatturaElettronica &editor, const FatturaDati &d)
     c.cedentePartitaIva->setText(d.cedentePartitaIva);
     c.cedenteCodiceFiscale->setText(d.cedenteCodiceFiscale);
     c.cedenteDenominazione->setPlainText(d.cedenteDenominazione);
-    codici::selezionaCodice(c.regime, d.regimeFiscale);
+    // A regime the list no longer offers (RF03, refused by the published schema) is still shown as
+    // the file has it.
+    if (!codici::selezionaCodice(c.regime, d.regimeFiscale) &&
+        d.regimeFiscale.trimmed().compare(QLatin1String("RF03"), Qt::CaseInsensitive) == 0) {
+        c.regime->addItem(QStringLiteral("RF03 - Nuove iniziative produttive (art.13, L. 388/00)"));
+        c.regime->setCurrentIndex(c.regime->count() - 1);
+    }
     c.cedenteIndirizzo->setText(d.cedenteIndirizzo);
     c.cedenteCap->setText(d.cedenteCap);
     c.cedenteComune->setText(d.cedenteComune);

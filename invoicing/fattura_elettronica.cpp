@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <limits>
+
 namespace invoicing {
 
 namespace {
@@ -73,23 +75,44 @@ bool ibanAmmette(const QString &sofar, QChar ch)
     return true;
 }
 
+// The file carries Latin-1 texts only: anything else is refused as it is typed, with a word why,
+// instead of a schema complaint at creation time.
+bool fuoriLatin1(QWidget *box, QChar c)
+{
+    if (c.unicode() <= 0xFF)
+        return false;
+    ui::MessageBox::warning(box ? box->window() : nullptr, QStringLiteral("Fattura Elettronica"),
+                            QStringLiteral("CARATTERE NON AMMESSO NELLA FATTURA ELETTRONICA: \"%1\"\n"
+                                           "Il file accetta solo le lettere e i segni dell'alfabeto latino "
+                                           "(Latin-1).")
+                                .arg(c.isSurrogate() ? QStringLiteral("?") : QString(c)));
+    return true;
+}
+
 // The key rule of a box of the editor, from its Regola flags.
-ui::RegolaTasti regolaTasti(int regola)
+ui::RegolaTasti regolaTasti(int regola, QWidget *box)
 {
     if (regola & SoloCifre)
         return ui::regole::cifre();
     if (regola & Formato)
         return ui::regole::cifre(QStringLiteral("/"));
     const ui::RegolaTasti importo = ui::regole::importo({ui::PuntoImporto::Accetta, false, {}});
-    return [regola, importo](const ui::Digitato &d) -> QChar {
+    return [regola, importo, box](const ui::Digitato &d) -> QChar {
         QChar c = d.carattere;
+        if (fuoriLatin1(box, c))
+            return {};
         if ((regola & Importo) && importo(d).isNull())
             return {};
         if ((regola & Iban) && !ibanAmmette(d.testo, c))
             return {};
         if ((regola & Principale) && c == QLatin1Char('.'))
             c = QLatin1Char(',');
-        return regola & (Principale | Maiuscolo) ? c.toUpper() : c;
+        // One character for one, and never out of Latin-1 ("ß" stays "ß", "ÿ" stays "ÿ").
+        if (regola & (Principale | Maiuscolo)) {
+            const QChar su = c.toUpper();
+            return su.unicode() <= 0xFF ? su : c;
+        }
+        return c;
     };
 }
 
@@ -140,11 +163,14 @@ FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
         move(mw->mapToGlobal(QPoint(0, y)));
     }
 
-    // Opening: issuer row, the two counters, the rate menu.
+    // Opening: issuer row, the two counters (made when missing), the rate menu.
     leggi_ditta();
+    prepara_contatori_fattura();
     m_c.progressivo->setText(leggi_ini());
     m_c.numeroDocumento->setText(leggi_Num_fattura());
     cerca_Aliquote();
+    // What the window holds before the operator types anything: closing it then asks nothing.
+    m_salvata = daEditor(*this);
 }
 
 FatturaElettronica::~FatturaElettronica() = default;
@@ -154,8 +180,15 @@ void FatturaElettronica::impostaDefault()
     auto *g = m_c.griglia;
     g->setCols(6);
     g->setRows(1);
+    // The grid's own heading row, so that each heading stands over its column.
+    const QStringList intestazioni{QString(),
+                                   QStringLiteral("Descrizione bene/servizio"),
+                                   QStringLiteral("Quantità"),
+                                   QStringLiteral("Val. unit."),
+                                   QStringLiteral("Val. Tot."),
+                                   QStringLiteral("Iva%")};
     for (int col = 0; col < 6; ++col)
-        g->grid()->setHeading(col, QString());
+        g->grid()->setHeading(col, intestazioni.at(col));
     static const int widths[] = {150, 5200, 1000, 1200, 1200, 800};
     for (int col = 0; col < 6; ++col)
         g->setColWidthTwips(col, widths[col]);
@@ -173,6 +206,11 @@ void FatturaElettronica::impostaDefault()
     riempiLista(m_c.condizioni, codici::condizioniPagamento());
     riempiLista(m_c.esigibilita, codici::esigibilitaIva());
     riempiLista(m_c.addebitoBollo, codici::addebitoBollo());
+    // Two short lists show their whole items closed too ("Addebito Cessionario/Committente").
+    for (QComboBox *c : {m_c.esigibilita, m_c.addebitoBollo}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setMinimumContentsLength(0);
+    }
     m_c.regime->setCurrentIndex(0);
     m_c.tipoDocumento->setCurrentIndex(0);
     m_c.modalita->setCurrentIndex(0);
@@ -226,6 +264,18 @@ void FatturaElettronica::impostaDefault()
     impostaNumeroLinea(1);
 }
 
+void FatturaElettronica::reject()
+{
+    chiudi_editor_cella();
+    // An invoice composed and not yet written to a file is not thrown away without asking.
+    if (!(daEditor(*this) == m_salvata) &&
+        ui::MessageBox::question(this, QStringLiteral("Fattura Elettronica"),
+                                 QStringLiteral("LA FATTURA NON E' STATA CREATA.\nCHIUDERE E PERDERE I DATI "
+                                                "INSERITI?")) != ui::MessageBox::Yes)
+        return;
+    QDialog::reject();
+}
+
 void FatturaElettronica::collega()
 {
     connect(m_c.chiudi, &QPushButton::clicked, this, &QDialog::reject);
@@ -266,7 +316,10 @@ void FatturaElettronica::collega()
     connect(m_c.modalita, &QComboBox::currentIndexChanged, this, [this](int) {
         mostraIban(codici::codiceDaVoce(m_c.modalita->currentText()) == codici::kModalitaBonifico);
     });
-    connect(m_c.addebitoBollo, &QComboBox::currentIndexChanged, this, [this](int) { sposta_in_totale(); });
+    // Choosing who bears the stamp changes the amount due only: it does not undo a stamp the operator
+    // ticked or unticked by hand.
+    connect(m_c.addebitoBollo, &QComboBox::currentIndexChanged, this,
+            [this](int) { aggiornaImportoDaBollo(); });
     connect(m_c.bollo, &QCheckBox::toggled, this, [this](bool) {
         aggiornaBolloVisibile();
         aggiornaImportoDaBollo();
@@ -384,7 +437,7 @@ void FatturaElettronica::regoleTastiera()
             w->installEventFilter(this);
             ui::coloraFocus(w, kGialloFocus);
             if (const int regola = w->property(kRegola).toInt())
-                ui::filtraTasti(w, regolaTasti(regola));
+                ui::filtraTasti(w, regolaTasti(regola, w));
         }
     }
     // "Importo" rests on light green, and goes back to it.
@@ -396,6 +449,14 @@ void FatturaElettronica::regoleTastiera()
 
 bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
 {
+    // The row of sums follows the grid's columns whenever it is laid out again.
+    if (watched->objectName() == QLatin1String("fraSomme")) {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+             event->type() == QEvent::Move) &&
+            m_allineaSomme)
+            m_allineaSomme();
+        return false;
+    }
     // --- the in-cell editor ---
     if (watched == m_c.editorCella) {
         if (event->type() == QEvent::KeyPress) {
@@ -486,10 +547,7 @@ void FatturaElettronica::focusSuCampoPrincipale()
 
 void FatturaElettronica::aliquotaConFocus()
 {
-    if (m_c.bollo->isChecked()) {
-        m_c.aliquota->setText(QStringLiteral("0.00"));
-        return;
-    }
+    // The stamp does not decide the rate: an invoice with a stamp may still have lines with VAT.
     if (regimeForfettario()) {
         m_c.aliquota->setText(QStringLiteral("0.00"));
         return;
@@ -564,12 +622,26 @@ void FatturaElettronica::cerca_Aliquote()
 {
     QList<data::Money> aliquote;
     try {
-        aliquote = aliquote_mastrino(data::Database::shared(), 3);
+        aliquote = aliquote_mastrino(data::Database::shared(), std::numeric_limits<int>::max());
     } catch (const data::EngineError &) {
         return; // the menu keeps its captions
     }
-    for (int i = 0; i < aliquote.size() && i < 3; ++i)
-        m_c.voceAliquota[i]->setText(aliquote.at(i).toItalian(2));
+    // Every rate of Mastrino is offered (a new data folder holds 4, 5, 10 and 22): the three
+    // documented items are the least the menu has.
+    for (QAction *a : std::as_const(m_altreAliquote))
+        delete a;
+    m_altreAliquote.clear();
+    for (int i = 0; i < aliquote.size(); ++i) {
+        const QString testo = aliquote.at(i).toItalian(2);
+        if (i < 3) {
+            m_c.voceAliquota[i]->setText(testo);
+            continue;
+        }
+        QAction *a = m_c.menuAliquote->addAction(testo);
+        a->setObjectName(QStringLiteral("mnuAliquota(%1)").arg(i));
+        connect(a, &QAction::triggered, this, [this, a] { m_c.aliquota->setText(a->text()); });
+        m_altreAliquote << a;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "invoicing/fattura_dati.h"
 #include "invoicing/invoice_lines.h"
 #include "invoicing/vat_summary.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -23,8 +27,12 @@ class FlexGrid;
 
 namespace invoicing {
 
+// What the file's texts can hold, and so what the editor's boxes take.
+inline constexpr int kMaxCausale = 200;
+inline constexpr int kMaxDenominazione = 80;
+inline constexpr int kMaxDescrizione = 1000;
+
 struct ClienteFattura;
-struct FatturaDati;
 struct RisultatoCreazione;
 
 // The invoice editor "Fattura B2B Multilinea" (objectName Fattura_Elettronica): one electronic
@@ -135,7 +143,9 @@ public:
     // The creation behind "Crea fattura" for `dati`: the checks, the progressive re-read from its counter
     // into dati.progressivoInvio, the save dialog, the writing, the messages; the counters advance only
     // when the file was written and passed the schema. The window itself is left as it is.
-    RisultatoCreazione crea_fattura_xml(FatturaDati &dati);
+    // `riemissione`: the invoice is one opened from a file and sent again under its own number and
+    // date, so the invoice-number counter does not move.
+    RisultatoCreazione crea_fattura_xml(FatturaDati &dati, bool riemissione = false);
     void apri_fattura();
     // Reads `path` into the window, as "Apri Fattura" after its file dialog. False (with the message
     // shown) when the file cannot be read; the window is then left as it was.
@@ -146,6 +156,10 @@ public:
 
     // The regime is the forfettario one (RF19).
     bool regimeForfettario() const;
+
+    // Escape, "Chiudi" and the window's close button: asks first when the invoice holds data not
+    // written to a file (No is the default); an untouched or just-opened invoice closes at once.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -177,6 +191,11 @@ private:
     Controlli m_c;
     RiepilogoAliquote m_riepilogo;
     QString m_percorsoAperto;
+    std::function<void()> m_allineaSomme; // places the three sums under their columns
+    QList<QAction *> m_altreAliquote;     // rate menu items beyond the first three
+    FatturaDati m_salvata;                // the invoice as opened or as last read from a file
+    QString m_numeroAperto, m_dataAperta; // number and date of the invoice read from the file
+    QStringList m_unitariEsatti;          // per grid row: the unit value with all its decimals, when rounded
     QHash<QLineEdit *, QString> m_importoAccettato; // last text that passed controlla_importo, per box
     int m_editorRiga = -1, m_editorCol = -1;        // cell the in-cell editor was opened on
     bool m_inCatena = false;

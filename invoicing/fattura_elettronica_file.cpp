@@ -6,11 +6,14 @@
 #include "invoicing/fattura_writer.h"
 #include "ui/messagebox.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -83,9 +86,59 @@ private:
     bool m_attivo = false;
 };
 
+// A value read from a file that the editor's box could not hold whole: the box would cut it
+// silently, so the file is refused naming the field. Empty when every value fits.
+QString campoTroppoLungo(const FatturaElettronica::Controlli &c, const FatturaDati &d)
+{
+    const struct
+    {
+        const char *campo;
+        const QString &valore;
+        int massimo;
+    } campi[] = {
+        {"Identificativo del soggetto trasmittente (IdCodice)", d.codiceTrasmittente,
+         c.codiceTrasmittente->maxLength()},
+        {"Progressivo di Invio", d.progressivoInvio, c.progressivo->maxLength()},
+        {"Partita IVA del cedente (IdCodice)", d.cedentePartitaIva, c.cedentePartitaIva->maxLength()},
+        {"Codice Fiscale del cessionario", d.cessionarioCodiceFiscale,
+         c.cessionarioCodiceFiscale->maxLength()},
+        {"CAP del cedente", d.cedenteCap, c.cedenteCap->maxLength()},
+        {"CAP del cessionario", d.cessionarioCap, c.cessionarioCap->maxLength()},
+        {"Provincia del cedente", d.cedenteProvincia, c.cedenteProvincia->maxLength()},
+        {"Provincia del cessionario", d.cessionarioProvincia, c.cessionarioProvincia->maxLength()},
+        {"Nazione del cedente", d.cedenteNazione, c.cedenteNazione->maxLength()},
+        {"Nazione del cessionario", d.cessionarioNazione, c.cessionarioNazione->maxLength()},
+        {"Numero Documento", d.numeroDocumento, c.numeroDocumento->maxLength()},
+        {"Causale", d.causale, kMaxCausale},
+        {"seconda Causale", d.causale2, kMaxCausale},
+        {"Denominazione del cedente", d.cedenteDenominazione, kMaxDenominazione},
+        {"Denominazione del cessionario", d.cessionarioDenominazione, kMaxDenominazione},
+        {"Partita IVA del vettore", d.vettorePartitaIva, c.vettorePartitaIva->maxLength()},
+        {"IBAN", d.iban, c.iban->maxLength()},
+    };
+    for (const auto &f : campi) {
+        if (f.massimo > 0 && f.valore.size() > f.massimo)
+            return QStringLiteral(
+                       "IL CAMPO \"%1\" DEL FILE HA %2 CARATTERI E LA FINESTRA NE PUO' MOSTRARE %3: "
+                       "FILE NON APERTO PER NON TAGLIARLO")
+                .arg(QString::fromUtf8(f.campo))
+                .arg(f.valore.size())
+                .arg(f.massimo);
+    }
+    for (int i = 0; i < d.righe.size(); ++i)
+        if (d.righe.at(i).descrizione.size() > kMaxDescrizione)
+            return QStringLiteral(
+                       "LA DESCRIZIONE DELLA LINEA %1 HA %2 CARATTERI E LA FINESTRA NE PUO' MOSTRARE "
+                       "%3: FILE NON APERTO PER NON TAGLIARLA")
+                .arg(i + 1)
+                .arg(d.righe.at(i).descrizione.size())
+                .arg(kMaxDescrizione);
+    return {};
+}
+
 } // namespace
 
-RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati)
+RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool riemissione)
 {
     RisultatoCreazione r;
     r.esito = controlla_fattura(dati);
@@ -110,11 +163,14 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati)
     r = invoicing::crea_fattura_xml(scelto, dati);
     switch (r.esito) {
     case EsitoCreazione::Creata: {
-        // The counters move only for a file that was written and passed the schema.
-        const bool numeroSalvato = incrementa_Num_Fattura(dati.numeroDocumento);
+        // The counters move only for a file that was written and passed every check; an invoice
+        // issued again under its own number takes no new number.
+        const bool numeroSalvato = riemissione || incrementa_Num_Fattura(dati.numeroDocumento);
         cursore.ripristina();
-        ui::MessageBox::information(this, QStringLiteral("Fattura Elettronica"),
-                                    QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        ui::MessageBox::information(
+            this, QStringLiteral("Fattura Elettronica"),
+            QStringLiteral("FATTURA CREATA CON SUCCESSO!\n%1")
+                .arg(QDir::toNativeSeparators(QFileInfo(r.percorso).absoluteFilePath())));
         const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
         if (!numeroSalvato || !progressivoSalvato)
             ui::MessageBox::warning(
@@ -133,6 +189,10 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati)
     case EsitoCreazione::NonValida:
         cursore.ripristina();
         ui::MessageBox::critical(this, kTitoloCreazione, testoRifiuto(r.errori));
+        break;
+    case EsitoCreazione::Scartata:
+        cursore.ripristina();
+        ui::MessageBox::critical(this, kTitoloCreazione, testoControlliSdi(r.controlli));
         break;
     default:
         break; // cancelled: nothing to say
@@ -153,8 +213,34 @@ void FatturaElettronica::crea_fattura()
         m_c.schedeRighe->setCurrentIndex(1);
         return;
     }
+    // A file opened and created again under its own number and date is the same invoice sent anew
+    // (after the exchange system rejected it): offer to keep them; the file gets a new progressive.
+    bool riemissione = false;
+    if (!m_percorsoAperto.isEmpty() && !m_numeroAperto.isEmpty() &&
+        m_c.numeroDocumento->text() == m_numeroAperto && m_c.dataDocumento->text() == m_dataAperta) {
+        riemissione = ui::MessageBox::question(
+                          this, kTitoloCreazione,
+                          QStringLiteral("LA FATTURA N. %1 DEL %2 E' STATA APERTA DA UN FILE.\n"
+                                         "VUOI EMETTERLA DI NUOVO CON LO STESSO NUMERO E LA STESSA DATA "
+                                         "(AD ESEMPIO DOPO UNO SCARTO DEL SISTEMA DI INTERSCAMBIO)?\n\n"
+                                         "Il file avra' comunque un nuovo progressivo di invio.\n"
+                                         "Rispondendo No la fattura prende il prossimo numero e la data "
+                                         "di oggi.")
+                              .arg(m_numeroAperto, m_dataAperta)) == ui::MessageBox::Yes;
+        if (!riemissione) {
+            m_c.numeroDocumento->setText(leggi_Num_fattura());
+            m_c.dataDocumento->setText(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        }
+    }
+    // A second reason alone goes first: the file cannot carry an empty first one.
+    if (m_c.causale->toPlainText().trimmed().isEmpty() && m_c.attivaCausale2->isChecked() &&
+        !m_c.causale2->toPlainText().isEmpty()) {
+        m_c.causale->setPlainText(m_c.causale2->toPlainText());
+        m_c.causale2->clear();
+        m_c.attivaCausale2->setChecked(false);
+    }
     FatturaDati dati = daEditor(*this);
-    const RisultatoCreazione esito = crea_fattura_xml(dati);
+    const RisultatoCreazione esito = crea_fattura_xml(dati, riemissione);
     // The progressive is read again from its counter at every creation.
     m_c.progressivo->setText(dati.progressivoInvio);
     switch (esito.esito) {
@@ -181,23 +267,21 @@ void FatturaElettronica::apri_fattura()
                                                            QStringLiteral("Xml Files (*.xml *.Xml *.XML)"));
     if (scelto.isEmpty())
         return; // cancelled: nothing changed
-    FatturaDati dati = daEditor(*this);
-    const EsitoLettura esito = leggi_file_xml(scelto, dati);
-    if (!esito.ok) {
-        ui::MessageBox::critical(this, kTitoloApertura, esito.errore);
-        return; // the window is left as it was
-    }
-    caricaLetta(dati, scelto, esito.lineeNelFile);
+    apri_file(scelto);
 }
 
 bool FatturaElettronica::apri_file(const QString &path)
 {
     chiudi_editor_cella();
     FatturaDati dati = daEditor(*this);
-    const EsitoLettura esito = leggi_file_xml(path, dati);
+    EsitoLettura esito = leggi_file_xml(path, dati);
+    if (esito.ok) {
+        esito.errore = campoTroppoLungo(m_c, dati);
+        esito.ok = esito.errore.isEmpty();
+    }
     if (!esito.ok) {
-        ui::MessageBox::critical(this, QStringLiteral("Fattura Elettronica"), esito.errore);
-        return false;
+        ui::MessageBox::critical(this, kTitoloApertura, esito.errore);
+        return false; // the window is left as it was
     }
     caricaLetta(dati, path, esito.lineeNelFile);
     return true;
@@ -206,10 +290,14 @@ bool FatturaElettronica::apri_file(const QString &path)
 void FatturaElettronica::caricaLetta(const FatturaDati &dati, const QString &percorso, int lineeNelFile)
 {
     m_percorsoAperto = percorso;
+    m_numeroAperto = dati.numeroDocumento;
+    m_dataAperta =
+        dati.dataDocumento.isValid() ? dati.dataDocumento.toString(QStringLiteral("dd-MM-yyyy")) : QString();
     m_c.percorso->setText(percorso);
     m_c.invia->setEnabled(true);
     versoEditor(*this, dati);
     impostaNumeroLinea(lineeNelFile + 1);
+    m_salvata = daEditor(*this); // just read: nothing to lose yet
     // The progressive now shows the file's; the next creation reads the counter again.
     QPalette p = m_c.progressivo->palette();
     p.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xCB));

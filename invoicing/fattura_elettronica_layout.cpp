@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -139,8 +140,9 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     auto *gTr = new QGroupBox(QStringLiteral("Dati Relativi alla Trasmissione"), page);
     auto *l = new QGridLayout(gTr);
     m_c.paeseTrasmittente = box(gTr, QStringLiteral("Text1(0)"), 2);
-    m_c.codiceTrasmittente = box(gTr, QStringLiteral("Text1(1)"), 11);
-    m_c.progressivo = box(gTr, QStringLiteral("Text1(2)"), 5);
+    // As long as the file allows, so that a received file is shown whole.
+    m_c.codiceTrasmittente = box(gTr, QStringLiteral("Text1(1)"), 28);
+    m_c.progressivo = box(gTr, QStringLiteral("Text1(2)"), 10);
     m_c.formato = box(gTr, QStringLiteral("Text1(3)"));
     m_c.codiceDestinatario = box(gTr, QStringLiteral("Text1(4)"));
     m_c.pec = lista(gTr, QStringLiteral("Combo1(0)"), true);
@@ -169,11 +171,12 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     auto *lc = new QGridLayout(gCe);
     m_c.cedentePaese = box(gCe, QStringLiteral("Text1(5)"), 2);
     m_c.cedentePaese->setFixedWidth(40);
-    m_c.cedentePartitaIva = box(gCe, QStringLiteral("Text1(6)"), 11);
+    m_c.cedentePartitaIva = box(gCe, QStringLiteral("Text1(6)"), 28);
     m_c.cedenteCodiceFiscale = box(gCe, QStringLiteral("Text1(7)"));
     m_c.attivaCodiceFiscale =
         nominato(new QCheckBox(QStringLiteral("Attiva"), gCe), QStringLiteral("Check1(1)"));
     m_c.cedenteDenominazione = multiLinea(gCe, QStringLiteral("Text1(8)"));
+    limitaLunghezza(m_c.cedenteDenominazione, kMaxDenominazione);
     m_c.regime = lista(gCe, QStringLiteral("Combo1(1)"));
     m_c.cedenteIndirizzo = box(gCe, QStringLiteral("Text1(9)"));
     m_c.cedenteCap = box(gCe, QStringLiteral("Text1(10)"), 5);
@@ -220,6 +223,7 @@ void FatturaElettronica::costruisciTrasmissione(QWidget *page)
     m_c.cessionarioPartitaIva = box(gCl, QStringLiteral("Text1(15)"));
     m_c.cessionarioCodiceFiscale = box(gCl, QStringLiteral("Text1(16)"), 16);
     m_c.cessionarioDenominazione = multiLinea(gCl, QStringLiteral("Text1(17)"));
+    limitaLunghezza(m_c.cessionarioDenominazione, kMaxDenominazione);
     m_c.cessionarioIndirizzo = box(gCl, QStringLiteral("Text1(18)"));
     m_c.cessionarioCap = box(gCl, QStringLiteral("Text1(19)"), 5);
     m_c.cessionarioComune = box(gCl, QStringLiteral("Text1(20)"));
@@ -270,11 +274,11 @@ void FatturaElettronica::costruisciDocumento(QWidget *page)
     m_c.divisa = box(gGen, QStringLiteral("Text1(47)"));
     m_c.dataDocumento = box(gGen, QStringLiteral("Text1(23)"), 10);
     m_c.pickerData[0] = pulsantePicker(gGen, QStringLiteral("cmdData(0)"), QStringLiteral("Data Documento"));
-    m_c.numeroDocumento = box(gGen, QStringLiteral("Text1(24)"), 10);
+    m_c.numeroDocumento = box(gGen, QStringLiteral("Text1(24)"), 20);
     m_c.causale = multiLinea(gGen, QStringLiteral("Text1(25)"), 3);
     m_c.causale2 = multiLinea(gGen, QStringLiteral("Text1(26)"), 3);
-    limitaLunghezza(m_c.causale, 200);
-    limitaLunghezza(m_c.causale2, 200);
+    limitaLunghezza(m_c.causale, kMaxCausale);
+    limitaLunghezza(m_c.causale2, kMaxCausale);
     m_c.attivaCausale2 =
         nominato(new QCheckBox(QStringLiteral("Attiva 2° Causale"), gGen), QStringLiteral("Check1(2)"));
     int r = 0;
@@ -386,7 +390,7 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     auto *li = new QGridLayout(ins);
     m_c.numeroLinea = nominato(new QLabel(QStringLiteral("1"), ins), QStringLiteral("lblNumeroLinea"));
     m_c.descrizione = multiLinea(ins, QStringLiteral("Text1(38)"), 3);
-    limitaLunghezza(m_c.descrizione, 1000);
+    limitaLunghezza(m_c.descrizione, kMaxDescrizione);
     m_c.quantita = box(ins, QStringLiteral("Text1(39)"));
     m_c.valoreUnitario = box(ins, QStringLiteral("Text1(40)"));
     m_c.valoreTotale = box(ins, QStringLiteral("Text1(41)"));
@@ -407,37 +411,48 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     li->addWidget(m_c.salvaRiga, 3, 4);
 
     auto *ld = new QVBoxLayout(det);
-    auto *intest =
-        nominato(new QLabel(QStringLiteral("    Descrizione bene/servizio                                   "
-                                           "Quantità     Val. unit.     Val. Tot.     Iva%"),
-                            det),
-                 QStringLiteral("lblIntestazioneGriglia"));
-    ld->addWidget(intest);
     m_c.griglia = nominato(new ui::FlexGrid(det), QStringLiteral("MSFlexGrid1"));
-    m_c.griglia->horizontalHeader()->hide();
     m_c.griglia->setMinimumHeight(140);
     ld->addWidget(m_c.griglia);
     m_c.editorCella = box(m_c.griglia->viewport(), QStringLiteral("Text4"));
     m_c.editorCella->hide();
-    auto *somme = new QHBoxLayout;
+    // The three sums stand under their columns, and follow them when a column is resized or the
+    // grid scrolls sideways.
+    auto *fila = nominato(new QWidget(det), QStringLiteral("fraSomme"));
+    m_c.sommaQuantita = box(fila, QStringLiteral("Text3(0)"));
+    m_c.sommaUnitario = box(fila, QStringLiteral("Text3(1)"));
+    m_c.sommaTotale = box(fila, QStringLiteral("Text3(2)"));
+    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale}) {
+        s->setReadOnly(true);
+        s->setAlignment(Qt::AlignRight);
+    }
+    fila->setFixedHeight(m_c.sommaTotale->sizeHint().height());
+    ld->addWidget(fila);
+    auto *griglia = m_c.griglia;
+    QLineEdit *const somme[3] = {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale};
+    const auto allinea = [griglia, fila, somme] {
+        for (int i = 0; i < 3; ++i) {
+            const int col = i + 2;
+            const QPoint x = griglia->viewport()->mapTo(fila->parentWidget(),
+                                                        QPoint(griglia->columnViewportPosition(col), 0));
+            somme[i]->setGeometry(x.x() - fila->x(), 0, griglia->columnWidth(col), fila->height());
+        }
+    };
+    connect(griglia->horizontalHeader(), &QHeaderView::sectionResized, fila, allinea);
+    connect(griglia->horizontalHeader(), &QHeaderView::geometriesChanged, fila, allinea);
+    connect(griglia->horizontalScrollBar(), &QScrollBar::valueChanged, fila, allinea);
+    m_allineaSomme = allinea;
+    fila->installEventFilter(this);
+    auto *somme2 = new QHBoxLayout;
     m_c.abilitaModifiche =
         nominato(new QCheckBox(QStringLiteral("Abilita Modifiche"), det), QStringLiteral("Check1(5)"));
     m_c.scorpora = pulsante(det, QStringLiteral("cmdScorporaIva"), QStringLiteral("Scorpora Iva"));
     m_c.aggiungi = pulsante(det, QStringLiteral("cmdAggiungiIva"), QStringLiteral("Aggiungi Iva"));
-    m_c.sommaQuantita = box(det, QStringLiteral("Text3(0)"));
-    m_c.sommaUnitario = box(det, QStringLiteral("Text3(1)"));
-    m_c.sommaTotale = box(det, QStringLiteral("Text3(2)"));
-    somme->addWidget(m_c.abilitaModifiche);
-    somme->addWidget(m_c.scorpora);
-    somme->addWidget(m_c.aggiungi);
-    somme->addStretch();
-    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale}) {
-        s->setReadOnly(true);
-        s->setAlignment(Qt::AlignRight);
-        s->setFixedWidth(90);
-        somme->addWidget(s);
-    }
-    ld->addLayout(somme);
+    somme2->addWidget(m_c.abilitaModifiche);
+    somme2->addWidget(m_c.scorpora);
+    somme2->addWidget(m_c.aggiungi);
+    somme2->addStretch();
+    ld->addLayout(somme2);
     v->addWidget(gRighe);
 
     auto *basso = new QHBoxLayout;
@@ -479,7 +494,7 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     m_c.importo = box(gPag, QStringLiteral("Text1(43)"));
     m_c.importo->setReadOnly(true);
     m_c.importo->setAlignment(Qt::AlignRight);
-    m_c.iban = box(gPag, QStringLiteral("Text1(44)"), 27);
+    m_c.iban = box(gPag, QStringLiteral("Text1(44)"), 34);
     m_c.etichettaIban = etichetta(gPag, QStringLiteral("IBAN"));
     m_c.etichettaIban->setObjectName(QStringLiteral("lblIban"));
     r = 0;

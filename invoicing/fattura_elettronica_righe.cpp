@@ -27,7 +27,8 @@ RigheGriglia FatturaElettronica::righe() const
     const auto *m = m_c.griglia->grid();
     out.reserve(m->rowCount());
     for (int r = 0; r < m->rowCount(); ++r)
-        out << RigaGriglia{m->text(r, 1), m->text(r, 2), m->text(r, 3), m->text(r, 4), m->text(r, 5)};
+        out << RigaGriglia{m->text(r, 1), m->text(r, 2), m->text(r, 3),
+                           m->text(r, 4), m->text(r, 5), m_unitariEsatti.value(r)};
     return out;
 }
 
@@ -35,7 +36,9 @@ void FatturaElettronica::impostaRighe(const RigheGriglia &righe)
 {
     std::vector<QString> cells;
     cells.reserve(size_t(righe.size()) * 6);
+    m_unitariEsatti.clear();
     for (const auto &r : righe) {
+        m_unitariEsatti << r.valoreUnitarioEsatto;
         cells.emplace_back();
         cells.push_back(r.descrizione);
         cells.push_back(r.quantita);
@@ -142,8 +145,9 @@ void FatturaElettronica::sposta_in_totale()
 
 void FatturaElettronica::aggiornaBolloVisibile()
 {
-    // The box itself appears with the stamp rule; the charge list and the amount follow the tick.
-    m_c.bollo->setVisible(m_c.bollo->isChecked() || m_riepilogo.bollo);
+    // The box is there as soon as the invoice has lines, so that the operator can tick or untick the
+    // stamp by hand; the charge list and the amount follow the tick.
+    m_c.bollo->setVisible(m_c.bollo->isChecked() || m_riepilogo.bollo || !m_riepilogo.voci.isEmpty());
     m_c.addebitoBollo->setVisible(m_c.bollo->isChecked());
     m_c.importoBollo->setVisible(m_c.bollo->isChecked());
 }
@@ -212,9 +216,14 @@ void FatturaElettronica::chiudi_editor_cella()
         return;
     m_c.editorCella->hide();
     auto *g = m_c.griglia;
-    if (m_editorRiga >= 1 && m_editorRiga < g->rows() && m_editorCol >= 1 && m_editorCol < g->cols())
-        g->setTextMatrix(m_editorRiga, m_editorCol,
-                         valoreCellaModificata(m_editorCol, m_c.editorCella->text()));
+    if (m_editorRiga >= 1 && m_editorRiga < g->rows() && m_editorCol >= 1 && m_editorCol < g->cols()) {
+        const QString prima = g->textMatrix(m_editorRiga, m_editorCol);
+        const QString dopo = valoreCellaModificata(m_editorCol, m_c.editorCella->text());
+        g->setTextMatrix(m_editorRiga, m_editorCol, dopo);
+        // A unit value typed anew replaces the exact one kept behind the rounded cell.
+        if (m_editorCol == 3 && dopo != prima && m_editorRiga - 1 < m_unitariEsatti.size())
+            m_unitariEsatti[m_editorRiga - 1].clear();
+    }
     m_editorRiga = m_editorCol = -1;
     ricalcola(1);
 }

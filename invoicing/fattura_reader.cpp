@@ -176,6 +176,20 @@ data::Money numero(const std::optional<QString> &v, const QString &elemento, int
     return *m;
 }
 
+Decimale numero8(const std::optional<QString> &v, const QString &elemento, int linea, bool *presente)
+{
+    if (presente)
+        *presente = v.has_value();
+    if (!v)
+        return {};
+    const auto m = Decimale::parseDot(*v);
+    if (!m)
+        throw ErroreLettura{QStringLiteral("VALORE NON VALIDO NELLA LINEA %1 (%2): \"%3\"")
+                                .arg(linea)
+                                .arg(elemento, v->left(40))};
+    return *m;
+}
+
 // Denominazione, or the name and surname of a person when the party is one.
 std::optional<QString> denominazione(Selettore &s, xmlNodePtr root, const char *anagrafica, const char *nome,
                                      const char *cognome)
@@ -346,10 +360,16 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
         RigaFattura r;
         r.descrizione = s.ultimo(linea, "Descrizione").value_or(QString());
         bool haQuantita = false;
-        r.quantita = numero(s.ultimo(linea, "Quantita"), QStringLiteral("Quantita"), posizione, &haQuantita);
+        r.quantita = numero8(s.ultimo(linea, "Quantita"), QStringLiteral("Quantita"), posizione, &haQuantita);
         r.senzaQuantita = !haQuantita;
         r.prezzoUnitario =
-            numero(s.ultimo(linea, "PrezzoUnitario"), QStringLiteral("PrezzoUnitario"), posizione, nullptr);
+            numero8(s.ultimo(linea, "PrezzoUnitario"), QStringLiteral("PrezzoUnitario"), posizione, nullptr);
+        // The editor has no place for discounts and surcharges: showing the line without them
+        // would show another invoice.
+        if (!s.nodi(linea, "ScontoMaggiorazione").isEmpty())
+            throw ErroreLettura{QStringLiteral("LA LINEA %1 HA SCONTI O MAGGIORAZIONI (ScontoMaggiorazione), "
+                                               "CHE IL PROGRAMMA NON PUO' MOSTRARE: FILE NON APERTO")
+                                    .arg(posizione)};
         r.prezzoTotale =
             numero(s.ultimo(linea, "PrezzoTotale"), QStringLiteral("PrezzoTotale"), posizione, nullptr);
         r.aliquota =
@@ -359,9 +379,26 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
         righe.append(r);
     }
     QList<RiepilogoIva> riepilogo;
+    QStringList esigibilita;
     for (xmlNodePtr voce : s.nodi(root, "FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo")) {
         RiepilogoIva e;
         e.aliquota = numero(s.ultimo(voce, "AliquotaIVA"), QStringLiteral("AliquotaIVA"), 0, nullptr);
+        // The editor keeps one summary entry per rate and one chargeability for all: anything more
+        // would be collapsed on screen, so the file is refused instead.
+        for (const RiepilogoIva &altra : std::as_const(riepilogo))
+            if (altra.aliquota == e.aliquota)
+                throw ErroreLettura{QStringLiteral("IL RIEPILOGO IVA HA PIU' VOCI PER L'ALIQUOTA %1 "
+                                                   "(DatiRiepilogo), CHE IL PROGRAMMA NON PUO' MOSTRARE "
+                                                   "SEPARATE: FILE NON APERTO")
+                                        .arg(e.aliquota.toDotString(2))};
+        const QString es = s.ultimo(voce, "EsigibilitaIVA").value_or(QString()).trimmed();
+        if (!es.isEmpty() && !esigibilita.contains(es))
+            esigibilita << es;
+        if (esigibilita.size() > 1)
+            throw ErroreLettura{QStringLiteral("IL RIEPILOGO IVA HA ESIGIBILITA' DIVERSE (%1) "
+                                               "(EsigibilitaIVA), CHE IL PROGRAMMA NON PUO' MOSTRARE: "
+                                               "FILE NON APERTO")
+                                    .arg(esigibilita.join(QStringLiteral(", ")))};
         e.imponibile =
             numero(s.ultimo(voce, "ImponibileImporto"), QStringLiteral("ImponibileImporto"), 0, nullptr);
         e.imposta = numero(s.ultimo(voce, "Imposta"), QStringLiteral("Imposta"), 0, nullptr);
@@ -421,12 +458,40 @@ EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati)
         return esito;
     }
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    if (root && root->name &&
+        qstrcmp(reinterpret_cast<const char *>(root->name), "FatturaElettronicaSemplificata") == 0) {
+        esito.errore =
+            QStringLiteral("IL FILE E' UNA FATTURA ELETTRONICA SEMPLIFICATA (FSM10), CHE IL PROGRAMMA "
+                           "NON GESTISCE: SERVE IL FORMATO ORDINARIO 1.2 (FPR12)");
+        return esito;
+    }
     if (!root || !root->name ||
         qstrcmp(reinterpret_cast<const char *>(root->name), "FatturaElettronica") != 0) {
         esito.errore = QStringLiteral("IL FILE NON CONTIENE UNA FATTURA ELETTRONICA");
         return esito;
     }
+    // Formats the editor cannot show are named, so the operator knows what was received.
+    const QString ns = root->ns && root->ns->href
+                           ? QString::fromUtf8(reinterpret_cast<const char *>(root->ns->href))
+                           : QString();
+    xmlChar *attr = xmlGetProp(root, reinterpret_cast<const xmlChar *>("versione"));
+    const QString versione =
+        attr ? QString::fromUtf8(reinterpret_cast<const char *>(attr)).trimmed() : QString();
+    xmlFree(attr);
+    if (ns.endsWith(QLatin1String("/v1.1")) || versione == QLatin1String("1.1")) {
+        esito.errore =
+            QStringLiteral("IL FILE E' UNA FATTURA ELETTRONICA NELLA VERSIONE PRECEDENTE 1.1, CHE IL "
+                           "PROGRAMMA NON GESTISCE: SERVE LA VERSIONE 1.2 (FPR12)");
+        return esito;
+    }
     Selettore selettore(doc.get());
+    const int corpi = int(selettore.nodi(root, "FatturaElettronicaBody").size());
+    if (corpi > 1) {
+        esito.errore = QStringLiteral("IL FILE CONTIENE %1 FATTURE (FatturaElettronicaBody): IL PROGRAMMA NE "
+                                      "APRE UNA SOLA PER FILE, FILE NON APERTO")
+                           .arg(corpi);
+        return esito;
+    }
     if (!selettore.valido()) {
         esito.errore = QStringLiteral("MEMORIA INSUFFICIENTE PER LEGGERE IL FILE");
         return esito;

@@ -104,11 +104,11 @@ QDate ultimaDomenica(int anno, int mese)
 void campiSede(Nodo &sede, const QString &indirizzo, const QString &cap, const QString &comune,
                const QString &provincia, const QString &nazione)
 {
-    sede.campo(QStringLiteral("Indirizzo"), indirizzo.toUpper());
-    sede.campo(QStringLiteral("CAP"), cap.toUpper());
-    sede.campo(QStringLiteral("Comune"), comune.toUpper());
-    sede.facoltativo(QStringLiteral("Provincia"), provincia.toUpper());
-    sede.campo(QStringLiteral("Nazione"), nazione.toUpper());
+    sede.campo(QStringLiteral("Indirizzo"), maiuscolo(indirizzo));
+    sede.campo(QStringLiteral("CAP"), maiuscolo(cap));
+    sede.campo(QStringLiteral("Comune"), maiuscolo(comune));
+    sede.facoltativo(QStringLiteral("Provincia"), maiuscolo(provincia));
+    sede.campo(QStringLiteral("Nazione"), maiuscolo(nazione));
 }
 
 Nodo intestazione(const FatturaDati &d)
@@ -120,8 +120,8 @@ Nodo intestazione(const FatturaDati &d)
     idt.campo(QStringLiteral("IdPaese"), QStringLiteral("IT"));
     idt.campo(QStringLiteral("IdCodice"), d.codiceTrasmittente);
     tr.campo(QStringLiteral("ProgressivoInvio"), d.progressivoInvio);
-    tr.campo(QStringLiteral("FormatoTrasmissione"), d.formatoTrasmissione.toUpper());
-    tr.campo(QStringLiteral("CodiceDestinatario"), d.codiceDestinatario.toUpper());
+    tr.campo(QStringLiteral("FormatoTrasmissione"), maiuscolo(d.formatoTrasmissione));
+    tr.campo(QStringLiteral("CodiceDestinatario"), maiuscolo(d.codiceDestinatario));
     if (d.abilitaAltriIndirizzi)
         tr.facoltativo(QStringLiteral("PECDestinatario"), d.pecDestinatario.toLower());
 
@@ -133,22 +133,22 @@ Nodo intestazione(const FatturaDati &d)
     // The issuer's fiscal code is its VAT number, as for every company.
     cda.facoltativo(QStringLiteral("CodiceFiscale"), d.cedentePartitaIva);
     cda.contenitore(QStringLiteral("Anagrafica"))
-        .campo(QStringLiteral("Denominazione"), d.cedenteDenominazione.toUpper());
-    cda.campo(QStringLiteral("RegimeFiscale"), codice(d.regimeFiscale, 4).toUpper());
+        .campo(QStringLiteral("Denominazione"), maiuscolo(d.cedenteDenominazione));
+    cda.campo(QStringLiteral("RegimeFiscale"), maiuscolo(codice(d.regimeFiscale, 4)));
     campiSede(ced.contenitore(QStringLiteral("Sede")), d.cedenteIndirizzo, d.cedenteCap, d.cedenteComune,
               d.cedenteProvincia, d.cedenteNazione);
 
     Nodo &ces = h.contenitore(QStringLiteral("CessionarioCommittente"));
     Nodo &ada = ces.contenitore(QStringLiteral("DatiAnagrafici"));
-    if (!d.cessionarioPartitaIva.isEmpty()) {
+    if (!d.cessionarioPartitaIva.trimmed().isEmpty()) {
         Nodo &iva = ada.contenitore(QStringLiteral("IdFiscaleIVA"));
         iva.campo(QStringLiteral("IdPaese"), d.cessionarioPaese);
-        iva.campo(QStringLiteral("IdCodice"), d.cessionarioPartitaIva.toUpper());
+        iva.campo(QStringLiteral("IdCodice"), maiuscolo(d.cessionarioPartitaIva));
     }
     if (!d.cessionarioCodiceFiscale.trimmed().isEmpty())
         ada.campo(QStringLiteral("CodiceFiscale"), d.cessionarioCodiceFiscale);
     ada.contenitore(QStringLiteral("Anagrafica"))
-        .campo(QStringLiteral("Denominazione"), d.cessionarioDenominazione.toUpper());
+        .campo(QStringLiteral("Denominazione"), maiuscolo(d.cessionarioDenominazione));
     campiSede(ces.contenitore(QStringLiteral("Sede")), d.cessionarioIndirizzo, d.cessionarioCap,
               d.cessionarioComune, d.cessionarioProvincia, d.cessionarioNazione);
     return h;
@@ -160,8 +160,8 @@ Nodo corpo(const FatturaDati &d)
     Nodo &gen = b.contenitore(QStringLiteral("DatiGenerali"));
 
     Nodo &doc = gen.contenitore(QStringLiteral("DatiGeneraliDocumento"));
-    doc.campo(QStringLiteral("TipoDocumento"), codice(d.tipoDocumento, 4).toUpper());
-    doc.campo(QStringLiteral("Divisa"), d.divisa.toUpper());
+    doc.campo(QStringLiteral("TipoDocumento"), maiuscolo(codice(d.tipoDocumento, 4)));
+    doc.campo(QStringLiteral("Divisa"), maiuscolo(d.divisa));
     doc.campo(QStringLiteral("Data"), data(d.dataDocumento));
     doc.campo(QStringLiteral("Numero"), d.numeroDocumento);
     if (d.bollo) {
@@ -213,16 +213,18 @@ Nodo corpo(const FatturaDati &d)
         QString descrizione = r.descrizione;
         descrizione.replace(QLatin1Char(','), QLatin1Char('.'));
         riga.campo(QStringLiteral("Descrizione"), descrizione);
+        // Quantity and unit price keep every decimal they have (up to eight), so that a price
+        // without VAT still gives back its line total once multiplied.
         if (!r.senzaQuantita)
-            riga.campo(QStringLiteral("Quantita"), importo(r.quantita));
-        riga.campo(QStringLiteral("PrezzoUnitario"), importo(r.prezzoUnitario));
+            riga.campo(QStringLiteral("Quantita"), r.quantita.toDotString(2));
+        riga.campo(QStringLiteral("PrezzoUnitario"), r.prezzoUnitario.toDotString(2));
         riga.campo(QStringLiteral("PrezzoTotale"), importo(r.prezzoTotale));
         riga.campo(QStringLiteral("AliquotaIVA"), importo(r.aliquota));
         // A zero rate needs its nature, and only a zero rate may carry one.
         if (aliquotaZero(r.aliquota))
             riga.campo(QStringLiteral("Natura"), QStringLiteral("N2.2"));
     }
-    const bool forfettario = codice(d.regimeFiscale, 4).toUpper() == QLatin1String("RF19");
+    const bool forfettario = maiuscolo(codice(d.regimeFiscale, 4)) == QLatin1String("RF19");
     for (const RiepilogoIva &e : d.riepilogo) {
         Nodo &rie = beni.contenitore(QStringLiteral("DatiRiepilogo"));
         rie.campo(QStringLiteral("AliquotaIVA"), importo(e.aliquota));
@@ -232,7 +234,8 @@ Nodo corpo(const FatturaDati &d)
         rie.campo(QStringLiteral("Imposta"), importo(e.imposta));
         if (!forfettario)
             rie.facoltativo(QStringLiteral("EsigibilitaIVA"), codice(d.esigibilitaIva, 1));
-        if (d.bollo)
+        // The legal reference explains a nature: an entry with a rate has none to explain.
+        if (d.bollo && aliquotaZero(e.aliquota))
             rie.campo(QStringLiteral("RiferimentoNormativo"), QStringLiteral("Non soggette - altri casi"));
     }
 
@@ -249,6 +252,19 @@ Nodo corpo(const FatturaDati &d)
 }
 
 } // namespace
+
+QString maiuscolo(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        // One character for one: "ß" has no capital of its own and stays, "ÿ" would become a
+        // character the file cannot carry and stays too.
+        const QChar su = c.toUpper();
+        if (su.unicode() <= 0xFF)
+            c = su;
+    }
+    return out;
+}
 
 QString escapeXml(const QString &text)
 {
@@ -381,6 +397,26 @@ QString progressivo_5_cifre(const QString &text)
     return QStringLiteral("%1").arg(numero_iniziale(text), 5, 10, QLatin1Char('0'));
 }
 
+bool prepara_contatori_fattura()
+{
+    bool ok = true;
+    const struct
+    {
+        const char *file, *sezione, *chiave;
+    } contatori[] = {{"Config.ini", "Prog_Invio", "progressivo"},
+                     {"prog_fat.ini", "Prog_Fattura_elettronica", "Numero_Fattura_elettronica"}};
+    for (const auto &c : contatori) {
+        const QString file = data::appstate::programFile(QString::fromLatin1(c.file));
+        if (data::settings::INIread(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave))
+                .trimmed()
+                .isEmpty())
+            ok = data::settings::INIwrite(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave),
+                                          QStringLiteral("1")) &&
+                 ok;
+    }
+    return ok;
+}
+
 QString leggi_ini()
 {
     return progressivo_5_cifre(
@@ -411,15 +447,21 @@ bool incrementa_Num_Fattura(const QString &numeroDocumento)
 }
 
 EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
-                                   QList<xml::ErroreXml> *errori)
+                                   QList<xml::ErroreXml> *errori, QList<ControlloSdi> *controlli)
 {
     const QByteArray testo = fattura_xml(dati);
     // The very bytes that go to disk are checked first: a refused document never reaches the
     // chosen path, and a file of the same name already there stays as it was.
     QList<xml::ErroreXml> problemi = xml::validaFatturaPA(testo);
     EsitoScrittura esito = EsitoScrittura::Scritto;
+    // A schema-valid file can still be rejected by the exchange system: its own checks come next.
+    const QList<ControlloSdi> falliti = problemi.isEmpty() ? controlli_sdi(testo) : QList<ControlloSdi>{};
+    if (controlli)
+        *controlli = falliti;
     if (!problemi.isEmpty()) {
         esito = EsitoScrittura::NonValido;
+    } else if (!falliti.isEmpty()) {
+        esito = EsitoScrittura::Scartata;
     } else {
         QSaveFile file(path);
         file.setDirectWriteFallback(
@@ -436,7 +478,8 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
 
 EsitoCreazione controlla_fattura(const FatturaDati &dati)
 {
-    if (dati.cessionarioPartitaIva.isEmpty() && dati.cessionarioCodiceFiscale.isEmpty())
+    // A code made only of blanks identifies nobody: the exchange system rejects it (00417).
+    if (dati.cessionarioPartitaIva.trimmed().isEmpty() && dati.cessionarioCodiceFiscale.trimmed().isEmpty())
         return EsitoCreazione::ClienteSenzaIdentificativo;
     if (dati.numeroDocumento.isEmpty())
         return EsitoCreazione::NumeroDocumentoVuoto;
@@ -465,12 +508,15 @@ RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &
         r.esito = EsitoCreazione::Annullata;
         return r;
     }
-    switch (scrivi_file_fattura(percorso, dati, &r.errori)) {
+    switch (scrivi_file_fattura(percorso, dati, &r.errori, &r.controlli)) {
     case EsitoScrittura::Scritto:
         r.esito = EsitoCreazione::Creata;
         break;
     case EsitoScrittura::NonValido:
         r.esito = EsitoCreazione::NonValida;
+        break;
+    case EsitoScrittura::Scartata:
+        r.esito = EsitoCreazione::Scartata;
         break;
     case EsitoScrittura::ErroreScrittura:
         r.esito = EsitoCreazione::ErroreScrittura;

@@ -2,6 +2,7 @@
 
 #include "invoicing/fattura_dati.h"
 #include "invoicing/fattura_xml.h"
+#include "invoicing/sdi_checks.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,9 @@ QByteArray fattura_xml(const FatturaDati &dati);
 QByteArray crea_testata();
 QByteArray scrivi_fattura_xml(const FatturaDati &dati);
 
+// Upper-cased character by character, never leaving Latin-1 nor changing the length ("ß" stays,
+// "ÿ" stays): the file's texts are Latin-1 and limited in length.
+QString maiuscolo(const QString &text);
 // Character data escaped for XML (&, <, >, quotes; characters XML cannot carry are dropped).
 QString escapeXml(const QString &text);
 // "+01:00" or "+02:00": Italy's offset from UTC at that local date and hour.
@@ -37,6 +41,10 @@ qint64 numero_iniziale(const QString &text);
 // A progressive zero-filled on the left to 5 digits ("7" -> "00007"); longer values are kept whole.
 QString progressivo_5_cifre(const QString &text);
 
+// Gives a new program folder its invoice counters: each of Config.ini [Prog_Invio] progressivo and
+// prog_fat.ini Numero_Fattura_elettronica that is missing is written as 1, so that the first invoice
+// is number 1 with progressive 00001. Existing values are never touched.
+bool prepara_contatori_fattura();
 // Config.ini [Prog_Invio] progressivo, zero-filled to 5 digits.
 QString leggi_ini();
 // Config.ini [Prog_Invio] progressivo = leading number of `progressivoUsato` + 1.
@@ -48,13 +56,14 @@ bool incrementa_Num_Fattura(const QString &numeroDocumento);
 
 // --- Validation and writing ---
 
-enum class EsitoScrittura { Scritto, NonValido, ErroreScrittura };
+enum class EsitoScrittura { Scritto, NonValido, Scartata, ErroreScrittura };
 
-// Writes the file only when the document is valid against the FatturaPA 1.2 schema. On Scritto
-// `errori` is empty and the file exists; otherwise nothing is left at `path` by this call (a file
-// already there is kept untouched) and `errori` says why (a write failure has no element).
+// Writes the file only when the document is valid against the FatturaPA 1.2 schema and passes the
+// exchange system's checks (controlli_sdi). On Scritto `errori` is empty and the file exists;
+// otherwise nothing is left at `path` by this call (a file already there is kept untouched) and
+// `errori` (schema, write failure) or `controlli` (Scartata) say why.
 EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
-                                   QList<xml::ErroreXml> *errori);
+                                   QList<xml::ErroreXml> *errori, QList<ControlloSdi> *controlli = nullptr);
 
 // --- "Crea fattura" ---
 
@@ -64,14 +73,16 @@ enum class EsitoCreazione {
     NumeroDocumentoVuoto,       // no "Numero Documento": nothing written
     Annullata,                  // no file chosen: nothing written
     NonValida,                  // the schema refused the content: no file
+    Scartata,                   // the exchange system's checks would reject it: no file
     ErroreScrittura,            // the file could not be written
 };
 
 struct RisultatoCreazione
 {
     EsitoCreazione esito = EsitoCreazione::Annullata;
-    QString percorso;             // the chosen file (also when refused)
-    QList<xml::ErroreXml> errori; // why it was refused (a write failure: one entry, no element)
+    QString percorso;              // the chosen file (also when refused)
+    QList<xml::ErroreXml> errori;  // why it was refused (a write failure: one entry, no element)
+    QList<ControlloSdi> controlli; // the exchange system's checks that failed (Scartata)
 };
 
 // The checks that refuse an invoice before any file is chosen: Creata when it may go on.

@@ -206,8 +206,9 @@ int invia_mail::invia_email()
 
     const int codice = mail.Send();
     if (codice <= 0)
-        ui::MessageBox::information(this, QStringLiteral("Invio del messaggio riuscito"),
-                                    QStringLiteral("Messaggio inviato con successo"));
+        // The mail program has the message open; whether it is sent is up to the operator there.
+        ui::MessageBox::information(this, QStringLiteral("Invia E-Mail"),
+                                    QStringLiteral("Messaggio pronto nel programma di posta"));
     else
         ui::MessageBox::critical(this, QStringLiteral("Errore nell'invio del messaggio"),
                                  platform::clsMAPISendMail::MAPIError(codice));

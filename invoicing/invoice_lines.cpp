@@ -130,16 +130,41 @@ QStringList filtra_aliquote(const RigheGriglia &righe)
     return out;
 }
 
+std::optional<Decimale> valoreUnitarioDi(const RigaGriglia &riga)
+{
+    if (!riga.valoreUnitarioEsatto.isEmpty())
+        if (const auto d = Decimale::parseDot(riga.valoreUnitarioEsatto))
+            return d;
+    return Decimale::parse(riga.valoreUnitario);
+}
+
 namespace {
 
-// The new unit value as the grid shows it, and the line total computed from that shown value.
-void impostaUnitario(RigaGriglia &r, Money unitario)
+__extension__ typedef __int128 Int128;
+
+// num / den to the nearest integer, halves away from zero. den > 0.
+std::int64_t dividi(Int128 num, Int128 den)
+{
+    const bool neg = num < 0;
+    if (neg)
+        num = -num;
+    Int128 q = num / den;
+    if ((num % den) * 2 >= den)
+        ++q;
+    return neg ? -std::int64_t(q) : std::int64_t(q);
+}
+
+// The new unit value (eight decimals): the grid shows it with two, the exact one stays with the row,
+// and the line total is that exact value times the quantity, to the cent.
+void impostaUnitario(RigaGriglia &r, Decimale unitario)
 {
     // "###0.00" like every other amount of the grid: a grouped "1.234,50" would reach the file as
     // "1.234.50".
-    r.valoreUnitario = unitario.toItalianPlain(2);
-    const Money mostrato = importoDaTesto(r.valoreUnitario);
-    r.valoreTotale = exact::prodotto(mostrato, importoDaTesto(r.quantita)).toItalianPlain(2);
+    r.valoreUnitario = unitario.toMoney().toItalianPlain(2);
+    const bool arrotondato = Decimale::parse(r.valoreUnitario) != unitario;
+    r.valoreUnitarioEsatto = arrotondato ? unitario.toDotString(2) : QString();
+    const Decimale q = Decimale::parse(r.quantita).value_or(Decimale());
+    r.valoreTotale = totaleRiga(q, unitario).toItalianPlain(2);
 }
 
 } // namespace
@@ -147,9 +172,11 @@ void impostaUnitario(RigaGriglia &r, Money unitario)
 RigheGriglia scorpora_iva(RigheGriglia righe)
 {
     for (auto &r : righe) {
-        const Money u = importoDaTesto(r.valoreUnitario);
-        const Money parteIva = exact::scorporo(u, valoreAliquota(r.aliquota));
-        impostaUnitario(r, u - parteIva);
+        const Decimale u = valoreUnitarioDi(r).value_or(Decimale());
+        const Int128 aliquota = Int128(valoreAliquota(r.aliquota).units()); // ten-thousandths
+        const Int128 cento = Int128(100) * data::Money::kScale;
+        // net = gross * 100 / (100 + rate), to eight decimals.
+        impostaUnitario(r, Decimale::daUnita(dividi(Int128(u.unita()) * cento, cento + aliquota)));
     }
     return righe;
 }
@@ -157,8 +184,15 @@ RigheGriglia scorpora_iva(RigheGriglia righe)
 RigheGriglia aggiungi_iva(RigheGriglia righe)
 {
     for (auto &r : righe) {
-        const Money u = importoDaTesto(r.valoreUnitario);
-        impostaUnitario(r, exact::ivato(u, valoreAliquota(r.aliquota)));
+        const Decimale u = valoreUnitarioDi(r).value_or(Decimale());
+        const Int128 aliquota = Int128(valoreAliquota(r.aliquota).units());
+        const Int128 cento = Int128(100) * data::Money::kScale;
+        // gross = net * (100 + rate) / 100: back to the price the operator typed.
+        Decimale lordo = Decimale::daUnita(dividi(Int128(u.unita()) * (cento + aliquota), cento));
+        // A price that was typed with two decimals comes back with two.
+        if (qAbs(lordo.unita() - lordo.arrotondato(2).unita()) <= 2)
+            lordo = lordo.arrotondato(2);
+        impostaUnitario(r, lordo);
     }
     return righe;
 }

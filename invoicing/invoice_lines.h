@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/money.h"
+#include "invoicing/decimale.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,10 @@ struct RigaGriglia
     QString valoreUnitario; // column 3
     QString valoreTotale;   // column 4
     QString aliquota;       // column 5, two decimals with a full stop ("22.00")
+    // The unit value with every decimal it has (full stop, up to eight) when the cell shows it
+    // rounded ("Scorpora Iva" on a quantity above 1): the file carries this one. Empty when the cell
+    // holds the whole value.
+    QString valoreUnitarioEsatto = {};
 
     bool operator==(const RigaGriglia &) const = default;
 };
@@ -66,7 +71,12 @@ void ordina_per_aliquota(RigheGriglia &righe);
 // entries dropped. On sorted rows this is the list of distinct rates, highest first.
 QStringList filtra_aliquote(const RigheGriglia &righe);
 
-// "Scorpora Iva": takes VAT out of every unit value and recomputes the line totals.
+// The unit value of a row with all its decimals: the hidden exact value, else the cell.
+std::optional<Decimale> valoreUnitarioDi(const RigaGriglia &riga);
+
+// "Scorpora Iva": takes VAT out of every unit value and recomputes the line totals. The unit value
+// keeps eight decimals (shown rounded to two) so that unit value x quantity gives back the line
+// total within a cent.
 RigheGriglia scorpora_iva(RigheGriglia righe);
 // "Aggiungi Iva": puts VAT back into every unit value and recomputes the line totals.
 RigheGriglia aggiungi_iva(RigheGriglia righe);

@@ -29,7 +29,8 @@ NuovoClienteFattura::NuovoClienteFattura(QWidget *parent) : QDialog(parent)
         const char *label;
         int max;
     };
-    static const Def defs[11] = {{"Cliente*", 100},    {"Via", 40},          {"Città", 30},
+    // The name as long as the invoice file can carry it (80), not more.
+    static const Def defs[11] = {{"Cliente*", 80},     {"Via", 40},          {"Città", 30},
                                  {"Prov", 2},          {"Cap", 5},           {"Telefono", 12},
                                  {"Partita Iva*", 11}, {"Cod. Fiscale", 16}, {"Cod. univoco", 12},
                                  {"E-Mail", 70},       {"Iban", 70}};
@@ -77,6 +78,18 @@ bool NuovoClienteFattura::nuovo_cliente_fattura()
         ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
                                  QStringLiteral("Attenzione!!! Riempire i campi obbligatori"));
         m_campi[0]->setFocus();
+        return false;
+    }
+    // The exchange system wants a recipient code of exactly 7 characters for invoices between
+    // private parties: a shorter or longer one would have every invoice to this customer rejected.
+    const QString univoco = m_campi[8]->text().trimmed();
+    // (A code beginning with seven zeros means "no code": the customer is reached by PEC.)
+    if (!univoco.isEmpty() && !univoco.startsWith(QLatin1String("0000000")) && univoco.size() != 7) {
+        ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
+                                 QStringLiteral("Attenzione!!! Il Codice univoco deve avere 7 caratteri "
+                                                "(ne ha %1)")
+                                     .arg(univoco.size()));
+        m_campi[8]->setFocus();
         return false;
     }
     const auto t = [this](int i) { return m_campi[i]->text(); };

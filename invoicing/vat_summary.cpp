@@ -21,9 +21,11 @@ RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList 
         v.lordo = v.imponibile + v.imposta;
         // The document total adds up the gross amounts as they are shown, two decimals each.
         out.totaleDocumento += v.lordo.rounded(2);
+        if (valoreAliquota(aliquota).isZero())
+            out.senzaIva += v.imponibile.rounded(2);
         out.voci << v;
     }
-    out.bollo = richiedeBollo(out.totaleDocumento);
+    out.bollo = richiedeBollo(out.senzaIva);
     out.importo = importoDovuto(out.totaleDocumento, out.bollo, bolloAlCessionario);
     return out;
 }

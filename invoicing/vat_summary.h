@@ -9,7 +9,8 @@
 // The per-rate VAT summary of an invoice (`sposta_in_totale`), the stamp-duty rule and the amount due.
 namespace invoicing {
 
-// Above this document total the invoice carries the 2,00 euro stamp ("Bollo").
+// Above this amount without VAT the invoice carries the 2,00 euro stamp ("Bollo"): stamp duty is due
+// on the part of an invoice that bears no VAT, not on the whole document.
 inline constexpr data::Money kSogliaBollo = data::Money::fromCents(7747);
 inline constexpr data::Money kImportoBollo = data::Money::fromCents(200);
 
@@ -30,7 +31,8 @@ struct RiepilogoAliquote
 {
     QList<VoceRiepilogo> voci;   // one per entry of the rate list, same order
     data::Money totaleDocumento; // sum of the gross entries as shown (two decimals each)
-    bool bollo = false;          // the stamp rule: total above 77,47
+    data::Money senzaIva;        // taxable amount of the entries at rate 0.00 (they carry a Natura)
+    bool bollo = false;          // the stamp rule: amount without VAT above 77,47
     data::Money importo;         // amount due: the total, plus the stamp when charged to the customer
 
     QString importoTesto() const { return importo.toItalian(2); }
@@ -41,10 +43,10 @@ struct RiepilogoAliquote
 RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote,
                                    bool bolloAlCessionario);
 
-// The stamp rule on a document total.
-inline bool richiedeBollo(data::Money totaleDocumento)
+// The stamp rule on the amount without VAT of the document.
+inline bool richiedeBollo(data::Money importoSenzaIva)
 {
-    return totaleDocumento > kSogliaBollo;
+    return importoSenzaIva > kSogliaBollo;
 }
 // Amount due for a total with the stamp ticked or not.
 data::Money importoDovuto(data::Money totaleDocumento, bool bollo, bool bolloAlCessionario);

@@ -10,6 +10,7 @@
 #include "deadlines/scadenze.h"
 #include "deadlines/scadenze_in_griglia.h"
 #include "invoicing/fattura_elettronica.h"
+#include "invoicing/fattura_writer.h"
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
@@ -124,6 +125,8 @@ void wireMainWindow(MDIForm1 &window)
             return calendario;
         });
     });
+    // A new program folder gets its invoice counters at start-up, so the first invoice is number 1.
+    invoicing::prepara_contatori_fattura();
     window.setOpener(11, [&window] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         invoicing::FatturaElettronica dialog(&window);

@@ -17,13 +17,18 @@ inline data::Money euro(const char *dot)
     return *data::Money::parseDot(QString::fromLatin1(dot));
 }
 
+inline invoicing::Decimale dec(const char *dot)
+{
+    return *invoicing::Decimale::parseDot(QString::fromLatin1(dot));
+}
+
 inline invoicing::RigaFattura riga(const QString &descr, const char *q, const char *pu, const char *pt,
                                    const char *iva)
 {
     invoicing::RigaFattura r;
     r.descrizione = descr;
-    r.quantita = euro(q);
-    r.prezzoUnitario = euro(pu);
+    r.quantita = dec(q);
+    r.prezzoUnitario = dec(pu);
     r.prezzoTotale = euro(pt);
     r.aliquota = euro(iva);
     return r;

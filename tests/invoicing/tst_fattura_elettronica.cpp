@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,10 +175,12 @@ void TestFatturaElettronica::defaultsAndCounters()
 
     // Code lists and their defaults.
     auto *regime = w<QComboBox>(&ed, QStringLiteral("Combo1(1)"));
-    QCOMPARE(regime->count(), 19);
+    // RF03 is not offered: the published schema refuses it.
+    QCOMPARE(regime->count(), 18);
     QCOMPARE(regime->currentText(), QStringLiteral("RF01 - Ordinario"));
-    QCOMPARE(regime->itemText(17), QStringLiteral("RF18 -Altro"));
-    QVERIFY(regime->itemText(13).contains(QStringLiteral("d’arte")));
+    QVERIFY(!comboItems(regime).join(QLatin1Char('|')).contains(QStringLiteral("RF03")));
+    QCOMPARE(regime->itemText(16), QStringLiteral("RF18 -Altro"));
+    QVERIFY(regime->itemText(12).contains(QStringLiteral("d’arte")));
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(2)"))->count(), 6);
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(2)"))->currentText(), QStringLiteral("TD01 - fattura"));
     QCOMPARE(w<QComboBox>(&ed, QStringLiteral("Combo1(11)"))->count(), 22);
@@ -209,9 +212,14 @@ void TestFatturaElettronica::defaultsAndCounters()
     QCOMPARE(ed.c().causale->toPlainText().size(), 200);
     ed.c().descrizione->setPlainText(QString(1200, QLatin1Char('b')));
     QCOMPARE(ed.c().descrizione->toPlainText().size(), 1000);
-    QCOMPARE(ed.c().numeroDocumento->maxLength(), 10);
-    QCOMPARE(ed.c().iban->maxLength(), 27);
+    // As long as the file allows, so that a received invoice is shown whole.
+    QCOMPARE(ed.c().numeroDocumento->maxLength(), 20);
+    QCOMPARE(ed.c().codiceTrasmittente->maxLength(), 28);
+    QCOMPARE(ed.c().iban->maxLength(), 34);
     QCOMPARE(ed.c().cessionarioCodiceFiscale->maxLength(), 16);
+    // A name never longer than the file's 80 characters.
+    ed.c().cessionarioDenominazione->setPlainText(QString(90, QLatin1Char('c')));
+    QCOMPARE(ed.c().cessionarioDenominazione->toPlainText().size(), 80);
 }
 
 void TestFatturaElettronica::issuerFromTable()
@@ -236,7 +244,9 @@ void TestFatturaElettronica::rateMenuFromMastrino_data()
 {
     QTest::addColumn<QList<double>>("rates");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("consegnate") << QList<double>{22, 4, 10, 5} << QStringList{"4,00", "5,00", "10,00"};
+    // Every rate is offered: the standard 22% too.
+    QTest::newRow("consegnate") << QList<double>{22, 4, 10, 5}
+                                << QStringList{"4,00", "5,00", "10,00", "22,00"};
     QTest::newRow("con zero") << QList<double>{22, 0} << QStringList{"0,00", "22,00", "Aliquota 3"};
     QTest::newRow("una") << QList<double>{10} << QStringList{"10,00", "Aliquota 2", "Aliquota 3"};
     QTest::newRow("nessuna") << QList<double>{} << QStringList{"Aliquota 1", "Aliquota 2", "Aliquota 3"};
@@ -253,8 +263,8 @@ void TestFatturaElettronica::rateMenuFromMastrino()
         db.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?)"), {r});
     FatturaElettronica ed;
     QStringList got;
-    for (int i = 0; i < 3; ++i)
-        got << ed.findChild<QAction *>(QStringLiteral("mnuAliquota(%1)").arg(i))->text();
+    for (QAction *a : ed.c().menuAliquote->actions())
+        got << a->text();
     QCOMPARE(got, captions);
 }
 
@@ -306,11 +316,14 @@ void TestFatturaElettronica::linesUpdateSummaryAndImporto()
     QCOMPARE(ed.c().imponibili->currentText(), QStringLiteral("50,00"));
     QCOMPARE(ed.c().imposte->currentText(), QStringLiteral("5,00"));
 
-    // 146,40 + 55,00 + 2,00 = 203,40: above 77,47, so the stamp is shown and ticked
+    // 146,40 + 55,00 + 2,00 = 203,40, but only 2,00 bear no VAT: no stamp is due. The box is there
+    // for the operator to tick by hand.
     QCOMPARE(w(&ed, QStringLiteral("Text1(43)"))->text(), QStringLiteral("203,40"));
     auto *bollo = w<QCheckBox>(&ed, QStringLiteral("Check1(6)"));
     QVERIFY(!bollo->isHidden());
-    QVERIFY(bollo->isChecked());
+    QVERIFY(!bollo->isChecked());
+    QVERIFY(ed.c().addebitoBollo->isHidden());
+    bollo->setChecked(true);
     QVERIFY(!ed.c().addebitoBollo->isHidden());
     ed.c().addebitoBollo->setCurrentIndex(1); // charged to the customer
     QCOMPARE(w(&ed, QStringLiteral("Text1(43)"))->text(), QStringLiteral("205,40"));
@@ -539,8 +552,8 @@ void TestFatturaElettronica::regimeForfettario()
     FatturaElettronica ed;
     showActive(ed);
     auto *regime = ed.c().regime;
-    regime->setCurrentIndex(18);
-    emit regime->activated(18);
+    regime->setCurrentIndex(17);
+    emit regime->activated(17);
     QVERIFY(ed.c().causale->toPlainText().startsWith(QStringLiteral("Operazione non soggetta a ritenuta")));
     ed.c().cessionarioIndirizzo->setFocus();
     QTRY_COMPARE(ed.c().aliquota->text(), QStringLiteral("0.00"));
@@ -555,15 +568,17 @@ void TestFatturaElettronica::regimeForfettario()
     emit regime->activated(0);
     QCOMPARE(ed.c().causale->toPlainText(), QString());
 
-    // With the stamp ticked the rate field gets 0.00 and no menu.
+    // The stamp does not force the rate: with it ticked the next line still gets the rate menu, so a
+    // line at 22% can follow an exempt one.
     ed.impostaRighe({{"a", "1,00", "100,00", "100,00", "0.00"}});
     ed.ricalcola();
     QVERIFY(ed.c().bollo->isChecked());
     ed.c().descrizione->setFocus();
     ed.c().aliquota->clear();
     ed.c().aliquota->setFocus();
-    QTRY_COMPARE(ed.c().aliquota->text(), QStringLiteral("0.00"));
-    QVERIFY(!ed.c().menuAliquote->isVisible());
+    QTRY_VERIFY(ed.c().menuAliquote->isVisible());
+    QVERIFY(ed.c().aliquota->text().isEmpty());
+    ed.c().menuAliquote->close();
 }
 
 void TestFatturaElettronica::ibanOnlyForBonifico()
@@ -848,13 +863,17 @@ void TestFatturaElettronica::operatorFlow()
         QCOMPARE(comboItems(ed.c().imponibili), (QStringList{"154,50", "30,00", "4,00"}));
         QCOMPARE(comboItems(ed.c().imposte), (QStringList{"33,99", "3,00", "0,00"}));
         QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
+        // 4,00 without VAT: no stamp, so choosing who bears it changes nothing
+        QVERIFY(!ed.c().bollo->isChecked());
         ed.c().addebitoBollo->setCurrentIndex(1);
-        QCOMPARE(ed.c().importo->text(), QStringLiteral("227,49"));
+        QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
 
         ui::FileDialog::setNextAnswers({path});
         ed.c().crea->click();
         QVERIFY2(QFile::exists(path), qPrintable(ui::MessageBox::shownTexts().join(QLatin1Char('|'))));
-        QCOMPARE(ui::MessageBox::shownTexts().last(), QStringLiteral("FATTURA CREATA CON SUCCESSO!"));
+        // The message names the written file.
+        QCOMPARE(ui::MessageBox::shownTexts().last(),
+                 QStringLiteral("FATTURA CREATA CON SUCCESSO!\n") + QDir::toNativeSeparators(path));
         QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
     bool found = false;
@@ -871,10 +890,9 @@ void TestFatturaElettronica::operatorFlow()
     QCOMPARE(ed.c().griglia->rows(), 5);
     QCOMPARE(gridRow(ed, 3), (QStringList{"TRASPORTO <URGENTE> & C", "1,00", "30,00", "30,00", "10.00"}));
     QCOMPARE(comboItems(ed.c().imposte), (QStringList{"33,99", "3,00", "0,00"}));
-    // the stamp was charged to the customer in the file's amount; the editor recomputes from its own
-    // charge list (the file does not say who bears the stamp)
+    // the editor recomputes the amount and the stamp from the lines: 4,00 without VAT, no stamp
     QCOMPARE(ed.c().importo->text(), QStringLiteral("225,49"));
-    QVERIFY(ed.c().bollo->isChecked());
+    QVERIFY(!ed.c().bollo->isChecked());
 
     // "Invia Fattura" hands the file to the mail client through the e-mail window; a recording
     // xdg-email stands in for the desktop's.

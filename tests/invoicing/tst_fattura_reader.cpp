@@ -207,9 +207,9 @@ void TestFatturaReader::fileDiAltroProgramma()
     // The first line has no quantity: the quantity of another line is not moved onto it.
     QCOMPARE(d.righe.at(0).descrizione, QStringLiteral("Cambio olio"));
     QVERIFY(d.righe.at(0).senzaQuantita);
-    QCOMPARE(d.righe.at(0).prezzoUnitario, campione::euro("80"));
+    QCOMPARE(d.righe.at(0).prezzoUnitario, campione::dec("80"));
     QCOMPARE(d.righe.at(1).descrizione, QStringLiteral("Filtro"));
-    QCOMPARE(d.righe.at(1).quantita, campione::euro("2"));
+    QCOMPARE(d.righe.at(1).quantita, campione::dec("2"));
     QVERIFY(!d.righe.at(1).senzaQuantita);
     QCOMPARE(d.riepilogo.size(), 1);
     QCOMPARE(d.riepilogo.at(0).imponibile, campione::euro("95"));

@@ -9,6 +9,7 @@
 #include "tests/invoicing/fattura_campione.h"
 #include "ui/messagebox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -343,12 +344,10 @@ void TestFatturaWriter::ordineEValoriCompleti()
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/ImponibileImporto=1534.50"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/Imposta=337.59"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/EsigibilitaIVA=I"),
-        B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/RiferimentoNormativo=Non soggette - altri casi"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/AliquotaIVA=10.00"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/ImponibileImporto=50.00"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/Imposta=5.00"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/EsigibilitaIVA=I"),
-        B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/RiferimentoNormativo=Non soggette - altri casi"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/AliquotaIVA=0.00"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/Natura=N2.2"),
         B + QStringLiteral("DatiBeniServizi/DatiRiepilogo/ImponibileImporto=2.00"),
@@ -388,8 +387,9 @@ void TestFatturaWriter::condizioni_data()
 
     QTest::newRow("bollo on: DatiBollo") << Modifica([](FatturaDati &d) { d.bollo = true; }) << bollo << 1;
     QTest::newRow("bollo off: no DatiBollo") << Modifica([](FatturaDati &) {}) << bollo << 0;
-    QTest::newRow("bollo on: RiferimentoNormativo on every entry")
-        << Modifica([](FatturaDati &d) { d.bollo = true; }) << riferimento << 3;
+    // Only the entry with a Natura has something for the legal reference to explain.
+    QTest::newRow("bollo on: RiferimentoNormativo only on the entry with a Natura")
+        << Modifica([](FatturaDati &d) { d.bollo = true; }) << riferimento << 1;
     QTest::newRow("bollo off: no RiferimentoNormativo") << Modifica([](FatturaDati &) {}) << riferimento << 0;
     QTest::newRow("bollo on: Natura only on the 0% line")
         << Modifica([](FatturaDati &d) { d.bollo = true; }) << lineaNatura << 1;
@@ -491,7 +491,7 @@ void TestFatturaWriter::formatoValori_data()
     QTest::addColumn<QString>("atteso");
 
     QTest::newRow("unit price of a thousand and more, no grouping")
-        << Modifica([](FatturaDati &d) { d.righe[0].prezzoUnitario = campione::euro("1234567.5"); })
+        << Modifica([](FatturaDati &d) { d.righe[0].prezzoUnitario = campione::dec("1234567.5"); })
         << B + QStringLiteral("DatiBeniServizi/DettaglioLinee/PrezzoUnitario=1234567.50");
     QTest::newRow("commas in a description become full stops")
         << Modifica([](FatturaDati &d) { d.righe[0].descrizione = QStringLiteral("Noleggio, 3 giorni"); })
@@ -681,7 +681,8 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QVERIFY2(trovato && esito.isEmpty(), qPrintable(esito));
     QCOMPARE(numeroSalvato(), QStringLiteral("13"));
     QCOMPARE(progressivoSalvato(), QStringLiteral("8"));
-    QCOMPARE(ui::MessageBox::shownTexts(), QStringList{QStringLiteral("FATTURA CREATA CON SUCCESSO!")});
+    QCOMPARE(ui::MessageBox::shownTexts(),
+             QStringList{QStringLiteral("FATTURA CREATA CON SUCCESSO!\n") + QDir::toNativeSeparators(path)});
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     // The next editor opening reads the advanced counters.

@@ -298,8 +298,9 @@ void TestInviaMail::finestraPreparataDallaFatturaEInviata()
                           QStringLiteral("--attach"), fattura, QStringLiteral("--attach"), fattura,
                           QStringLiteral("amministrazione@cliente.it"),
                           QStringLiteral("amministrazione@cliente.it")}));
-    QCOMPARE(ui::MessageBox::shownTexts(), QStringList{QStringLiteral("Messaggio inviato con successo")});
-    QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Invio del messaggio riuscito"));
+    QCOMPARE(ui::MessageBox::shownTexts(),
+             QStringList{QStringLiteral("Messaggio pronto nel programma di posta")});
+    QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Invia E-Mail"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     QCOMPARE(w->allegati().size(), 2); // the window keeps its contents
 

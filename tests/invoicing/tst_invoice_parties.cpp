@@ -298,8 +298,8 @@ void TestInvoiceParties::newCustomerSaved_data()
                           << "";
     QTest::newRow("zeri e altro") << "00000001"
                                   << "";
-    QTest::newRow("sei zeri") << "000000"
-                              << "000000";
+    QTest::newRow("sei zeri e una lettera") << "000000A"
+                                            << "000000A";
 }
 
 void TestInvoiceParties::newCustomerSaved()
