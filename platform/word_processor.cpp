@@ -165,7 +165,7 @@ QString nomeElemento(QStringView tag)
 qsizetype attributoConteggio(QStringView tag)
 {
     static const QRegularExpression re(QStringLiteral("text:c\\s*=\\s*[\"'](\\d+)[\"']"));
-    const auto m = re.matchView(tag);
+    const auto m = re.match(tag.toString());
     return m.hasMatch() ? qMax<qsizetype>(1, m.captured(1).toLongLong()) : 1;
 }
 

@@ -5,6 +5,7 @@
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
 #include "invoicing/fattura_elettronica.h"
+#include "invoicing/invia_mail.h"
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
@@ -43,6 +44,12 @@ void wireMainWindow(MDIForm1 &window)
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(name);
         return customers::Stampa_immagine(image, printer, error);
+    });
+    // "invia mail" on an attachment: the invoicing's e-mail window, with the file among its attachments.
+    rental::Carica_noleggi::setInviaMail([](QWidget *parent, const QString &percorso) {
+        invoicing::invia_mail *w = invoicing::invia_mail::finestra(parent);
+        w->aggiungiAllegato(percorso);
+        w->exec();
     });
     window.setOpener(3, [&window] {
         rental::Carica_noleggi dialog(&window);
