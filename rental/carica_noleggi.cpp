@@ -325,7 +325,7 @@ void Carica_noleggi::apriContratto(int row)
 void Carica_noleggi::apriProlunga()
 {
     const int r = rigaCorrente();
-    if (r < 1 || cella(r, ColMarcatore) == QStringLiteral("C"))
+    if (r < 1 || rigaChiusaGriglia(r))
         return;
     prolunga::Apertura a;
     a.idCliente = cella(r, ColIdCliente).toLongLong();
@@ -394,7 +394,8 @@ void Carica_noleggi::preparaMenu()
     m_cancella->setText(QStringLiteral("Cancella la pratica tra ") + veicolo.toUpper() +
                         QStringLiteral(" e ") + cliente.toUpper());
     m_cancella->setEnabled(r >= 1);
-    m_prolunga->setEnabled(r >= 1 && cella(r, ColMarcatore) != QStringLiteral("C"));
+    // A closed contract is not extended, whichever search listed it (the fine searches mark it "*").
+    m_prolunga->setEnabled(r >= 1 && !rigaChiusaGriglia(r));
 }
 
 void Carica_noleggi::mostraMenu(const QPoint &pos)
