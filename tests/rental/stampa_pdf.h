@@ -34,6 +34,14 @@ inline QString testoPdf(const QString &pdf)
     return esegui(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+// The pages of a PDF as pdfinfo counts them (0 for a file that is not a whole PDF).
+inline int pagine(const QString &pdf)
+{
+    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const auto m = re.match(esegui(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 // Empty when every tool is there, else what is missing with the package that brings it.
 inline QString strumentiMancanti()
 {
