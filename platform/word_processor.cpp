@@ -19,7 +19,9 @@
 
 namespace platform::wp {
 
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
 
 // --- the flat ODF text model ---
 
@@ -65,7 +67,8 @@ QString decodifica(QStringView raw)
                 else if (ent == u"apos")
                     val = QStringLiteral("'");
                 else if (ent.startsWith(u"#x"))
-                    val = QString::fromUcs4(std::array<char32_t, 1>{char32_t(ent.mid(2).toUInt(nullptr, 16))}.data(), 1);
+                    val = QString::fromUcs4(
+                        std::array<char32_t, 1>{char32_t(ent.mid(2).toUInt(nullptr, 16))}.data(), 1);
                 else if (ent.startsWith(u"#"))
                     val = QString::fromUcs4(std::array<char32_t, 1>{char32_t(ent.mid(1).toUInt())}.data(), 1);
                 if (!val.isNull()) {
@@ -305,7 +308,8 @@ bool Documento::sostituisciPrimo(const QString &cerca, const QString &sostituisc
             QString xml;
             switch (p.tipo) {
             case Pezzo::Testo:
-                xml = escapeTesto(QStringView(p.testo).left(a)) + nuovo + escapeTesto(QStringView(p.testo).mid(b));
+                xml = escapeTesto(QStringView(p.testo).left(a)) + nuovo +
+                      escapeTesto(QStringView(p.testo).mid(b));
                 break;
             case Pezzo::Spazi:
                 xml = elementoSpazi(a) + nuovo + elementoSpazi(p.testo.size() - b);
@@ -362,7 +366,8 @@ QString richiediProgramma()
 std::unique_ptr<QTemporaryDir> nuovaCartella()
 {
     QDir().mkpath(cartellaLavoro());
-    auto d = std::make_unique<QTemporaryDir>(QDir(cartellaLavoro()).filePath(QStringLiteral("tarvio-wp-XXXXXX")));
+    auto d =
+        std::make_unique<QTemporaryDir>(QDir(cartellaLavoro()).filePath(QStringLiteral("tarvio-wp-XXXXXX")));
     if (!d->isValid())
         throw Error(QStringLiteral("Impossibile creare la cartella di lavoro in %1.").arg(cartellaLavoro()));
     return d;
@@ -371,7 +376,8 @@ std::unique_ptr<QTemporaryDir> nuovaCartella()
 QStringList argomentiBase(const QTemporaryDir &dir)
 {
     const QString profilo = QDir(dir.path()).filePath(QStringLiteral("profilo"));
-    return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilo).toString(QUrl::FullyEncoded),
+    return {QStringLiteral("-env:UserInstallation=") +
+                QUrl::fromLocalFile(profilo).toString(QUrl::FullyEncoded),
             QStringLiteral("--nologo"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
             QStringLiteral("--nodefault")};
 }
@@ -391,7 +397,8 @@ Esito esegui(const QString &programma, const QStringList &argomenti, const QStri
     processes::prepareGroup(p);
     p.start(programma, argomenti);
     if (!p.waitForStarted(30000))
-        throw Error(QStringLiteral("Impossibile avviare %1: %2").arg(QFileInfo(programma).fileName(), p.errorString()));
+        throw Error(QStringLiteral("Impossibile avviare %1: %2")
+                        .arg(QFileInfo(programma).fileName(), p.errorString()));
     processes::add(&p);
     const qint64 pid = p.processId();
     const bool finito = p.waitForFinished(kAttesaMs);
@@ -411,16 +418,18 @@ Esito esegui(const QString &programma, const QStringList &argomenti, const QStri
 }
 
 // Converts `ingresso` (in `dir`) with the LibreOffice export filter `filtro`; returns the file made.
-QString converti(const QTemporaryDir &dir, const QString &ingresso, const QString &filtro, const QString &estensione)
+QString converti(const QTemporaryDir &dir, const QString &ingresso, const QString &filtro,
+                 const QString &estensione)
 {
     const QString prog = richiediProgramma();
     const QString uscita = QDir(dir.path()).filePath(QStringLiteral("uscita"));
     QDir().mkpath(uscita);
     QStringList args = argomentiBase(dir);
-    args << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--convert-to") << filtro
-         << QStringLiteral("--outdir") << uscita << ingresso;
+    args << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--convert-to")
+         << filtro << QStringLiteral("--outdir") << uscita << ingresso;
     const Esito e = esegui(prog, args, dir.path());
-    const QString prodotto = QDir(uscita).filePath(QFileInfo(ingresso).completeBaseName() + u'.' + estensione);
+    const QString prodotto =
+        QDir(uscita).filePath(QFileInfo(ingresso).completeBaseName() + u'.' + estensione);
     if (e.codice != 0 || !QFileInfo(prodotto).isFile() || QFileInfo(prodotto).size() == 0)
         throw Error(QStringLiteral("LibreOffice non ha potuto convertire il documento%1")
                         .arg(e.errori.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + e.errori));
@@ -449,7 +458,8 @@ Esito eseguiCups(const QString &comando, const QStringList &argomenti)
 {
     const QString prog = QStandardPaths::findExecutable(comando);
     if (prog.isEmpty())
-        throw Error(QStringLiteral("CUPS non è installato: manca il comando \"%1\" (pacchetto cups-client).").arg(comando));
+        throw Error(QStringLiteral("CUPS non è installato: manca il comando \"%1\" (pacchetto cups-client).")
+                        .arg(comando));
     QProcess p;
     p.start(prog, argomenti);
     if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
@@ -514,10 +524,13 @@ Documento apri(const QString &modello)
     // Any other format goes through LibreOffice once, into flat ODF.
     richiediProgramma();
     auto dir = nuovaCartella();
-    const QString copia = QDir(dir->path()).filePath(QStringLiteral("modello.") + QFileInfo(modello).suffix());
+    const QString copia =
+        QDir(dir->path()).filePath(QStringLiteral("modello.") + QFileInfo(modello).suffix());
     if (!QFile::copy(modello, copia))
-        throw Error(QStringLiteral("Impossibile leggere il modello %1.").arg(QDir::toNativeSeparators(modello)));
-    const QString fodt = converti(*dir, copia, QStringLiteral("fodt:OpenDocument Text Flat XML"), QStringLiteral("fodt"));
+        throw Error(
+            QStringLiteral("Impossibile leggere il modello %1.").arg(QDir::toNativeSeparators(modello)));
+    const QString fodt =
+        converti(*dir, copia, QStringLiteral("fodt:OpenDocument Text Flat XML"), QStringLiteral("fodt"));
     QFile out(fodt);
     if (!out.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Impossibile leggere il modello convertito."));
@@ -528,14 +541,16 @@ void salvaCome(const Documento &doc, const QString &destinazione, Formato format
 {
     auto dir = nuovaCartella();
     const QString sorgente = scriviDocumento(*dir, doc, QStringLiteral("documento"));
-    const QString prodotto = formato == Formato::Pdf
-                                 ? converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"))
-                                 : converti(*dir, sorgente, QStringLiteral("doc:MS Word 97"), QStringLiteral("doc"));
+    const QString prodotto =
+        formato == Formato::Pdf
+            ? converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"))
+            : converti(*dir, sorgente, QStringLiteral("doc:MS Word 97"), QStringLiteral("doc"));
     QFile in(prodotto);
     QSaveFile out(destinazione);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() ||
-        !out.commit())
-        throw Error(QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(destinazione)));
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+        out.write(in.readAll()) != in.size() || !out.commit())
+        throw Error(
+            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(destinazione)));
 }
 
 QStringList stampanti()
@@ -560,16 +575,19 @@ void stampa(const Documento &doc, const QString &stampante, int copie, const QSt
     if (stampante.isEmpty())
         throw Error(QStringLiteral("Nessuna stampante selezionata."));
     if (!stampanti().contains(stampante))
-        throw Error(QStringLiteral("La stampante \"%1\" non esiste o il servizio di stampa (CUPS) non è attivo.")
-                        .arg(stampante));
+        throw Error(
+            QStringLiteral("La stampante \"%1\" non esiste o il servizio di stampa (CUPS) non è attivo.")
+                .arg(stampante));
     auto dir = nuovaCartella();
     const QString sorgente = scriviDocumento(*dir, doc, nomeSicuro(titolo));
-    const QString pdf = converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"));
-    const Esito e = eseguiCups(QStringLiteral("lp"), {QStringLiteral("-d"), stampante, QStringLiteral("-n"),
-                                                      QString::number(qMax(1, copie)), QStringLiteral("-t"),
-                                                      titolo, pdf});
+    const QString pdf =
+        converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"));
+    const Esito e = eseguiCups(QStringLiteral("lp"),
+                               {QStringLiteral("-d"), stampante, QStringLiteral("-n"),
+                                QString::number(qMax(1, copie)), QStringLiteral("-t"), titolo, pdf});
     if (e.codice != 0)
-        throw Error(QStringLiteral("La stampante \"%1\" ha rifiutato la stampa: %2").arg(stampante, e.errori));
+        throw Error(
+            QStringLiteral("La stampante \"%1\" ha rifiutato la stampa: %2").arg(stampante, e.errori));
 }
 
 void mostra(const Documento &doc, const QString &nome)

@@ -27,7 +27,8 @@ QPushButton *pulsante(QWidget *parent, const QString &nome, const QString &testo
 
 } // namespace
 
-Aggiugi_a_volo::Aggiugi_a_volo(Produci produci, QWidget *parent) : QDialog(parent), m_produci(std::move(produci))
+Aggiugi_a_volo::Aggiugi_a_volo(Produci produci, QWidget *parent)
+    : QDialog(parent), m_produci(std::move(produci))
 {
     setObjectName(QStringLiteral("Aggiugi_a_volo"));
     setWindowTitle(QStringLiteral("Intestazione"));

@@ -204,7 +204,8 @@ QWidget *Carica_noleggi::costruisciDocumento()
 
     auto coloraCheck2 = [this] {
         const bool polacco = m_check2->isChecked();
-        m_check2->setText(polacco ? QStringLiteral("Contratto Polacco") : QStringLiteral("Contratto Italiano"));
+        m_check2->setText(polacco ? QStringLiteral("Contratto Polacco")
+                                  : QStringLiteral("Contratto Italiano"));
         QPalette p = m_check2->palette();
         p.setColor(QPalette::Window, polacco ? QColor(0xFF, 0xFF, 0x80) : QColor(0x80, 0xFF, 0x80));
         m_check2->setPalette(p);

@@ -87,8 +87,8 @@ void Carica_noleggi::DOC_ESTERNI()
         return;
     const qint64 id = cella(r, ColIdNoleggio).toLongLong();
     const bool polacco = m_check2->isChecked();
-    const QString modello = documento::percorsoModello(data::appstate::state().dataFolder,
-                                                       documento::sceltaModello(m_breve->isChecked(), polacco));
+    const QString modello = documento::percorsoModello(
+        data::appstate::state().dataFolder, documento::sceltaModello(m_breve->isChecked(), polacco));
     const QString titolo = QStringLiteral("Contratto %1 %2").arg(id).arg(cella(r, ColCliente));
     try {
         platform::wp::Documento doc;
@@ -105,9 +105,9 @@ void Carica_noleggi::DOC_ESTERNI()
         }
         if (m_check3->isChecked()) {
             // The program's own PDF output: the operator says where the file goes.
-            const QString percorso = ui::FileDialog::getSaveFileName(
-                this, QStringLiteral("Salva contratto in PDF"), proponiPdf(titolo),
-                QStringLiteral("PDF Files (*.pdf)"));
+            const QString percorso =
+                ui::FileDialog::getSaveFileName(this, QStringLiteral("Salva contratto in PDF"),
+                                                proponiPdf(titolo), QStringLiteral("PDF Files (*.pdf)"));
             if (percorso.isEmpty())
                 return;
             Clessidra c;
@@ -123,7 +123,8 @@ void Carica_noleggi::DOC_ESTERNI()
     } catch (const platform::wp::Error &e) {
         ui::MessageBox::critical(this, kTitolo, e.message());
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("CONTRATTO NON LEGGIBILE:\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("CONTRATTO NON LEGGIBILE:\n") + e.description());
     }
 }
 
@@ -131,11 +132,9 @@ void Carica_noleggi::apriMulta()
 {
     if (rigaCorrente() < 1)
         return;
-    Aggiugi_a_volo w(
-        [this](const multa::Intestazione &t, Aggiugi_a_volo::Uscita u, int copie) {
-            doc_esterno_multa(t, int(u), copie);
-        },
-        this);
+    Aggiugi_a_volo w([this](const multa::Intestazione &t, Aggiugi_a_volo::Uscita u,
+                            int copie) { doc_esterno_multa(t, int(u), copie); },
+                     this);
     w.exec();
 }
 
@@ -159,8 +158,9 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
         }
         switch (u) {
         case Aggiugi_a_volo::Uscita::Pdf: {
-            const QString percorso = ui::FileDialog::getSaveFileName(
-                this, QStringLiteral("Salva in PDF"), proponiPdf(titoloDoc), QStringLiteral("PDF Files (*.pdf)"));
+            const QString percorso =
+                ui::FileDialog::getSaveFileName(this, QStringLiteral("Salva in PDF"), proponiPdf(titoloDoc),
+                                                QStringLiteral("PDF Files (*.pdf)"));
             if (percorso.isEmpty())
                 return;
             Clessidra c;
@@ -185,9 +185,9 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
         QString proposta = cliente.cliente.toUpper();
         for (;;) {
             bool ok = false;
-            const QString nome = ui::InputBox::getText(this, QStringLiteral("Salvataggio certificato"),
-                                                       QStringLiteral("Inserire nome e cognome del cliente"),
-                                                       proposta, &ok);
+            const QString nome =
+                ui::InputBox::getText(this, QStringLiteral("Salvataggio certificato"),
+                                      QStringLiteral("Inserire nome e cognome del cliente"), proposta, &ok);
             if (!ok || nome.isEmpty())
                 return; // nothing saved, nothing attached
             proposta = nome;
@@ -216,7 +216,8 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
     } catch (const platform::wp::Error &e) {
         ui::MessageBox::critical(this, kTitolo, e.message());
     } catch (const data::EngineError &e) {
-        ui::MessageBox::critical(this, kTitolo, QStringLiteral("OPERAZIONE NON RIUSCITA:\n") + e.description());
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("OPERAZIONE NON RIUSCITA:\n") + e.description());
     }
 }
 

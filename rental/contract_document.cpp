@@ -56,8 +56,9 @@ QString elenco_responsabili(const QList<Conducente> &conducenti, bool breve)
         if (breve)
             out += c.cognomeNome.trimmed() + QStringLiteral(", ");
         else
-            out += c.cognomeNome.trimmed() + QStringLiteral(", ") + c.dataNascita + QStringLiteral(", ") + c.luogo +
-                   QStringLiteral(", ") + c.tipoDoc + QStringLiteral(", ") + c.numero + QStringLiteral(" - ");
+            out += c.cognomeNome.trimmed() + QStringLiteral(", ") + c.dataNascita + QStringLiteral(", ") +
+                   c.luogo + QStringLiteral(", ") + c.tipoDoc + QStringLiteral(", ") + c.numero +
+                   QStringLiteral(" - ");
     }
     return out;
 }
@@ -70,8 +71,9 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
     // The actual return: "00/00/0000" while the vehicle is out (the empty date).
     const bool rientrato = k.dataRientro.isValid() && !f::isZeroDate(k.dataRientro);
     const QString rientro = rientrato ? f::formatDate(k.dataRientro) : QStringLiteral("00/00/0000");
-    const QString oraRientro =
-        rientrato && k.oraRientro.isValid() ? k.oraRientro.toString(QStringLiteral("HH:mm")) : QStringLiteral("00:00");
+    const QString oraRientro = rientrato && k.oraRientro.isValid()
+                                   ? k.oraRientro.toString(QStringLiteral("HH:mm"))
+                                   : QStringLiteral("00:00");
     const QString pattuito = k.rientroPattuito.isValid() && !f::isZeroDate(k.rientroPattuito.date())
                                  ? k.rientroPattuito.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                                  : QString();
@@ -86,7 +88,8 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
         {QStringLiteral("%%Targaz%%  "), 1, v.targa},
         {QStringLiteral("%%NOTESZ%%  "), 1, v.altro},
         {QStringLiteral("%%DATA_USCITAZ%%  "), 1, uscita},
-        {QStringLiteral("%%ORA_USCITA%%  "), 1, k.oraUscita.isValid() ? k.oraUscita.toString(QStringLiteral("HH:mm")) : QString()},
+        {QStringLiteral("%%ORA_USCITA%%  "), 1,
+         k.oraUscita.isValid() ? k.oraUscita.toString(QStringLiteral("HH:mm")) : QString()},
         {QStringLiteral("%%K_INIZIALIZ%%  "), 1, testoKm(k.kmInizio)},
         {QStringLiteral("%%DATA_ORA_RIENTRO_PATTUITAZ%%"), 1, pattuito},
         {QStringLiteral("%%RIENTRO_EFFETTIVAZ%%"), 1, rientro},

@@ -588,12 +588,12 @@ Lista cerca_data_multa(const data::Database &db, const QDate &data)
     // The contract that had the vehicle on that day: out on or before it, and back on or after it
     // or not back yet (the zero date).
     const QString giorno = data.toString(Qt::ISODate);
-    const QString sql = QString::fromLatin1(kSelect) +
-                        QStringLiteral(" WHERE Noleggio_Veicolo.Data_Uscita <= ? AND "
-                                       "Noleggio_Veicolo.Data_Uscita <> ? AND "
-                                       "(Noleggio_Veicolo.Data_Rientro_Effettivo >= ? OR "
-                                       "Noleggio_Veicolo.Data_Rientro_Effettivo IS NULL OR "
-                                       "Noleggio_Veicolo.Data_Rientro_Effettivo = ?)");
+    const QString sql =
+        QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Noleggio_Veicolo.Data_Uscita <= ? AND "
+                                                      "Noleggio_Veicolo.Data_Uscita <> ? AND "
+                                                      "(Noleggio_Veicolo.Data_Rientro_Effettivo >= ? OR "
+                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo IS NULL OR "
+                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo = ?)");
     const QString zero = data::fmt::zeroDateIso();
     Costruttore k;
     data::RowReader r(db, sql, {giorno, zero, giorno, zero});

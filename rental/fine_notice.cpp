@@ -77,7 +77,8 @@ QString controllaNome(const QString &nome)
 QString percorsoSalvataggio(const QString &cartellaProgramma, const QString &nome, int riga)
 {
     return QDir(cartellaProgramma)
-        .filePath(QStringLiteral("Allegati/") + nome + QStringLiteral(" (") + QString::number(riga) + QStringLiteral(").doc"));
+        .filePath(QStringLiteral("Allegati/") + nome + QStringLiteral(" (") + QString::number(riga) +
+                  QStringLiteral(").doc"));
 }
 
 } // namespace rental::multa

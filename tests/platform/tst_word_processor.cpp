@@ -44,38 +44,56 @@ private slots:
         QTest::addColumn<QString>("atteso"); // the body's text afterwards
 
         QTest::newRow("plain") << QByteArray("<text:p>Targa: %%Targaz%% fine</text:p>") << "%%Targaz%%"
-                               << "AB123CD" << "Targa: AB123CD fine";
+                               << "AB123CD"
+                               << "Targa: AB123CD fine";
         // The two trailing spaces of a placeholder are a space and a space element in ODF.
         QTest::newRow("trailing spaces")
-            << QByteArray("<text:p>Targa: %%Targaz%% <text:s/>fine</text:p>") << "%%Targaz%%  " << "AB123CD"
+            << QByteArray("<text:p>Targa: %%Targaz%% <text:s/>fine</text:p>") << "%%Targaz%%  "
+            << "AB123CD"
             << "Targa: AB123CDfine";
         QTest::newRow("three spaces as one element")
-            << QByteArray("<text:p>X%%ALTRI%% <text:s text:c=\"2\"/>Y</text:p>") << "%%ALTRI%%   " << " a, b, "
+            << QByteArray("<text:p>X%%ALTRI%% <text:s text:c=\"2\"/>Y</text:p>") << "%%ALTRI%%   "
+            << " a, b, "
             << "X a, b, Y";
         // Word processors split text into formatting runs where the operator changed something.
         QTest::newRow("split across spans")
             << QByteArray("<text:p>Cliente: <text:span text:style-name=\"B\">%%Cli</text:span>en"
                           "<text:span text:style-name=\"B\">tess%%</text:span> firma</text:p>")
-            << "%%Clientess%%" << "Rossi Mario" << "Cliente: Rossi Mario firma";
+            << "%%Clientess%%"
+            << "Rossi Mario"
+            << "Cliente: Rossi Mario firma";
         QTest::newRow("split at a space element")
-            << QByteArray("<text:p><text:span>%%Targaz%%</text:span> <text:span><text:s/>dopo</text:span></text:p>")
-            << "%%Targaz%%  " << "ZZ" << "ZZdopo";
+            << QByteArray(
+                   "<text:p><text:span>%%Targaz%%</text:span> <text:span><text:s/>dopo</text:span></text:p>")
+            << "%%Targaz%%  "
+            << "ZZ"
+            << "ZZdopo";
         QTest::newRow("only the first occurrence")
-            << QByteArray("<text:p>%%D%% e %%D%%</text:p><text:p>%%D%%</text:p>") << "%%D%%" << "Ditta"
+            << QByteArray("<text:p>%%D%% e %%D%%</text:p><text:p>%%D%%</text:p>") << "%%D%%"
+            << "Ditta"
             << "Ditta e %%D%%\n%%D%%";
         QTest::newRow("inside a table cell")
-            << QByteArray("<table:table xmlns:table=\"t\"><table:table-row><table:table-cell>"
-                          "<text:p>%%IL%% <text:s/></text:p></table:table-cell></table:table-row></table:table>")
-            << "%%IL%%  " << "01/03/2024" << "01/03/2024";
+            << QByteArray(
+                   "<table:table xmlns:table=\"t\"><table:table-row><table:table-cell>"
+                   "<text:p>%%IL%% <text:s/></text:p></table:table-cell></table:table-row></table:table>")
+            << "%%IL%%  "
+            << "01/03/2024"
+            << "01/03/2024";
         QTest::newRow("entities and markup in the value")
-            << QByteArray("<text:p>Note: &amp; %%NOTEZ%%</text:p>") << "%%NOTEZ%%" << "<b> & \"x\""
+            << QByteArray("<text:p>Note: &amp; %%NOTEZ%%</text:p>") << "%%NOTEZ%%"
+            << "<b> & \"x\""
             << "Note: & <b> & \"x\"";
         QTest::newRow("spaces and lines of the value kept")
-            << QByteArray("<text:p>[%%V%%]</text:p>") << "%%V%%" << "a  b\nc\td" << "[a  b\nc\td]";
+            << QByteArray("<text:p>[%%V%%]</text:p>") << "%%V%%"
+            << "a  b\nc\td"
+            << "[a  b\nc\td]";
         QTest::newRow("value starting with a space after a space")
-            << QByteArray("<text:p>Conducenti: %%A%%</text:p>") << "%%A%%" << " " << "Conducenti:  ";
+            << QByteArray("<text:p>Conducenti: %%A%%</text:p>") << "%%A%%"
+            << " "
+            << "Conducenti:  ";
         QTest::newRow("not there: unchanged") << QByteArray("<text:p>%%Targa%%</text:p>") << "%%Targaz%%"
-                                              << "X" << "%%Targa%%";
+                                              << "X"
+                                              << "%%Targa%%";
     }
 
     void replacesAcrossRunsAndSpaces()
@@ -109,7 +127,8 @@ private slots:
         QTest::addColumn<QString>("messaggio");
         QTest::newRow("no template") << QString() << "/nessuna/cartella/contratto_noleggio.dot"
                                      << "Modello non trovato: /nessuna/cartella/contratto_noleggio.dot";
-        QTest::newRow("no LibreOffice") << "/nessun/programma/soffice" << ""
+        QTest::newRow("no LibreOffice") << "/nessun/programma/soffice"
+                                        << ""
                                         << "LibreOffice non è installato: manca il programma \"soffice\" "
                                            "(pacchetto libreoffice-writer-nogui).";
     }

@@ -37,7 +37,8 @@ inline QString testoPdf(const QString &pdf)
 // The pages of a PDF as pdfinfo counts them (0 for a file that is not a whole PDF).
 inline int pagine(const QString &pdf)
 {
-    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                       QRegularExpression::MultilineOption);
     const auto m = re.match(esegui(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
@@ -76,13 +77,15 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")}).isEmpty())
             return QStringLiteral("CUPS non installato (pacchetti cups, printer-driver-cups-pdf)");
-        if (!esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("is running"))) {
+        if (!esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                 .contains(QStringLiteral("is running"))) {
             m_cupsd = std::make_unique<QProcess>();
             m_cupsd->start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-f")});
             if (!m_cupsd->waitForStarted(10000))
                 return QStringLiteral("cupsd non si avvia: ") + m_cupsd->errorString();
             for (int i = 0; i < 100; ++i) {
-                if (esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("is running")))
+                if (esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                        .contains(QStringLiteral("is running")))
                     break;
                 QThread::msleep(100);
             }
@@ -90,11 +93,12 @@ public:
         int codice = 0;
         esegui(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("PDF")}, &codice);
         if (codice != 0) {
-            const QString out = esegui(QStringLiteral("lpadmin"),
-                                       {QStringLiteral("-p"), QStringLiteral("PDF"), QStringLiteral("-v"),
-                                        QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
-                                        QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")},
-                                       &codice);
+            const QString out =
+                esegui(QStringLiteral("lpadmin"),
+                       {QStringLiteral("-p"), QStringLiteral("PDF"), QStringLiteral("-v"),
+                        QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
+                        QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")},
+                       &codice);
             if (codice != 0)
                 return QStringLiteral("coda PDF non creata: ") + out;
         }
@@ -107,7 +111,8 @@ public:
         QString out = QStringLiteral("${HOME}/PDF");
         QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
         if (conf.open(QIODevice::ReadOnly)) {
-            static const QRegularExpression re(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption);
+            static const QRegularExpression re(QStringLiteral("^Out\\s+(\\S+)"),
+                                               QRegularExpression::MultilineOption);
             const auto m = re.match(QString::fromUtf8(conf.readAll()));
             if (m.hasMatch())
                 out = m.captured(1);

@@ -113,8 +113,10 @@ private slots:
         const QString testo = d.testo();
         const auto tabella = multa ? rental::multa::sostituzioni({}, {}) : doc::sostituzioni({});
         for (const auto &s : tabella)
-            QVERIFY2(testo.count(s.cerca) == s.volte,
-                     qPrintable(QStringLiteral("%1: %2 volte invece di %3").arg(s.cerca).arg(testo.count(s.cerca)).arg(s.volte)));
+            QVERIFY2(testo.count(s.cerca) == s.volte, qPrintable(QStringLiteral("%1: %2 volte invece di %3")
+                                                                     .arg(s.cerca)
+                                                                     .arg(testo.count(s.cerca))
+                                                                     .arg(s.volte)));
     }
 
     void valuesOfAContract_data()
@@ -126,10 +128,14 @@ private slots:
         QTest::addColumn<QString>("atteso");
         QTest::newRow("open: no actual return") << false << false << false << "%%RIENTRO_EFFETTIVAZ%%"
                                                 << "00/00/0000";
-        QTest::newRow("open: no return hour") << false << false << false << "%%ORA_RIENTROZ%% " << "00:00";
-        QTest::newRow("returned") << false << false << true << "%%RIENTRO_EFFETTIVAZ%%" << "04/03/2024";
-        QTest::newRow("returned hour") << false << false << true << "%%ORA_RIENTROZ%% " << "17:00";
-        QTest::newRow("no drivers") << false << false << false << "%%ALTRIRESPONSABILI%%   " << " ";
+        QTest::newRow("open: no return hour") << false << false << false << "%%ORA_RIENTROZ%% "
+                                              << "00:00";
+        QTest::newRow("returned") << false << false << true << "%%RIENTRO_EFFETTIVAZ%%"
+                                  << "04/03/2024";
+        QTest::newRow("returned hour") << false << false << true << "%%ORA_RIENTROZ%% "
+                                       << "17:00";
+        QTest::newRow("no drivers") << false << false << false << "%%ALTRIRESPONSABILI%%   "
+                                    << " ";
         QTest::newRow("drivers, full") << false << true << false << "%%ALTRIRESPONSABILI%%   "
                                        << " Verdi Carlo, 02/02/1990, Milano, Patente, MI123 - "
                                           "Neri Ada, 02/02/1990, Milano, Patente, MI123 - ";
@@ -137,22 +143,32 @@ private slots:
                                                << " Verdi Carlo, Neri Ada, ";
         QTest::newRow("drivers, second text always full")
             << true << true << false << "%%FULLALTRIRESPONSABILI%%   "
-            << " Verdi Carlo, 02/02/1990, Milano, Patente, MI123 - Neri Ada, 02/02/1990, Milano, Patente, MI123 - ";
-        QTest::newRow("engine") << false << false << false << "%%CILINDRATAZ%%  " << "1200 CC";
+            << " Verdi Carlo, 02/02/1990, Milano, Patente, MI123 - Neri Ada, 02/02/1990, Milano, Patente, "
+               "MI123 - ";
+        QTest::newRow("engine") << false << false << false << "%%CILINDRATAZ%%  "
+                                << "1200 CC";
         QTest::newRow("agreed return") << false << false << false << "%%DATA_ORA_RIENTRO_PATTUITAZ%%"
                                        << "04/03/2024 18:30";
-        QTest::newRow("exit hour") << false << false << false << "%%ORA_USCITA%%  " << "09:30";
-        QTest::newRow("tariff") << false << false << false << "%%Tariffaz%%  " << "€ 45,50";
-        QTest::newRow("total") << false << false << false << "%%Totale_complessivoz%% " << "€ 146,50";
+        QTest::newRow("exit hour") << false << false << false << "%%ORA_USCITA%%  "
+                                   << "09:30";
+        QTest::newRow("tariff") << false << false << false << "%%Tariffaz%%  "
+                                << "€ 45,50";
+        QTest::newRow("total") << false << false << false << "%%Totale_complessivoz%% "
+                               << "€ 146,50";
         QTest::newRow("payment as typed") << false << false << false << "%%modalita_pagamentoz%% "
                                           << "Contanti";
-        QTest::newRow("customer upper") << false << false << false << "%%CLIENTE%%  " << "ROSSI MARIO";
-        QTest::newRow("birthplace upper") << false << false << false << "%%NATO_A_Z%% " << "NAPOLI";
-        QTest::newRow("identity card") << false << false << false << "%%CARTA_IDENTZ%%  " << "CA12345 ()";
+        QTest::newRow("customer upper") << false << false << false << "%%CLIENTE%%  "
+                                        << "ROSSI MARIO";
+        QTest::newRow("birthplace upper") << false << false << false << "%%NATO_A_Z%% "
+                                          << "NAPOLI";
+        QTest::newRow("identity card") << false << false << false << "%%CARTA_IDENTZ%%  "
+                                       << "CA12345 ()";
         QTest::newRow("notes without commas") << false << false << false << "%%NOTEZ%%  "
                                               << "paga  sempre  puntuale";
-        QTest::newRow("company") << false << false << false << "%%Nominativo_Ditta%%" << "La Mia Ditta";
-        QTest::newRow("pick-up upper") << false << false << false << "%%RITIRO%%  " << "SEDE";
+        QTest::newRow("company") << false << false << false << "%%Nominativo_Ditta%%"
+                                 << "La Mia Ditta";
+        QTest::newRow("pick-up upper") << false << false << false << "%%RITIRO%%  "
+                                       << "SEDE";
     }
 
     void valuesOfAContract()
@@ -209,9 +225,9 @@ private slots:
         const QString testo = stampa_pdf::testoPdf(pdf);
         QVERIFY2(!testo.contains(QStringLiteral("%%")), qPrintable(testo));
         QVERIFY(testo.contains(intestazione));
-        for (const char *v : {"La Mia Ditta", "ROSSI MARIO", "Rossi Mario", "AB123CD", "1200 CC", "01/03/2024",
-                              "04/03/2024 18:30", "00/00/0000", "€ 146,50", "RSSMRA80E12H501X", "mario@rossi.it",
-                              "Verdi Carlo, 02/02/1990, Milano, Patente, MI123", "SEDE"})
+        for (const char *v : {"La Mia Ditta", "ROSSI MARIO", "Rossi Mario", "AB123CD", "1200 CC",
+                              "01/03/2024", "04/03/2024 18:30", "00/00/0000", "€ 146,50", "RSSMRA80E12H501X",
+                              "mario@rossi.it", "Verdi Carlo, 02/02/1990, Milano, Patente, MI123", "SEDE"})
             QVERIFY2(testo.contains(QString::fromUtf8(v)), v);
     }
 
@@ -232,11 +248,12 @@ private slots:
         test::child<QPushButton>(&w, "Command2")->click();
         QCOMPARE(MB::shownTexts(), QStringList());
         QString stampato;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stampato = stampa_pdf::Coda::trova(QStringLiteral("Stampaprova"), prima)).isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(stampato = stampa_pdf::Coda::trova(QStringLiteral("Stampaprova"), prima)).isEmpty(), 30000);
         // cups-pdf draws the job again through Ghostscript, whose output keeps no text to read back:
         // the job is ours by its title, and a whole PDF with pages once cups-pdf has finished it.
-        QVERIFY(QFileInfo(stampato).fileName().startsWith(QStringLiteral("Contratto_%1_Stampaprova_Ugo").arg(m_contratto)));
+        QVERIFY(QFileInfo(stampato).fileName().startsWith(
+            QStringLiteral("Contratto_%1_Stampaprova_Ugo").arg(m_contratto)));
         QTRY_VERIFY_WITH_TIMEOUT(stampa_pdf::pagine(stampato) >= 1, 20000);
     }
 
@@ -245,9 +262,12 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("printer") << "stampante" << "La stampante \"NESSUNA_COSI\" non esiste";
-        QTest::newRow("template") << "modello" << "Modello non trovato: ";
-        QTest::newRow("LibreOffice") << "programma" << "libreoffice-writer-nogui";
+        QTest::newRow("printer") << "stampante"
+                                 << "La stampante \"NESSUNA_COSI\" non esiste";
+        QTest::newRow("template") << "modello"
+                                  << "Modello non trovato: ";
+        QTest::newRow("LibreOffice") << "programma"
+                                     << "libreoffice-writer-nogui";
     }
 
     void refusals()

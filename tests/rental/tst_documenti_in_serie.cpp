@@ -35,7 +35,8 @@ private slots:
         constexpr int kContratti = 20;
         for (int i = 0; i < kContratti; ++i) {
             const qint64 c = cliente(QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')));
-            const qint64 v = veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("ZZ%1AA").arg(i, 3, 10, QLatin1Char('0')));
+            const qint64 v = veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                     QStringLiteral("ZZ%1AA").arg(i, 3, 10, QLatin1Char('0')));
             noleggio(c, v, 1 + i % 20);
         }
         rental::Carica_noleggi w;

@@ -78,8 +78,9 @@ class TestFineNotice : public QObject
 
     static void intestazione(rental::Aggiugi_a_volo *dlg, int uscita)
     {
-        const QStringList testi = {QStringLiteral("polizia locale"), QStringLiteral("V/123"), QStringLiteral("p-77"),
-                                   QStringLiteral("15032024"), QStringLiteral("firenze"), QStringLiteral("20032024")};
+        const QStringList testi = {QStringLiteral("polizia locale"), QStringLiteral("V/123"),
+                                   QStringLiteral("p-77"),           QStringLiteral("15032024"),
+                                   QStringLiteral("firenze"),        QStringLiteral("20032024")};
         for (int i = 0; i < 6; ++i)
             QTest::keyClicks(test::child<QLineEdit>(dlg, QStringLiteral("Text1(%1)").arg(i)), testi.at(i));
         test::child<QRadioButton>(dlg, QStringLiteral("Option1(%1)").arg(uscita))->setChecked(true);
@@ -96,7 +97,8 @@ private slots:
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         const qint64 v1 = veicolo(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("AB123CD"));
         const qint64 v2 = veicolo(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("EF456GH"));
-        const qint64 v3 = veicolo(QStringLiteral("Ford"), QStringLiteral("Fiesta"), QStringLiteral("IL789MN"));
+        const qint64 v3 =
+            veicolo(QStringLiteral("Ford"), QStringLiteral("Fiesta"), QStringLiteral("IL789MN"));
         m_abate = contratto(QStringLiteral("Abate Luca"), v1, QDate(2024, 3, 1), {});
         contratto(QStringLiteral("Bianchi Anna"), v2, QDate(2024, 3, 2), QDate(2024, 3, 4));
         contratto(QStringLiteral("Conti Pia"), v3, QDate(2024, 3, 5), QDate(2024, 3, 5));
@@ -115,7 +117,8 @@ private slots:
     {
         QTest::addColumn<QDate>("giorno");
         QTest::addColumn<QStringList>("attesi");
-        QTest::newRow("in progress that day") << QDate(2024, 3, 3) << QStringList{"Abate Luca", "Bianchi Anna"};
+        QTest::newRow("in progress that day")
+            << QDate(2024, 3, 3) << QStringList{"Abate Luca", "Bianchi Anna"};
         QTest::newRow("came back that day") << QDate(2024, 3, 4) << QStringList{"Abate Luca", "Bianchi Anna"};
         QTest::newRow("out and back that day") << QDate(2024, 3, 5) << QStringList{"Abate Luca", "Conti Pia"};
         QTest::newRow("two still out") << QDate(2024, 3, 10) << QStringList{"Abate Luca", "Donati Ezio"};
@@ -133,7 +136,8 @@ private slots:
     {
         QTest::addColumn<QString>("targa");
         QTest::addColumn<QStringList>("attesi");
-        QTest::newRow("every contract of the vehicle") << "EF456GH" << QStringList{"Bianchi Anna", "Donati Ezio"};
+        QTest::newRow("every contract of the vehicle")
+            << "EF456GH" << QStringList{"Bianchi Anna", "Donati Ezio"};
         QTest::newRow("a fragment finds nothing") << "EF456" << QStringList{};
         QTest::newRow("an apostrophe is just a character") << "EF'456" << QStringList{};
     }
@@ -170,18 +174,30 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("rifiuto"); // part of the reason, "" = accepted
-        QTest::newRow("name and surname") << "Rossi Mario" << "";
-        QTest::newRow("accents and apostrophe") << "D'Angelo Nicolò" << "";
-        QTest::newRow("slash") << "multe/Rossi" << "barre";
-        QTest::newRow("backslash") << "multe\\Rossi" << "barre";
-        QTest::newRow("parent folder") << ".." << "\"..\"";
-        QTest::newRow("absolute path") << "/etc/passwd" << "barre";
-        QTest::newRow("colon") << "Rossi: verbale" << "\":\"";
-        QTest::newRow("question mark") << "Rossi?" << "\"?\"";
-        QTest::newRow("control character") << "Rossi\tMario" << "controllo";
-        QTest::newRow("leading space") << " Rossi" << "spazio";
-        QTest::newRow("trailing dot") << "Rossi." << "punto";
-        QTest::newRow("only spaces") << "   " << "vuoto";
+        QTest::newRow("name and surname") << "Rossi Mario"
+                                          << "";
+        QTest::newRow("accents and apostrophe") << "D'Angelo Nicolò"
+                                                << "";
+        QTest::newRow("slash") << "multe/Rossi"
+                               << "barre";
+        QTest::newRow("backslash") << "multe\\Rossi"
+                                   << "barre";
+        QTest::newRow("parent folder") << ".."
+                                       << "\"..\"";
+        QTest::newRow("absolute path") << "/etc/passwd"
+                                       << "barre";
+        QTest::newRow("colon") << "Rossi: verbale"
+                               << "\":\"";
+        QTest::newRow("question mark") << "Rossi?"
+                                       << "\"?\"";
+        QTest::newRow("control character") << "Rossi\tMario"
+                                           << "controllo";
+        QTest::newRow("leading space") << " Rossi"
+                                       << "spazio";
+        QTest::newRow("trailing dot") << "Rossi."
+                                      << "punto";
+        QTest::newRow("only spaces") << "   "
+                                     << "vuoto";
         QTest::newRow("too long") << QString(121, u'a') << "troppo lungo";
     }
 
@@ -235,8 +251,9 @@ private slots:
     {
         const QString mancano = stampa_pdf::strumentiMancanti();
         QVERIFY2(mancano.isEmpty(), qPrintable(QStringLiteral("mancano: ") + mancano));
-        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Patente_N = 'U1234567', Rilasciata_da = 'mctc roma', "
-                                "Il = '2015-06-01', Scadenza_patente = '2030-06-01'"));
+        db().run(QStringLiteral(
+            "UPDATE Anagrafica_Cliente SET Patente_N = 'U1234567', Rilasciata_da = 'mctc roma', "
+            "Il = '2015-06-01', Scadenza_patente = '2030-06-01'"));
         Carica_noleggi w;
         QVERIFY(test::showActive(&w));
         QTemporaryDir out;
@@ -246,9 +263,9 @@ private slots:
         QCOMPARE(MB::shownTexts(), QStringList());
         const QString testo = stampa_pdf::testoPdf(pdf);
         QVERIFY2(!testo.contains(QStringLiteral("%%")), qPrintable(testo));
-        for (const char *v : {"ABATE LUCA", "NAPOLI", "12/05/1980", "ROMA", "VIA ROMA 1", "POLIZIA LOCALE", "V/123",
-                              "P-77", "15/03/2024", "FIRENZE", "20/03/2024", "RSSMRA80E12H501X", "U1234567",
-                              "MCTC ROMA", "01/06/2015", "01/06/2030."})
+        for (const char *v : {"ABATE LUCA", "NAPOLI", "12/05/1980", "ROMA", "VIA ROMA 1", "POLIZIA LOCALE",
+                              "V/123", "P-77", "15/03/2024", "FIRENZE", "20/03/2024", "RSSMRA80E12H501X",
+                              "U1234567", "MCTC ROMA", "01/06/2015", "01/06/2030."})
             QVERIFY2(testo.contains(QString::fromUtf8(v)), v);
         // Nothing is attached for a PDF.
         QCOMPARE(rental::carica_allegati(db(), m_abate).size(), 0);
