@@ -373,9 +373,57 @@ std::unique_ptr<QTemporaryDir> nuovaCartella()
     return d;
 }
 
+// A LibreOffice profile made by an earlier run, copied into each new run's own profile folder: a
+// fresh profile costs LibreOffice its whole first-start setup (a few seconds) on every production.
+QString cartellaSeme()
+{
+    return QDir(cartellaLavoro()).filePath(QStringLiteral("tarvio-wp-profilo"));
+}
+
+bool copiaCartella(const QString &da, const QString &a)
+{
+    QDir sorgente(da);
+    if (!QDir().mkpath(a))
+        return false;
+    for (const QFileInfo &f :
+         sorgente.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString destinazione = QDir(a).filePath(f.fileName());
+        if (f.isSymLink())
+            continue;
+        if (f.isDir() ? !copiaCartella(f.filePath(), destinazione) : !QFile::copy(f.filePath(), destinazione))
+            return false;
+    }
+    return true;
+}
+
+// After a run that succeeded with a fresh profile: that profile becomes the seed, unless another
+// run made one meanwhile. Copied aside first and renamed into place, so a seed is whole or absent.
+void conservaSeme(const QString &profilo)
+{
+    const QString seme = cartellaSeme();
+    if (QFileInfo::exists(seme) || !QFileInfo(profilo).isDir())
+        return;
+    const QString parziale = seme + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    QDir(parziale).removeRecursively();
+    if (copiaCartella(profilo, parziale)) {
+        QFile::remove(QDir(parziale).filePath(QStringLiteral("user/.lock")));
+        if (QDir().rename(parziale, seme))
+            return;
+    }
+    QDir(parziale).removeRecursively();
+}
+
+QString profiloDi(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).filePath(QStringLiteral("profilo"));
+}
+
 QStringList argomentiBase(const QTemporaryDir &dir)
 {
-    const QString profilo = QDir(dir.path()).filePath(QStringLiteral("profilo"));
+    const QString profilo = profiloDi(dir);
+    if (QFileInfo(cartellaSeme()).isDir() && !QFileInfo::exists(profilo) &&
+        !copiaCartella(cartellaSeme(), profilo))
+        QDir(profilo).removeRecursively(); // a half copy is worse than a fresh profile
     return {QStringLiteral("-env:UserInstallation=") +
                 QUrl::fromLocalFile(profilo).toString(QUrl::FullyEncoded),
             QStringLiteral("--nologo"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
@@ -424,6 +472,7 @@ QString converti(const QTemporaryDir &dir, const QString &ingresso, const QStrin
     const QString prog = richiediProgramma();
     const QString uscita = QDir(dir.path()).filePath(QStringLiteral("uscita"));
     QDir().mkpath(uscita);
+    const bool fresco = !QFileInfo(cartellaSeme()).isDir();
     QStringList args = argomentiBase(dir);
     args << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--convert-to")
          << filtro << QStringLiteral("--outdir") << uscita << ingresso;
@@ -433,6 +482,8 @@ QString converti(const QTemporaryDir &dir, const QString &ingresso, const QStrin
     if (e.codice != 0 || !QFileInfo(prodotto).isFile() || QFileInfo(prodotto).size() == 0)
         throw Error(QStringLiteral("LibreOffice non ha potuto convertire il documento%1")
                         .arg(e.errori.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + e.errori));
+    if (fresco)
+        conservaSeme(profiloDi(dir));
     return prodotto;
 }
 

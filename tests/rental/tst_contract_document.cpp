@@ -255,6 +255,7 @@ private slots:
         QVERIFY(QFileInfo(stampato).fileName().startsWith(
             QStringLiteral("Contratto_%1_Stampaprova_Ugo").arg(m_contratto)));
         QTRY_VERIFY_WITH_TIMEOUT(stampa_pdf::pagine(stampato) >= 1, 20000);
+        QFile::remove(stampato); // the queue's folder is the user's: nothing of the test stays there
     }
 
     // What cannot be done is said, naming what is missing; nothing is written.
