@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSqlError>
@@ -39,6 +40,24 @@ bool writePlaceholderImage(const QString &path)
     p.drawChord(QRectF(62, 96, 116, 110), 0, 180 * 16);
     p.end();
     return img.save(path, "BMP");
+}
+
+// The contract and fine-notice templates the program ships, copied into doc_file/ where the operator
+// may later replace them with the business's own.
+bool writeTemplates(const QDir &dir)
+{
+    tarvio::initResources();
+    for (const char *name : {"contratto_noleggio.dot", "contratto_noleggio_breve.dot",
+                             "contratto_noleggio_Polonia.dot", "Comunicazione_dati_conducente.dot"}) {
+        const QString target = dir.filePath(QStringLiteral("doc_file/") + QLatin1String(name));
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QFile::copy(QStringLiteral(":/data/doc_file/") + QLatin1String(name), target))
+            return false;
+        // Resource files come out read-only; the operator may edit the copy.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    return true;
 }
 
 } // namespace
@@ -132,6 +151,7 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
     ok = ok && settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
                                   QStringLiteral("Nome_Ditta"), business);
     ok = ok && dir.mkpath(QStringLiteral("Fotos")) && dir.mkpath(QStringLiteral("doc_file"));
+    ok = ok && writeTemplates(dir);
     ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
     // The calendar's print layouts, beside the print files they read.
     tarvio::initResources();

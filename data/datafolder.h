@@ -21,8 +21,8 @@ struct InitOptions
 
 // Writes a complete, ready data folder into `dir` (created when missing): the database with every
 // table and its delivered rows (municipalities, VAT rates, counters, issuer row, heading lines),
-// the two print files with their report layouts, nome.txt, opzioni.ini, Config.ini and
-// Fotos/Sconosciuto.bmp. Fails, touching
+// the two print files with their report layouts, nome.txt, opzioni.ini, Config.ini,
+// Fotos/Sconosciuto.bmp and the document templates in doc_file/. Fails, touching
 // nothing, when `dir` already holds a database. `error` gets an Italian message.
 bool initDataFolder(const QString &dir, const InitOptions &options, QString *error);
 

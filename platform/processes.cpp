@@ -119,4 +119,11 @@ int terminateStarted(int graceMs)
     return static_cast<int>(procs.size() + pids.size());
 }
 
+void endGroup(qint64 pgid)
+{
+    if (pgid <= 1 || static_cast<pid_t>(pgid) == ::getpgrp())
+        return;
+    ::kill(-static_cast<pid_t>(pgid), SIGKILL);
+}
+
 } // namespace platform::processes

@@ -24,5 +24,9 @@ QList<qint64> running();
 // a polite request first, then a forced end for those that do not stop within `graceMs`.
 // Returns how many were running. The registry is empty afterwards.
 int terminateStarted(int graceMs = 2000);
+// Forcibly ends whatever is left of the process group `pgid` once its leader, started by this
+// program with prepareGroup(), has ended (helpers it spawned and that outlived it). Never touches
+// this program's own group.
+void endGroup(qint64 pgid);
 
 } // namespace platform::processes

@@ -194,18 +194,58 @@ void Carica_noleggi::cercaTesto()
     carica_clienti(m_testo->text());
 }
 
-// The date and plate searches of the fine notices run the text search until they are built: the
-// date tab lists every contract, the plate tab finds the contracts whose plate (or customer) holds
-// the typed text.
+// The date and plate searches of the fine notices. An empty box lists every contract, as the text
+// search does with an empty text.
 void Carica_noleggi::cercaData()
 {
-    carica_clienti(QString());
-    m_grid->setFocus();
+    const QString testo = m_data->text().trimmed();
+    if (testo.isEmpty()) {
+        carica_clienti(QString());
+        m_grid->setFocus();
+        return;
+    }
+    const QDate giorno = QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
+    if (!giorno.isValid()) {
+        ui::MessageBox::information(this, QStringLiteral("DATI"),
+                                    QStringLiteral("DATA NON VALIDA: scrivere la data come gg/mm/aaaa"));
+        m_data->setFocus();
+        return;
+    }
+    cercaMulta([&] { return lista::cerca_data_multa(db(), giorno); });
 }
 
 void Carica_noleggi::cercaTarga()
 {
-    carica_clienti(m_targa->text().trimmed());
+    const QString targa = m_targa->text().trimmed();
+    if (targa.isEmpty()) {
+        carica_clienti(QString());
+        m_grid->setFocus();
+        return;
+    }
+    cercaMulta([&] { return lista::cerca_targa_multa(db(), targa); });
+}
+
+void Carica_noleggi::cercaMulta(const std::function<lista::Lista()> &cerca)
+{
+    Lista l;
+    {
+        Clessidra c;
+        try {
+            l = cerca();
+        } catch (const data::EngineError &e) {
+            erroreLettura(this, e);
+            return;
+        }
+    }
+    // The grid is emptied first: a search that finds nothing leaves it empty.
+    const bool vuota = l.griglia.righe == 0;
+    m_fonte = Fonte::Ids;
+    m_ids.clear();
+    for (int i = 0; i < l.griglia.righe; ++i)
+        m_ids.append(l.griglia.testo(i, ColIdNoleggio).toLongLong());
+    riempi(std::move(l), true);
+    if (vuota)
+        nessunElemento(this);
     m_grid->setFocus();
 }
 
@@ -285,7 +325,7 @@ void Carica_noleggi::apriContratto(int row)
 void Carica_noleggi::apriProlunga()
 {
     const int r = rigaCorrente();
-    if (r < 1 || cella(r, ColMarcatore) == QStringLiteral("C"))
+    if (r < 1 || rigaChiusaGriglia(r))
         return;
     prolunga::Apertura a;
     a.idCliente = cella(r, ColIdCliente).toLongLong();
@@ -354,7 +394,8 @@ void Carica_noleggi::preparaMenu()
     m_cancella->setText(QStringLiteral("Cancella la pratica tra ") + veicolo.toUpper() +
                         QStringLiteral(" e ") + cliente.toUpper());
     m_cancella->setEnabled(r >= 1);
-    m_prolunga->setEnabled(r >= 1 && cella(r, ColMarcatore) != QStringLiteral("C"));
+    // A closed contract is not extended, whichever search listed it (the fine searches mark it "*").
+    m_prolunga->setEnabled(r >= 1 && !rigaChiusaGriglia(r));
 }
 
 void Carica_noleggi::mostraMenu(const QPoint &pos)

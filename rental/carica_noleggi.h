@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QRadioButton;
 class QFrame;
 class QImage;
 class QLabel;
@@ -24,6 +26,9 @@ namespace rental {
 
 namespace lista {
 struct Lista;
+}
+namespace multa {
+struct Intestazione;
 }
 
 // "Lista Contratti": the operator's desk for the saved contracts. It lists them joined with their
@@ -65,6 +70,22 @@ public:
     void cancellaAllegato();
     void apriAllegato(int row);
 
+    // The contract document of the current row (DOC_ESTERNI), as the document options say: saved as
+    // PDF, printed on the current printer, or shown in the word processor.
+    void DOC_ESTERNI();
+    // "Riempi Modulo Multa": the heading window, then the driver-data communication.
+    void apriMulta();
+    // The communication for the current row with the given heading (doc_esterno_multa); `uscita` as
+    // the heading window's options number it (0 print, 1 PDF, 2 preview, 3 save and attach).
+    void doc_esterno_multa(const multa::Intestazione &t, int uscita, int copie);
+    // "invia mail" on the attachments grid: the current attachment in the e-mail window.
+    void inviaMail();
+
+    // Opens the e-mail window with `percorso` among its attachments; set at start-up (the e-mail
+    // window belongs to the invoicing). Without it the entry says so.
+    using InviaMail = std::function<void(QWidget *parent, const QString &percorso)>;
+    static void setInviaMail(InviaMail apri);
+
     // Prints one of the customer's document pictures on the current printer; set at start-up (the
     // image printing belongs to the customer registry). Without it the right button says so.
     using StampaImmagine = std::function<bool(const QImage &image, QString *errore)>;
@@ -80,6 +101,7 @@ private:
     void costruisci();
     QWidget *costruisciRicerca();
     QWidget *costruisciDettagli();
+    QWidget *costruisciDocumento();
     QWidget *schedaEtichette(const QStringList &titoli, const QString &prefisso, QList<QLabel *> &valori);
     void popola_griglia();
 
@@ -89,6 +111,7 @@ private:
     void cercaTesto();
     void cercaData();
     void cercaTarga();
+    void cercaMulta(const std::function<lista::Lista()> &cerca);
     bool selezionaContratto(qint64 id);
     int rigaCorrente() const;
     QString cella(int row, int col) const;
@@ -98,6 +121,10 @@ private:
     bool rigaChiusaGriglia(int row) const;
     void apriImmagine(int i);
     void stampaImmagine(int i);
+
+    // carica_noleggi_documenti.cpp
+    QString proponiPdf(const QString &nome) const;
+    void riselezionaRiga(int row);
 
     // carica_noleggi_schede.cpp
     void cerca_cliente(qint64 id);
@@ -130,6 +157,15 @@ private:
     QPushButton *m_command8 = nullptr;
     QPushButton *m_eliminaAllegato = nullptr;
     QMenu *m_menu = nullptr;
+    QMenu *m_menuAllegati = nullptr;
+    QAction *m_multa = nullptr;
+    QRadioButton *m_normale = nullptr;
+    QRadioButton *m_breve = nullptr;
+    QCheckBox *m_check1 = nullptr; // "Stampa Contratto"
+    QCheckBox *m_check2 = nullptr; // "Contratto Italiano" / "Contratto Polacco"
+    QCheckBox *m_check3 = nullptr; // "Salva contr. in PDF"
+    QLabel *m_copie = nullptr;     // Label11, "N. Copie"
+    QPushButton *m_command2 = nullptr;
     QAction *m_cancella = nullptr;
     QAction *m_prolunga = nullptr;
 

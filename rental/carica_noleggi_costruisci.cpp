@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +104,7 @@ void Carica_noleggi::costruisci()
     auto *alto = new QHBoxLayout;
     alto->addWidget(contatori);
     alto->addWidget(costruisciRicerca(), 1);
+    alto->addWidget(costruisciDocumento());
     auto *stato = new QVBoxLayout;
     stato->addWidget(statoTitolo);
     stato->addWidget(m_stato);
@@ -125,11 +128,13 @@ void Carica_noleggi::costruisci()
     m_command8->setFocusPolicy(Qt::NoFocus);
     m_command8->hide();
 
-    // The fine-notice entry ("Riempi Modulo Multa") joins this menu with the fine notices.
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuContratto"));
     m_cancella = m_menu->addAction(QStringLiteral("Cancella Noleggio"));
     m_cancella->setObjectName(QStringLiteral("mnuCancella"));
+    m_menu->addSeparator();
+    m_multa = m_menu->addAction(QStringLiteral("Riempi Modulo Multa"));
+    m_multa->setObjectName(QStringLiteral("mnuMulta"));
     m_menu->addSeparator();
     m_prolunga = m_menu->addAction(QStringLiteral("Prolunga contratto"));
     m_prolunga->setObjectName(QStringLiteral("mnuProlunga"));
@@ -155,6 +160,76 @@ void Carica_noleggi::costruisci()
     connect(m_command8, &QPushButton::clicked, this, &Carica_noleggi::apriAusiliare);
     connect(m_cancella, &QAction::triggered, this, &Carica_noleggi::cancella_noleggio);
     connect(m_prolunga, &QAction::triggered, this, &Carica_noleggi::apriProlunga);
+    connect(m_multa, &QAction::triggered, this, &Carica_noleggi::apriMulta);
+}
+
+// The document options: template, output, copies, and the button that produces the contract.
+QWidget *Carica_noleggi::costruisciDocumento()
+{
+    auto *box = new QGroupBox(QStringLiteral("[Contratto]"), this);
+    box->setObjectName(QStringLiteral("Frame1"));
+    auto *l = new QGridLayout(box);
+    m_normale = new QRadioButton(QStringLiteral("Normale"), box);
+    m_normale->setObjectName(QStringLiteral("Option1(0)"));
+    m_normale->setChecked(true);
+    m_breve = new QRadioButton(QStringLiteral("Breve"), box);
+    m_breve->setObjectName(QStringLiteral("Option1(1)"));
+    m_check1 = new QCheckBox(QStringLiteral("Stampa Contratto"), box);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check2 = new QCheckBox(QStringLiteral("Contratto Italiano"), box);
+    m_check2->setObjectName(QStringLiteral("Check2"));
+    m_check2->setAutoFillBackground(true);
+    m_check3 = new QCheckBox(QStringLiteral("Salva contr. in PDF"), box);
+    m_check3->setObjectName(QStringLiteral("Check3"));
+    auto *copieTitolo = new QLabel(QStringLiteral("N. Copie"), box);
+    auto *meno = pulsante(box, QStringLiteral("CopieMeno"), QStringLiteral("-"));
+    m_copie = new QLabel(QStringLiteral("2"), box);
+    m_copie->setObjectName(QStringLiteral("Label11"));
+    m_copie->setAlignment(Qt::AlignCenter);
+    auto *piu = pulsante(box, QStringLiteral("CopiePiu"), QStringLiteral("+"));
+    m_command2 = pulsante(box, QStringLiteral("Command2"), QStringLiteral("Anteprima Contratto"));
+
+    l->addWidget(m_normale, 0, 0);
+    l->addWidget(m_breve, 0, 1);
+    l->addWidget(m_check2, 0, 2, 1, 2);
+    l->addWidget(m_check1, 1, 0, 1, 2);
+    l->addWidget(m_check3, 1, 2, 1, 2);
+    l->addWidget(copieTitolo, 2, 0);
+    auto *copie = new QHBoxLayout;
+    copie->addWidget(meno);
+    copie->addWidget(m_copie);
+    copie->addWidget(piu);
+    l->addLayout(copie, 2, 1);
+    l->addWidget(m_command2, 2, 2, 1, 2);
+
+    auto coloraCheck2 = [this] {
+        const bool polacco = m_check2->isChecked();
+        m_check2->setText(polacco ? QStringLiteral("Contratto Polacco")
+                                  : QStringLiteral("Contratto Italiano"));
+        QPalette p = m_check2->palette();
+        p.setColor(QPalette::Window, polacco ? QColor(0xFF, 0xFF, 0x80) : QColor(0x80, 0xFF, 0x80));
+        m_check2->setPalette(p);
+    };
+    coloraCheck2();
+    connect(m_check2, &QCheckBox::toggled, this, coloraCheck2);
+    connect(m_check1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_check3->setChecked(false);
+        m_command2->setText(on ? QStringLiteral("Stampa Contratto") : QStringLiteral("Anteprima Contratto"));
+    });
+    connect(m_check3, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_check1->setChecked(false);
+    });
+    connect(meno, &QPushButton::clicked, this, [this] {
+        const int n = m_copie->text().toInt();
+        if (n > 1)
+            m_copie->setText(QString::number(n - 1));
+    });
+    connect(piu, &QPushButton::clicked, this,
+            [this] { m_copie->setText(QString::number(m_copie->text().toInt() + 1)); });
+    connect(m_command2, &QPushButton::clicked, this, &Carica_noleggi::DOC_ESTERNI);
+    return box;
 }
 
 QWidget *Carica_noleggi::costruisciRicerca()
@@ -355,6 +430,20 @@ QWidget *Carica_noleggi::costruisciDettagli()
     connect(m_allegati->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { m_eliminaAllegato->hide(); });
     connect(m_allegati, &QAbstractItemView::clicked, this, [this] { posizionaEliminaAllegato(); });
+    // Right button: "invia mail" with the attachment under the pointer.
+    m_menuAllegati = new QMenu(this);
+    m_menuAllegati->setObjectName(QStringLiteral("mnuAllegati"));
+    auto *invia = m_menuAllegati->addAction(QStringLiteral("invia mail"));
+    invia->setObjectName(QStringLiteral("mnuInviaMail"));
+    connect(invia, &QAction::triggered, this, &Carica_noleggi::inviaMail);
+    m_allegati->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_allegati, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex i = m_allegati->indexAt(pos);
+        if (!i.isValid())
+            return;
+        m_allegati->setCurrent(i.row() + 1, i.column());
+        m_menuAllegati->exec(m_allegati->viewport()->mapToGlobal(pos));
+    });
     return m_dettagli;
 }
 

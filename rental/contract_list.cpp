@@ -1,6 +1,7 @@
 #include "rental/contract_list.h"
 
 #include "data/database.h"
+#include "data/format.h"
 #include "data/money.h"
 #include "data/row_reader.h"
 
@@ -330,6 +331,39 @@ public:
         permuta(ordine);
     }
 
+    // By customer name, then by contract number: the order of the fine searches.
+    void ordinaPerCliente()
+    {
+        std::vector<QString> chiavi;
+        chiavi.reserve(m_clienti.size());
+        for (const auto &c : m_clienti)
+            chiavi.push_back(c[0].toCaseFolded());
+        std::vector<int> ordine(m_righe.size());
+        std::iota(ordine.begin(), ordine.end(), 0);
+        std::stable_sort(ordine.begin(), ordine.end(), [&](int a, int b) {
+            const Riga &x = m_righe[size_t(a)];
+            const Riga &y = m_righe[size_t(b)];
+            const QString &cx = chiavi[size_t(x.cliente)];
+            const QString &cy = chiavi[size_t(y.cliente)];
+            if (cx != cy)
+                return cx < cy;
+            return x.id < y.id;
+        });
+        permuta(ordine);
+    }
+
+    // The fine searches mark a closed contract with "*" and colour nothing.
+    Lista prendiSenzaColori()
+    {
+        Lista l = prendi();
+        l.griglia.stili.clear();
+        for (int i = 0; i < l.griglia.righe; ++i) {
+            QString &m = l.griglia.celle[size_t(i) * NumColonne + ColMarcatore];
+            m = m.isEmpty() ? QString() : QStringLiteral("*");
+        }
+        return l;
+    }
+
     // Rows in the order of `ids` (the first time each id appears).
     void ordinaComeIds(const QList<qint64> &ids)
     {
@@ -547,6 +581,37 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &richiesti)
     }
     k.ordinaComeIds(ids);
     return k.prendi();
+}
+
+Lista cerca_data_multa(const data::Database &db, const QDate &data)
+{
+    // The contract that had the vehicle on that day: out on or before it, and back on or after it
+    // or not back yet (the zero date).
+    const QString giorno = data.toString(Qt::ISODate);
+    const QString sql =
+        QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Noleggio_Veicolo.Data_Uscita <= ? AND "
+                                                      "Noleggio_Veicolo.Data_Uscita <> ? AND "
+                                                      "(Noleggio_Veicolo.Data_Rientro_Effettivo >= ? OR "
+                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo IS NULL OR "
+                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo = ?)");
+    const QString zero = data::fmt::zeroDateIso();
+    Costruttore k;
+    data::RowReader r(db, sql, {giorno, zero, giorno, zero});
+    while (r.next())
+        k.aggiungi(r);
+    k.ordinaPerCliente();
+    return k.prendiSenzaColori();
+}
+
+Lista cerca_targa_multa(const data::Database &db, const QString &targa)
+{
+    const QString sql = QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Veicoli_anagrafica.Targa = ?");
+    Costruttore k;
+    data::RowReader r(db, sql, {targa});
+    while (r.next())
+        k.aggiungi(r);
+    k.ordinaPerCliente();
+    return k.prendiSenzaColori();
 }
 
 bool rigaChiusa(const Griglia &griglia, int riga)

@@ -2,6 +2,7 @@
 
 #include "rental/griglia.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,13 @@ Lista carica_clienti(const data::Database &db, const QString &testo);
 // The given contracts, in the order given (ids that do not exist are skipped), in the same row
 // format: the entry the deadline searches use to show their result in the list.
 Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids);
+
+// The searches of the fine notices, in the same row format ordered by customer name, a closed
+// contract marked "*" in column 0 and no colours. By date: the contracts that had their vehicle on
+// `data` - out on or before it and back on or after it, or not back yet. By plate: every contract of
+// the vehicle with exactly that plate.
+Lista cerca_data_multa(const data::Database &db, const QDate &data);
+Lista cerca_targa_multa(const data::Database &db, const QString &targa);
 
 // True when the row of `griglia` is a closed contract (column 29 "Sì").
 bool rigaChiusa(const Griglia &griglia, int riga);

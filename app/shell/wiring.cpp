@@ -11,6 +11,7 @@
 #include "deadlines/scadenze_in_griglia.h"
 #include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_writer.h"
+#include "invoicing/invia_mail.h"
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
@@ -66,6 +67,12 @@ void wireMainWindow(MDIForm1 &window)
     QObject::connect(&window, &MDIForm1::backgroundDoubleClicked, &window, [&window] {
         deadlines::scadenze_in_griglia dialog(&window);
         dialog.exec();
+    });
+    // "invia mail" on an attachment: the invoicing's e-mail window, with the file among its attachments.
+    rental::Carica_noleggi::setInviaMail([](QWidget *parent, const QString &percorso) {
+        invoicing::invia_mail *w = invoicing::invia_mail::finestra(parent);
+        w->aggiungiAllegato(percorso);
+        w->exec();
     });
     window.setOpener(3, [&window] {
         rental::Carica_noleggi dialog(&window);

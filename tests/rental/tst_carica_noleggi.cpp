@@ -293,18 +293,19 @@ private slots:
         child<QLineEdit>(&w, "Text2")->clear();
         QTest::keyClicks(child<QLineEdit>(&w, "Text2"), QStringLiteral("05032024"));
         QCOMPARE(child<QLineEdit>(&w, "Text2")->text(), QStringLiteral("05/03/2024"));
-        // Until the date search exists its "Cerca" lists every contract.
+        // Enter searches the contracts that had their vehicle on that day: the two still out
+        // (Abate's came back on the 4th), by customer.
         child<QLineEdit>(&w, "Text1")->setText(QStringLiteral("rossi"));
         child<QPushButton>(&w, "Command3")->click();
         QCOMPARE(grid(&w)->rows(), 2);
         QTest::keyClick(child<QLineEdit>(&w, "Text2"), Qt::Key_Return);
-        QCOMPARE(grid(&w)->rows(), 4);
+        QCOMPARE(ids(grid(&w)), (QList<qint64>{m_cBianchi, m_cRossi}));
 
         tabs->setCurrentIndex(2);
         auto *plate = child<QLineEdit>(&w, "Text3");
         QTRY_COMPARE(QApplication::focusWidget(), plate);
-        QTest::keyClicks(plate, QStringLiteral("ef456"));
-        QCOMPARE(plate->text(), QStringLiteral("EF456"));
+        QTest::keyClicks(plate, QStringLiteral("ef456gh"));
+        QCOMPARE(plate->text(), QStringLiteral("EF456GH"));
         QTest::keyClick(plate, Qt::Key_Return);
         QCOMPARE(ids(grid(&w)), QList<qint64>{m_cBianchi});
     }
