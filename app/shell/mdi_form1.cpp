@@ -258,6 +258,9 @@ QWidget *MDIForm1::openChild(const QString &objectName, const std::function<QWid
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its own "Chiudi") takes its frame with it: otherwise an empty
+    // frame would stay in the main window.
+    connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close);
     sub->show();
     // A window wider than the frame would otherwise be placed with its left edge out of sight.
     if (sub->x() < 0 || sub->y() < 0)

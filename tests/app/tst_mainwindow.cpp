@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -360,6 +361,15 @@ private slots:
         QCOMPARE(created, 1);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         QVERIFY(!sub->isMinimized());
+
+        // A child that closes itself (its own "Chiudi") leaves no empty frame behind, and the next
+        // press opens a new one.
+        QPointer<QMdiSubWindow> frame(sub);
+        first->close();
+        QTRY_VERIFY(frame.isNull());
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(w.openChild(QStringLiteral("nuovo_cliente_ana"), make));
+        QCOMPARE(created, 2);
     }
 
     void plainBackgroundWithoutPicture()
