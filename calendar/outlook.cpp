@@ -619,6 +619,14 @@ void outlook::resizeEvent(QResizeEvent *event)
     ui::ridimensiona_controlli(this);
 }
 
+// A window opened maximised is given its size before it is visible, when the anchors are not applied:
+// they catch up as it appears.
+void outlook::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui::ridimensiona_controlli(this);
+}
+
 void outlook::closeEvent(QCloseEvent *event)
 {
     if (m_detail)

@@ -4,6 +4,7 @@
 #include "calendar/week.h"
 
 #include <QPointer>
+#include <QShowEvent>
 #include <QWidget>
 
 class QAction;
@@ -50,6 +51,7 @@ public:
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

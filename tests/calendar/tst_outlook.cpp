@@ -392,6 +392,20 @@ private slots:
         QTRY_COMPARE(w.size(), design);
     }
 
+    // Opened maximised, the window gets its size before it is shown: its controls still follow.
+    void resizedBeforeShown()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        outlook designed;
+        const QSize design = designed.size();
+        const QSize gridDesign = designed.griglia()->size();
+        outlook w;
+        w.resize(design + QSize(300, 150));
+        QVERIFY(test::showActive(&w));
+        QTRY_COMPARE(w.griglia()->size(), gridDesign + QSize(300, 150));
+    }
+
     void toolbarOpensCalendarAndMemos()
     {
         TestEnv env;
