@@ -374,6 +374,7 @@ void Dettaglio_noleggio::Impl::confermaEccedenza()
     ricalcolaTotale(false);
     // Once in the extras the charge is not offered again, so it cannot be added twice.
     addebita->setEnabled(false);
+    addebitoDaSalvare = true;
     eccedenza->setText(eccedenza->text() + QStringLiteral("   (aggiunto a Spese Acces.)"));
 }
 
@@ -549,7 +550,6 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
     d->label3->setText(QString::number(c->idVeicolo));
     d->label4->setText(QString::number(c->id));
     d->mostra(aModulo(*c));
-    d->mostraEccedenza(false);
     if (d->mode == Mode::Prolungamento) {
         d->lampeggioGiallo = true;
         d->aggiornaLampeggio();
@@ -558,6 +558,7 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
         d->lampeggio->stop();
     }
     d->attivazione();
+    d->mostraEccedenza(false);
 }
 
 Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
@@ -673,6 +674,13 @@ void Dettaglio_noleggio::consegnaVeicolo()
 {
     if (!d->caricato || d->chiuso || d->idNoleggio == 0 || d->mode != Mode::Consegna)
         return;
+    // The return writes dates and declaration only: a charge just put into the extras would be lost.
+    if (d->addebitoDaSalvare) {
+        d->rifiuta(QStringLiteral("ATTENZIONE!! L'ADDEBITO DEI KM IN ECCEDENZA NON E' ANCORA SALVATO: "
+                                  "PREMERE \"Risalva\" E RIAPRIRE IL CONTRATTO PER LA CONSEGNA"),
+                   d->salva->objectName());
+        return;
+    }
     if (MB::question(this, kTitolo, QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r"),
                      MB::Information) != MB::Yes)
         return;

@@ -64,6 +64,7 @@ struct Dettaglio_noleggio::Impl
     QLabel *eccedenza = nullptr;     // LabelEccedenza
     QPushButton *addebita = nullptr; // CommandEccedenza
     data::Money addebitoProposto;
+    bool addebitoDaSalvare = false; // confirmed into "Spese Acces.", not yet saved
 
     QTimer *lampeggio = nullptr;
     bool lampeggioGiallo = false;

@@ -1258,6 +1258,12 @@ void TestDettaglioNoleggio::eccedenzaKm()
         QTest::mouseClick(addebita, Qt::LeftButton);
         QVERIFY(!addebita->isEnabled()); // not twice
         QVERIFY(etichetta->text().endsWith(QStringLiteral("(aggiunto a Spese Acces.)")));
+        // The return stores no amounts: it waits until the charge is saved.
+        w.consegnaVeicolo();
+        QCOMPARE(testi().size(), 1);
+        QVERIFY(testi().first().contains(QStringLiteral("NON E' ANCORA SALVATO")));
+        QCOMPARE(campo(id, "Consegnata").toInt(), 0);
+        MB::clearShown();
     }
     QCOMPARE(box(&w, "Text2(2)")->text(), spese);
     QCOMPARE(box(&w, "Text2(3)")->text(), totale);
