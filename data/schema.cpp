@@ -82,13 +82,15 @@ const char *const kTables[] = {
         KM_Eccedenza TEXT,
         Franchigia_RCA TEXT,
         Franchigia_Casco TEXT,
-        Franchigia_Furto TEXT))",
+        Franchigia_Furto TEXT,
+        Km_Inclusi INTEGER))",
     R"(CREATE TABLE Estensione_Veicolo (
         Relazione INTEGER,
         Km_Eccedenza TEXT,
         Franchigia_RCA TEXT,
         Franchigia_Casco TEXT,
-        Franchigia_Furto TEXT))",
+        Franchigia_Furto TEXT,
+        Km_Inclusi INTEGER))",
     R"(CREATE TABLE responsabile (
         id_responsabile INTEGER PRIMARY KEY AUTOINCREMENT,
         legato_a INTEGER,
@@ -208,6 +210,24 @@ void indiciScadenze(const Database &db)
         db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_veicolo_targa ON Veicoli_anagrafica(Targa)"));
 }
 
+// The kilometres included per rental day, on the vehicle's extras and on the contract that copies
+// them (NULL = unlimited). Added at the end of both tables so the readers by position keep their
+// columns; a table already carrying it, or missing altogether, is left alone.
+void kmInclusi(const Database &db)
+{
+    for (const char *tabella : {"Estensione_Veicolo", "Noleggio_Veicolo"}) {
+        const QString nome = QString::fromLatin1(tabella);
+        const auto tabelle = db.scalar(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {nome});
+        if (tabelle.toInt() == 0)
+            continue;
+        const auto colonne = db.scalar(
+            QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'Km_Inclusi'"), {nome});
+        if (colonne.toInt() == 0)
+            db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN Km_Inclusi INTEGER").arg(nome));
+    }
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT OR REPLACE INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?)"),
@@ -281,6 +301,13 @@ void upgrade(const Database &db)
             setVersion(db, 2);
         });
         v = 2;
+    }
+    if (v == 2) {
+        db.transaction([&] {
+            kmInclusi(db);
+            setVersion(db, 3);
+        });
+        v = 3;
     }
 }
 

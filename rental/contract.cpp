@@ -135,6 +135,7 @@ Modulo aModulo(const Contratto &c)
     m.franchigiaRca = testoFranchigia(c.franchigie.franchigiaRca);
     m.franchigiaCasco = testoFranchigia(c.franchigie.franchigiaCasco);
     m.franchigiaFurto = testoFranchigia(c.franchigie.franchigiaFurto);
+    m.kmInclusi = c.franchigie.kmInclusi ? testoKm(*c.franchigie.kmInclusi) : QString();
     return m;
 }
 
@@ -248,6 +249,14 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
     c.luogoRitiro = m.luogoRitiro;
     c.luogoRiconsegna = m.luogoRiconsegna;
     c.franchigie = {m.kmEccedenza, m.franchigiaRca, m.franchigiaCasco, m.franchigiaFurto};
+    if (!m.kmInclusi.trimmed().isEmpty()) {
+        const auto inclusi = leggiKm(m.kmInclusi);
+        if (!inclusi)
+            return rifiuta(QStringLiteral("ATTENZIONE!! \"Km inclusi al giorno\" DEVE ESSERE UN NUMERO "
+                                          "INTERO (VUOTO = ILLIMITATI)"),
+                           QStringLiteral("Text3(4)"));
+        c.franchigie.kmInclusi = *inclusi;
+    }
     out.contratto = c;
     return out;
 }

@@ -50,6 +50,8 @@ struct Franchigie
     QString franchigiaRca;   // Franchigia_RCA
     QString franchigiaCasco; // Franchigia_Casco
     QString franchigiaFurto; // Franchigia_Furto
+    // Km_Inclusi: kilometres included per rental day; none = unlimited.
+    std::optional<qint64> kmInclusi{};
     bool operator==(const Franchigie &) const = default;
 };
 
@@ -141,6 +143,7 @@ struct Modulo
     QString franchigiaRca;   // Text3(1)
     QString franchigiaCasco; // Text3(2)
     QString franchigiaFurto; // Text3(3)
+    QString kmInclusi;       // Text3(4), empty = unlimited
 };
 
 // The boxes of a freshly loaded window: exit today at the current minute, agreed return today at

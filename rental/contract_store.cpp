@@ -50,6 +50,23 @@ QDate dataContrattoFromDb(const QVariant &v)
     return f::isZeroDate(d) ? QDate() : d;
 }
 
+// The daily kilometre allowance: NULL (or a value that is not a positive-or-zero number) = unlimited.
+std::optional<qint64> kmInclusiFromDb(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 km = v.toLongLong(&ok);
+    if (!ok || km < 0)
+        return std::nullopt;
+    return km;
+}
+
+QVariant kmInclusiToDb(const std::optional<qint64> &km)
+{
+    return km ? QVariant::fromValue<qlonglong>(*km) : QVariant();
+}
+
 // The yes/no test that also accepts the 1 a check box may have written.
 const QString kAperto = QStringLiteral("COALESCE(Consegnata, 0) = 0");
 
@@ -59,7 +76,7 @@ const QString kColonneContratto = QStringLiteral(
     "Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, Totale_complessivo, "
     "Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, Mezzo, Uscita, Consegnata, "
     "luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, Franchigia_RCA, Franchigia_Casco, "
-    "Franchigia_Furto");
+    "Franchigia_Furto, Km_Inclusi");
 
 Contratto contrattoDaRiga(const QSqlQuery &q)
 {
@@ -96,6 +113,7 @@ Contratto contrattoDaRiga(const QSqlQuery &q)
     c.serbatoio = q.value(27).toString();
     c.franchigie = {q.value(28).toString(), q.value(29).toString(), q.value(30).toString(),
                     q.value(31).toString()};
+    c.franchigie.kmInclusi = kmInclusiFromDb(q.value(32));
     return c;
 }
 
@@ -122,8 +140,8 @@ qint64 inserisciContratto(const data::Database &db, const Contratto &c, qint64 i
             "Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, "
             "Totale_complessivo, Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, "
             "Mezzo, Uscita, Consegnata, luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, "
-            "Franchigia_RCA, Franchigia_Casco, Franchigia_Furto) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?)"),
+            "Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, Km_Inclusi) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?)"),
         {key(idVeicolo),
          key(idCliente),
          f::dateToDb(c.dataUscita),
@@ -152,7 +170,8 @@ qint64 inserisciContratto(const data::Database &db, const Contratto &c, qint64 i
          c.franchigie.kmEccedenza,
          c.franchigie.franchigiaRca,
          c.franchigie.franchigiaCasco,
-         c.franchigie.franchigiaFurto});
+         c.franchigie.franchigiaFurto,
+         kmInclusiToDb(c.franchigie.kmInclusi)});
     return db.lastInsertId();
 }
 
@@ -378,13 +397,14 @@ std::optional<Contratto> leggi_contratto_noleggio(const data::Database &db, qint
 
 std::optional<Franchigie> leggi_franchige(const data::Database &db, qint64 idVeicolo)
 {
-    auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
-                                   "FROM Estensione_Veicolo WHERE Relazione = ?"),
+    auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, "
+                                   "Km_Inclusi FROM Estensione_Veicolo WHERE Relazione = ?"),
                     {key(idVeicolo)});
     if (!q.next())
         return std::nullopt;
-    return Franchigie{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                      q.value(3).toString()};
+    Franchigie fr{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    fr.kmInclusi = kmInclusiFromDb(q.value(4));
+    return fr;
 }
 
 QString Leggi_Cliente(const data::Database &db, qint64 idCliente)
@@ -452,7 +472,8 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
                 "Modalita_Pagamento = ?, Caparra = ?, Saldo_alla_consegna = ?, Deposito_Cauzionale = ?, Il = "
                 "?, "
                 "Mezzo = ?, luogo_ritiro = ?, Luogo_riconsegna = ?, Serbatoio = ?, KM_Eccedenza = ?, "
-                "Franchigia_RCA = ?, Franchigia_Casco = ?, Franchigia_Furto = ? WHERE Id_Noleggio = ? AND ") +
+                "Franchigia_RCA = ?, Franchigia_Casco = ?, Franchigia_Furto = ?, Km_Inclusi = ? WHERE "
+                "Id_Noleggio = ? AND ") +
                 kAperto,
             {f::dateToDb(c.dataUscita),
              oraToDb(c.oraUscita),
@@ -478,6 +499,7 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
              c.franchigie.franchigiaRca,
              c.franchigie.franchigiaCasco,
              c.franchigie.franchigiaFurto,
+             kmInclusiToDb(c.franchigie.kmInclusi),
              key(c.id)});
         if (riscrivi.numRowsAffected() != 1)
             rifiutaContrattoNonAperto(statoContratto(db, c.id));

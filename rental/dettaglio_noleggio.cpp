@@ -108,6 +108,7 @@ Modulo Dettaglio_noleggio::Impl::modulo() const
     m.franchigiaRca = text3[1]->text();
     m.franchigiaCasco = text3[2]->text();
     m.franchigiaFurto = text3[3]->text();
+    m.kmInclusi = text3[4]->text();
     return m;
 }
 
@@ -139,6 +140,7 @@ void Dettaglio_noleggio::Impl::mostra(const Modulo &m)
     text3[1]->setText(m.franchigiaRca);
     text3[2]->setText(m.franchigiaCasco);
     text3[3]->setText(m.franchigiaFurto);
+    text3[4]->setText(m.kmInclusi);
 }
 
 // --- activation: buttons and return frame by mode, the vehicle's extras ---
@@ -280,6 +282,7 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
             return;
         }
         text1[7]->setText(testoKm(*finali - *iniziali));
+        mostraEccedenza(true);
         return;
     }
     if (b == text1[9]) {
@@ -325,6 +328,54 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         ricalcolaTotale(false);
         return;
     }
+}
+
+// --- excess kilometres at the return ---
+
+void Dettaglio_noleggio::Impl::mostraEccedenza(bool proponi)
+{
+    addebita->setEnabled(false);
+    addebitoProposto = {};
+    const auto finali = leggiKm(text1[6]->text());
+    const auto iniziali = leggiKm(text1[2]->text());
+    const auto percorsi = finali && iniziali ? km_percorsi(*iniziali, *finali) : std::nullopt;
+    if (!percorsi || mode != Mode::Consegna) {
+        eccedenza->clear();
+        return;
+    }
+    std::optional<qint64> inclusi;
+    if (!text3[4]->text().trimmed().isEmpty())
+        inclusi = leggiKm(text3[4]->text());
+    // Unreadable days or tariff count as nothing included and a tariff that is not one: the
+    // calculation then says which box is wrong, as the total does.
+    const qint64 giorni = giorniInteri(text2[1]->text()).value_or(0);
+    const data::Money tariffa = data::Money::parse(text2[0]->text()).value_or(data::Money::fromUnits(-1));
+    const Eccedenza e = eccedenza_km(*percorsi, inclusi, giorni, text3[0]->text(), tariffa);
+    if (!e.ok()) {
+        eccedenza->setText(e.messaggio);
+        if (proponi)
+            rifiuta(e.messaggio, e.box);
+        return;
+    }
+    eccedenza->setText(testoEccedenza(e));
+    addebitoProposto = e.addebito;
+    addebita->setEnabled(proponi && !chiuso && !e.addebito.isZero());
+}
+
+void Dettaglio_noleggio::Impl::confermaEccedenza()
+{
+    const auto spese = data::Money::parse(text2[2]->text());
+    if (!spese) {
+        rifiuta(QStringLiteral("ATTENZIONE!! LE SPESE ACCESSORIE NON SONO UN IMPORTO VALIDO (ES. 1.250,00)"),
+                text2[2]->objectName());
+        return;
+    }
+    text2[2]->setText((*spese + addebitoProposto).toItalian());
+    ricalcolaTotale(false);
+    // Once in the extras the charge is not offered again, so it cannot be added twice.
+    addebita->setEnabled(false);
+    addebitoDaSalvare = true;
+    eccedenza->setText(eccedenza->text() + QStringLiteral("   (aggiunto a Spese Acces.)"));
 }
 
 // --- keys ---
@@ -383,7 +434,8 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     // A second comma is let through: controlla_importo, run on every change, says what is wrong.
     for (int i : {0, 1, 2, 3, 5, 6, 7})
         ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, false, {}});
-    for (QLineEdit *b : d->text3)
+    ui::soloCifre(d->text3[4]);
+    for (QLineEdit *b : {d->text3[0], d->text3[1], d->text3[2], d->text3[3]})
         ui::casellaImporto(b, {ui::PuntoImporto::Virgola, false, QStringLiteral("%")});
     connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
         // One digit is the whole entry: the quarters follow by themselves.
@@ -398,6 +450,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
                 [this, b] { ui::controlla_importo(b, d->ultimoAccettato[b]); });
     }
 
+    connect(d->addebita, &QPushButton::clicked, this, [this] { d->confermaEccedenza(); });
     connect(d->salva, &QPushButton::clicked, this, &Dettaglio_noleggio::salva);
     connect(d->consegna, &QPushButton::clicked, this, &Dettaglio_noleggio::consegnaVeicolo);
     connect(d->chiudi, &QPushButton::clicked, this, &Dettaglio_noleggio::reject);
@@ -505,6 +558,7 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
         d->lampeggio->stop();
     }
     d->attivazione();
+    d->mostraEccedenza(false);
 }
 
 Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
@@ -554,6 +608,7 @@ void Dettaglio_noleggio::leggi_franchige()
     d->text3[1]->setText(fr->franchigiaRca);
     d->text3[2]->setText(fr->franchigiaCasco);
     d->text3[3]->setText(fr->franchigiaFurto);
+    d->text3[4]->setText(fr->kmInclusi ? testoKm(*fr->kmInclusi) : QString());
 }
 
 void Dettaglio_noleggio::salva()
@@ -619,6 +674,13 @@ void Dettaglio_noleggio::consegnaVeicolo()
 {
     if (!d->caricato || d->chiuso || d->idNoleggio == 0 || d->mode != Mode::Consegna)
         return;
+    // The return writes dates and declaration only: a charge just put into the extras would be lost.
+    if (d->addebitoDaSalvare) {
+        d->rifiuta(QStringLiteral("ATTENZIONE!! L'ADDEBITO DEI KM IN ECCEDENZA NON E' ANCORA SALVATO: "
+                                  "PREMERE \"Risalva\" E RIAPRIRE IL CONTRATTO PER LA CONSEGNA"),
+                   d->salva->objectName());
+        return;
+    }
     if (MB::question(this, kTitolo, QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r"),
                      MB::Information) != MB::Yes)
         return;

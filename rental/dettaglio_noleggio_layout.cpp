@@ -38,6 +38,7 @@ void Dettaglio_noleggio::Impl::costruisci()
         text2[i] = nuovaCasella(QStringLiteral("Text2(%1)").arg(i), max2[i]);
     for (int i = 0; i < 4; ++i)
         text3[i] = nuovaCasella(QStringLiteral("Text3(%1)").arg(i), 50);
+    text3[4] = nuovaCasella(QStringLiteral("Text3(4)"), 9);
     for (int i : {4, 5, 6, 7})
         text1[i] = nuovaCasella(QStringLiteral("Text1(%1)").arg(i), max1[i]);
     dichiaro = new QPlainTextEdit(q);
@@ -142,6 +143,9 @@ void Dettaglio_noleggio::Impl::costruisci()
         ga->addWidget(etichetta(etichette3[i]), 0, i);
         ga->addWidget(text3[i], 1, i);
     }
+    ga->addWidget(etichetta("Km inclusi al giorno"), 0, 4);
+    ga->addWidget(text3[4], 1, 4);
+    text3[4]->setToolTip(QStringLiteral("Vuoto = chilometri illimitati"));
 
     auto *ritorno = new QGroupBox(QStringLiteral("[Dati Rientro]"), q);
     auto *gr = new QGridLayout(ritorno);
@@ -160,8 +164,17 @@ void Dettaglio_noleggio::Impl::costruisci()
     gr->addLayout(oraRientro, 1, 1);
     gr->addWidget(text1[6], 1, 2);
     gr->addWidget(text1[7], 1, 3);
-    gr->addWidget(etichetta("Nel restituire il Veicolo dichiaro che......."), 2, 0, 1, 4);
-    gr->addWidget(dichiaro, 3, 0, 1, 4);
+    eccedenza = new QLabel(q);
+    eccedenza->setObjectName(QStringLiteral("LabelEccedenza"));
+    addebita = bottone(QStringLiteral("CommandEccedenza"), QStringLiteral("Aggiungi a Spese Acces."),
+                       QStringLiteral("Aggiunge l'addebito dei km in eccedenza alle spese accessorie"));
+    addebita->setEnabled(false);
+    auto *righeEccedenza = new QHBoxLayout;
+    righeEccedenza->addWidget(eccedenza, 1);
+    righeEccedenza->addWidget(addebita);
+    gr->addLayout(righeEccedenza, 2, 0, 1, 4);
+    gr->addWidget(etichetta("Nel restituire il Veicolo dichiaro che......."), 3, 0, 1, 4);
+    gr->addWidget(dichiaro, 4, 0, 1, 4);
 
     auto *banners = new QGridLayout;
     banners->addWidget(etichetta("Cliente"), 0, 0);

@@ -3,6 +3,7 @@
 // The inside of the contract window, shared by its two source files: dettaglio_noleggio_layout.cpp
 // builds the controls, dettaglio_noleggio.cpp gives them their behaviour.
 
+#include "data/money.h"
 #include "rental/contract.h"
 #include "rental/dettaglio_noleggio.h"
 #include "ui/messagebox.h"
@@ -40,7 +41,7 @@ struct Dettaglio_noleggio::Impl
     QLineEdit *text1[10] = {};
     QPlainTextEdit *dichiaro = nullptr; // Text1(8)
     QLineEdit *text2[12] = {};
-    QLineEdit *text3[4] = {};
+    QLineEdit *text3[5] = {}; // Text3(4): kilometres included per day, empty = unlimited
 
     QLabel *label2 = nullptr;
     QLabel *label3 = nullptr;
@@ -57,6 +58,13 @@ struct Dettaglio_noleggio::Impl
     QPushButton *calRientro = nullptr;  // Command8(0)
     QPushButton *calPattuito = nullptr; // Command8(1)
     QPushButton *orologio = nullptr;    // Command4
+
+    // The excess kilometres at the return: what they cost is shown beside the final kilometres and
+    // goes into "Spese Acces." only when the operator says so.
+    QLabel *eccedenza = nullptr;     // LabelEccedenza
+    QPushButton *addebita = nullptr; // CommandEccedenza
+    data::Money addebitoProposto;
+    bool addebitoDaSalvare = false; // confirmed into "Spese Acces.", not yet saved
 
     QTimer *lampeggio = nullptr;
     bool lampeggioGiallo = false;
@@ -82,6 +90,10 @@ struct Dettaglio_noleggio::Impl
     bool tasto(QWidget *w, QKeyEvent *k);
     bool ricalcolaTotale(bool silenzioso);
     void aggiornaLampeggio();
+    // Computes the excess kilometres from the boxes into the label; `proponi` (the final kilometres
+    // were just entered) offers the charge and reports an unreadable KM_Eccedenza.
+    void mostraEccedenza(bool proponi);
+    void confermaEccedenza();
 };
 
 } // namespace rental

@@ -4,12 +4,18 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace rental {
 
 namespace {
 
 // Beyond this many units the sum could leave the range every money column and Money safely hold.
 constexpr std::int64_t kMaxUnits = 900'000'000'000'000'000LL;
+
+// Wide enough for kilometres x tariff x percentage before the single rounding.
+__extension__ using Int128 = __int128;
 
 } // namespace
 
@@ -149,6 +155,60 @@ std::optional<qint64> leggiKm(const QString &testo)
     if (!cifre.match(t).hasMatch())
         return std::nullopt;
     return t.toLongLong();
+}
+
+Eccedenza eccedenza_km(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
+                       const QString &kmEccedenza, data::Money tariffa)
+{
+    Eccedenza e;
+    e.percorsi = kmPercorsi;
+    if (!kmInclusiAlGiorno)
+        return e;
+    qint64 inclusi = 0;
+    if (__builtin_mul_overflow(*kmInclusiAlGiorno, std::max<qint64>(giorni, 0), &inclusi))
+        inclusi = std::numeric_limits<qint64>::max();
+    e.inclusi = inclusi;
+    e.oltre = std::max<qint64>(kmPercorsi - inclusi, 0);
+
+    const QString testo = kmEccedenza.trimmed();
+    const bool percentuale = testo.endsWith(QLatin1Char('%'));
+    const auto valore = data::Money::parse(percentuale ? testo.chopped(1).trimmed() : testo);
+    if (!valore || valore->isNegative() || (percentuale && testo.size() == 1)) {
+        e.messaggio = QStringLiteral("ATTENZIONE!! \"KM in eccedenza\" NON E' UN IMPORTO NE' UNA "
+                                     "PERCENTUALE VALIDA (ES. 0,25 OPPURE 10%)");
+        e.box = QStringLiteral("Text3(0)");
+        return e;
+    }
+    if (percentuale && tariffa.isNegative()) {
+        e.messaggio =
+            QStringLiteral("ATTENZIONE!! LA TARIFFA NOLEGGIO NON E' UN IMPORTO VALIDO (ES. 1.250,00)");
+        e.box = QStringLiteral("Text2(0)");
+        return e;
+    }
+    // In ten-thousandths: an amount gives oltre x A / 10^4 euro; a percentage oltre x T x P / 10^10
+    // euro (T the tariff, P the percentage, both in ten-thousandths). Rounded once, to the cent.
+    Int128 numeratore = 0;
+    bool troppo = __builtin_mul_overflow(Int128(e.oltre), Int128(valore->units()), &numeratore);
+    Int128 perCentesimo = 100;
+    if (percentuale) {
+        troppo = troppo || __builtin_mul_overflow(numeratore, Int128(tariffa.units()), &numeratore);
+        perCentesimo = Int128(100'000'000);
+    }
+    const Int128 centesimi = troppo ? 0 : (numeratore + perCentesimo / 2) / perCentesimo;
+    if (troppo || centesimi > kMaxUnits / 100) {
+        e.messaggio = QStringLiteral("ATTENZIONE!! L'ADDEBITO PER I KM IN ECCEDENZA E' TROPPO GRANDE");
+        e.box = QStringLiteral("Text3(0)");
+        return e;
+    }
+    e.addebito = data::Money::fromCents(std::int64_t(centesimi));
+    return e;
+}
+
+QString testoEccedenza(const Eccedenza &e)
+{
+    const QString inclusi = e.inclusi ? QString::number(*e.inclusi) : QStringLiteral("illimitati");
+    return QStringLiteral("Km percorsi: %1   Km inclusi: %2   Km oltre: %3   Addebito: %4")
+        .arg(QString::number(e.percorsi), inclusi, QString::number(e.oltre), e.addebito.toCurrency());
 }
 
 bool serbatoio_valido(const QString &testo)

@@ -52,6 +52,27 @@ QString messaggioKmFinali();
 // A kilometre box (digits only) as a whole number; an empty box is 0; nullopt for anything else.
 std::optional<qint64> leggiKm(const QString &testo);
 
+// Kilometres beyond the allowance at the return and what they cost. The allowance is per rental day
+// (none = unlimited), so the kilometres included are allowance x days (no days, none included). The
+// charge per kilometre beyond is KM_Eccedenza as typed: an amount ("0,25") or a percentage of the
+// daily tariff ("10%", "12,5%"). The charge is exact and rounded once, to the cent, halves away from
+// zero. An unreadable or negative KM_Eccedenza (or, for a percentage, tariff) gives the Italian
+// message and the box at fault instead; with an unlimited allowance it is not read at all.
+struct Eccedenza
+{
+    qint64 percorsi = 0;
+    std::optional<qint64> inclusi; // none = unlimited
+    qint64 oltre = 0;
+    data::Money addebito;
+    QString messaggio; // empty when computed
+    QString box;
+    bool ok() const { return messaggio.isEmpty(); }
+};
+Eccedenza eccedenza_km(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
+                       const QString &kmEccedenza, data::Money tariffa);
+// The lines the return shows beside the final kilometres.
+QString testoEccedenza(const Eccedenza &e);
+
 // Fuel level at exit, in quarters: "0/4" to "4/4", or empty (not recorded).
 bool serbatoio_valido(const QString &testo);
 // What the fuel box becomes when a digit is typed: that digit + "/4".

@@ -231,12 +231,15 @@ RowCheck vehicleFromRow(qint64 id, const QStringList &c)
 
 std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId)
 {
-    auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto "
-                                   "FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
+    auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, "
+                                   "Km_Inclusi FROM Estensione_Veicolo WHERE Relazione = ? ORDER BY rowid"),
                     {QVariant::fromValue<qlonglong>(vehicleId)});
     if (!q.next())
         return std::nullopt;
-    return Extras{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    Extras e{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    if (!q.value(4).isNull())
+        e.kmInclusi = q.value(4).toLongLong();
+    return e;
 }
 
 void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
@@ -247,8 +250,9 @@ void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
         const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
         db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
         db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
-                              "Franchigia_Casco, Franchigia_Furto) VALUES (?, ?, ?, ?, ?)"),
-               {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto});
+                              "Franchigia_Casco, Franchigia_Furto, Km_Inclusi) VALUES (?, ?, ?, ?, ?, ?)"),
+               {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto,
+                e.kmInclusi ? QVariant::fromValue<qlonglong>(*e.kmInclusi) : QVariant()});
     });
 }
 

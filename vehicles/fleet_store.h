@@ -90,6 +90,8 @@ struct Extras
     QString franchigiaRca;
     QString franchigiaCasco;
     QString franchigiaFurto;
+    // Kilometres included per rental day; none = unlimited.
+    std::optional<qint64> kmInclusi{};
 };
 
 std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId);

@@ -45,6 +45,19 @@ Veicoli_aux::Veicoli_aux(QWidget *parent, qint64 vehicleId) : QDialog(parent)
         ui::casellaImporto(m_box[i], {ui::PuntoImporto::Virgola, false, QStringLiteral("%")});
     }
 
+    // The allowance stands apart from the amounts: whole kilometres, and empty means no limit.
+    auto *kmLabel = new QLabel(QStringLiteral("Km inclusi al giorno"), this);
+    kmLabel->setObjectName(QStringLiteral("Label2(4)"));
+    grid->addWidget(kmLabel, 2, 0);
+    m_kmInclusi = new QLineEdit(this);
+    m_kmInclusi->setObjectName(QStringLiteral("Text1(4)"));
+    m_kmInclusi->setMaxLength(9);
+    m_kmInclusi->setToolTip(QStringLiteral("Vuoto = chilometri illimitati"));
+    grid->addWidget(m_kmInclusi, 3, 0);
+    ui::coloraFocus(m_kmInclusi);
+    ui::enterComeTab(m_kmInclusi);
+    ui::soloCifre(m_kmInclusi);
+
     auto *ok = new QPushButton(QStringLiteral("Conferma"), this);
     ok->setObjectName(QStringLiteral("Command1(0)"));
     auto *close = new QPushButton(QStringLiteral("Chiudi"), this);
@@ -84,6 +97,7 @@ void Veicoli_aux::analizza_dati()
         m_box[1]->setText(extras->franchigiaRca);
         m_box[2]->setText(extras->franchigiaCasco);
         m_box[3]->setText(extras->franchigiaFurto);
+        m_kmInclusi->setText(extras->kmInclusi ? QString::number(*extras->kmInclusi) : QString());
     } catch (const data::EngineError &) {
         // A reader of defaults: with no row to read the boxes simply stay empty.
     }
@@ -91,8 +105,21 @@ void Veicoli_aux::analizza_dati()
 
 void Veicoli_aux::conferma()
 {
-    const vehicles::fleet::Extras e{m_box[0]->text().trimmed(), m_box[1]->text().trimmed(),
-                                    m_box[2]->text().trimmed(), m_box[3]->text().trimmed()};
+    vehicles::fleet::Extras e{m_box[0]->text().trimmed(), m_box[1]->text().trimmed(),
+                              m_box[2]->text().trimmed(), m_box[3]->text().trimmed()};
+    const QString km = m_kmInclusi->text().trimmed();
+    if (!km.isEmpty()) {
+        bool ok = false;
+        const qint64 v = km.toLongLong(&ok);
+        if (!ok || v < 0) {
+            ui::MessageBox::warning(this, kTitle,
+                                    QStringLiteral("ATTENZIONE!! \"Km inclusi al giorno\" DEVE ESSERE UN "
+                                                   "NUMERO INTERO (VUOTO = ILLIMITATI)"));
+            m_kmInclusi->setFocus();
+            return;
+        }
+        e.kmInclusi = v;
+    }
     try {
         vehicles::fleet::saveExtras(data::Database::shared(), vehicleId(), e);
     } catch (const data::EngineError &err) {

@@ -7,7 +7,8 @@ class QLineEdit;
 namespace vehicles {
 
 // "Dettagli Ausiliare Veicoli": the contract defaults of one vehicle (excess-kilometre charge and
-// the three insurance deductibles), kept as one Estensione_Veicolo row per vehicle.
+// the three insurance deductibles) and the kilometres included per rental day, kept as one Estensione_Veicolo
+// row per vehicle.
 class Veicoli_aux : public QDialog
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
 
     // Reads the vehicle's row into the boxes (on showing).
     void analizza_dati();
-    // "Conferma": writes the four texts and closes; on a write error the dialog stays open with
+    // "Conferma": writes the five texts and closes; on a write error the dialog stays open with
     // what was typed.
     void conferma();
 
@@ -31,6 +32,7 @@ private:
 
     QLineEdit *m_id;
     QLineEdit *m_box[4];
+    QLineEdit *m_kmInclusi; // "Km inclusi al giorno", empty = unlimited
 };
 
 } // namespace vehicles

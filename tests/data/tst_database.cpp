@@ -102,7 +102,8 @@ private slots:
                                       "KM_Eccedenza",
                                       "Franchigia_RCA",
                                       "Franchigia_Casco",
-                                      "Franchigia_Furto"};
+                                      "Franchigia_Furto",
+                                      "Km_Inclusi"};
         QCOMPARE(contract, expected);
         const QStringList customer = columns(db, QStringLiteral("Anagrafica_Cliente"));
         QCOMPARE(customer.at(4), QStringLiteral("Telefono"));
@@ -207,6 +208,45 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Agenda")).toInt(), before);
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+    }
+
+    // An archive from before the daily kilometre allowance: both tables gain the column at their
+    // end, the rows already there keep their values and read as unlimited (NULL), and the file can
+    // be opened again without a second change.
+    void allowanceAddedToOlderArchive()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("v2.mdb"));
+        {
+            Database db;
+            db.create(path, false);
+            db.run(QStringLiteral("CREATE TABLE tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
+            db.run(QStringLiteral("INSERT INTO tarvio_meta VALUES ('schema_version', 2)"));
+            db.run(QStringLiteral("CREATE TABLE Estensione_Veicolo (Relazione INTEGER, Km_Eccedenza TEXT, "
+                                  "Franchigia_RCA TEXT, Franchigia_Casco TEXT, Franchigia_Furto TEXT)"));
+            db.run(QStringLiteral("INSERT INTO Estensione_Veicolo VALUES (7, '0,25', '500', '10%', '')"));
+            db.run(QStringLiteral("CREATE TABLE Noleggio_Veicolo (Id_Noleggio INTEGER PRIMARY KEY, "
+                                  "Id_Rel_Noleggio INTEGER, KM_Eccedenza TEXT, Franchigia_Furto TEXT)"));
+            db.run(QStringLiteral("INSERT INTO Noleggio_Veicolo VALUES (3, 7, '0,25', '')"));
+        }
+        for (int apertura = 0; apertura < 2; ++apertura) {
+            Database db;
+            db.open(path);
+            QCOMPARE(data::schema::version(db), data::schema::kCurrentVersion);
+            QCOMPARE(columns(db, QStringLiteral("Estensione_Veicolo")).last(), QStringLiteral("Km_Inclusi"));
+            QCOMPARE(columns(db, QStringLiteral("Noleggio_Veicolo")).last(), QStringLiteral("Km_Inclusi"));
+            QCOMPARE(
+                db.scalar(QStringLiteral("SELECT Km_Eccedenza FROM Estensione_Veicolo WHERE Relazione = 7"))
+                    .toString(),
+                QStringLiteral("0,25"));
+            const QVariant inclusi =
+                db.scalar(QStringLiteral("SELECT Km_Inclusi FROM Estensione_Veicolo WHERE Relazione = 7"));
+            QVERIFY(apertura == 0 ? inclusi.isNull() : inclusi.toInt() == 150);
+            QVERIFY(db.scalar(QStringLiteral("SELECT Km_Inclusi FROM Noleggio_Veicolo WHERE Id_Noleggio = 3"))
+                        .isNull());
+            if (apertura == 0)
+                db.run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 150 WHERE Relazione = 7"));
+        }
     }
 
     void olderFilesAreUpgradedNewerRefused()

@@ -66,6 +66,7 @@ Contratto contract(qint64 customer, qint64 vehicle, qint64 km = 10000)
     c.serbatoio = QStringLiteral("4/4");
     c.franchigie = {QStringLiteral("0,25"), QStringLiteral("500,00"), QStringLiteral("10%"),
                     QStringLiteral("1.000,00")};
+    c.franchigie.kmInclusi = 120;
     return c;
 }
 
@@ -140,6 +141,7 @@ private slots:
         QCOMPARE(c->tariffa, Money::fromEuros(45));
         QCOMPARE(c->rientroPattuito, QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
         QCOMPARE(c->franchigie.franchigiaCasco, QStringLiteral("10%"));
+        QCOMPARE(c->franchigie.kmInclusi, std::optional<qint64>(120));
         // The stored forms other windows read.
         QCOMPARE(
             db().scalar(QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo")).toString(),
@@ -648,6 +650,9 @@ private slots:
         QVERIFY(extras.has_value());
         QCOMPARE(*extras, (Franchigie{QStringLiteral("0,30"), QStringLiteral("600"), QStringLiteral("15%"),
                                       QStringLiteral("2.000,00")}));
+        QVERIFY(!extras->kmInclusi.has_value()); // none stored: unlimited
+        db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 150 WHERE Relazione = ?"), {ve});
+        QCOMPARE(leggi_franchige(db(), ve)->kmInclusi, std::optional<qint64>(150));
 
         const auto cl = cerca_cliente(db(), cu);
         QVERIFY(cl.has_value());

@@ -182,6 +182,9 @@ private slots:
     void ritornoControllatoAllUscita();
     void importoIncollatoTornaAlSuo();
     void contrattoMancante();
+    void eccedenzaKm_data();
+    void eccedenzaKm();
+    void eccedenzaKmIlleggibile();
 };
 
 void TestDettaglioNoleggio::nuovoContratto()
@@ -1191,6 +1194,108 @@ void TestDettaglioNoleggio::contrattoMancante()
     w.consegnaVeicolo();
     QCOMPARE(MB::shown().size(), 1);
     QCOMPARE(conta(QStringLiteral("Noleggio_Veicolo")), 0);
+}
+
+// The excess kilometres at the return: 4 days with 100 km a day included, 500 km driven. The charge
+// is shown beside the final kilometres and reaches "Spese Acces." (and the total) only when the
+// operator presses the button; "Risalva" then stores what the boxes show.
+void TestDettaglioNoleggio::eccedenzaKm_data()
+{
+    QTest::addColumn<QString>("kmEccedenza");
+    QTest::addColumn<bool>("conferma");
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<QString>("spese");
+    QTest::addColumn<QString>("totale");
+
+    QTest::newRow("importo confermato")
+        << "0,25" << true << "Km percorsi: 500   Km inclusi: 400   Km oltre: 100   Addebito: € 25,00"
+        << "25,00"
+        << "205,00";
+    QTest::newRow("importo lasciato")
+        << "0,25" << false << "Km percorsi: 500   Km inclusi: 400   Km oltre: 100   Addebito: € 25,00"
+        << "0,00"
+        << "180,00";
+    // 10% of the 45,00 tariff: 4,50 a kilometre.
+    QTest::newRow("percentuale confermata")
+        << "10%" << true << "Km percorsi: 500   Km inclusi: 400   Km oltre: 100   Addebito: € 450,00"
+        << "450,00"
+        << "630,00";
+}
+
+void TestDettaglioNoleggio::eccedenzaKm()
+{
+    QFETCH(QString, kmEccedenza);
+    QFETCH(bool, conferma);
+    QFETCH(QString, riga);
+    QFETCH(QString, spese);
+    QFETCH(QString, totale);
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 100, Km_Eccedenza = ? WHERE "
+                            "Relazione = ?"),
+             {kmEccedenza, a.veicolo});
+    const qint64 id = contrattoAperto(a);
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    auto *etichetta = child<QLabel>(&w, "LabelEccedenza");
+    auto *addebita = child<QPushButton>(&w, "CommandEccedenza");
+    QCOMPARE(box(&w, "Text3(4)")->text(), QStringLiteral("100"));
+    QVERIFY(etichetta->text().isEmpty()); // no final kilometres yet
+    QVERIFY(!addebita->isEnabled());
+
+    scrivi(box(&w, "Text1(6)"), QStringLiteral("12500"));
+    lascia(box(&w, "Text1(6)"));
+    QVERIFY2(MB::shown().isEmpty(), qPrintable(testi().join(QLatin1Char('|'))));
+    QCOMPARE(box(&w, "Text1(7)")->text(), QStringLiteral("500"));
+    QCOMPARE(etichetta->text(), riga);
+    // Shown, not added.
+    QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("0,00"));
+    QVERIFY(addebita->isEnabled());
+
+    if (conferma) {
+        QTest::mouseClick(addebita, Qt::LeftButton);
+        QVERIFY(!addebita->isEnabled()); // not twice
+        QVERIFY(etichetta->text().endsWith(QStringLiteral("(aggiunto a Spese Acces.)")));
+        // The return stores no amounts: it waits until the charge is saved.
+        w.consegnaVeicolo();
+        QCOMPARE(testi().size(), 1);
+        QVERIFY(testi().first().contains(QStringLiteral("NON E' ANCORA SALVATO")));
+        QCOMPARE(campo(id, "Consegnata").toInt(), 0);
+        MB::clearShown();
+    }
+    QCOMPARE(box(&w, "Text2(2)")->text(), spese);
+    QCOMPARE(box(&w, "Text2(3)")->text(), totale);
+
+    MB::setNextAnswers({MB::Yes});
+    w.salva();
+    QCOMPARE(campo(id, "Spese_accessorie").toLongLong(), data::Money::parse(spese)->units());
+    QCOMPARE(campo(id, "Totale_complessivo").toLongLong(), data::Money::parse(totale)->units());
+    QCOMPARE(campo(id, "Km_Inclusi").toLongLong(), 100);
+}
+
+// An excess-kilometre charge that is neither an amount nor a percentage is refused when the final
+// kilometres are entered: the message, the focus on its box, nothing offered.
+void TestDettaglioNoleggio::eccedenzaKmIlleggibile()
+{
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 100, Km_Eccedenza = '0,2,5' WHERE "
+                            "Relazione = ?"),
+             {a.veicolo});
+    const qint64 id = contrattoAperto(a);
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    scrivi(box(&w, "Text1(6)"), QStringLiteral("12500"));
+    lascia(box(&w, "Text1(6)"));
+    QCOMPARE(testi().size(), 1);
+    QVERIFY(testi().first().contains(QStringLiteral("NON E' UN IMPORTO NE' UNA PERCENTUALE VALIDA")));
+    QTRY_VERIFY(box(&w, "Text3(0)")->hasFocus());
+    QVERIFY(!child<QPushButton>(&w, "CommandEccedenza")->isEnabled());
+    QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("0,00"));
 }
 
 QTEST_MAIN(TestDettaglioNoleggio)

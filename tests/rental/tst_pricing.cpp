@@ -275,6 +275,116 @@ private slots:
             QCOMPARE(*v, km);
     }
 
+    // The excess kilometres at the return: 3 days, tariff 40,00, 100 km a day included unless
+    // the allowance is empty. The charge is exact and rounded once, to the cent.
+    void eccedenza_data()
+    {
+        QTest::addColumn<qint64>("percorsi");
+        QTest::addColumn<QString>("inclusiAlGiorno"); // "" = unlimited
+        QTest::addColumn<qint64>("giorni");
+        QTest::addColumn<QString>("kmEccedenza");
+        QTest::addColumn<qint64>("inclusi"); // -1 = unlimited
+        QTest::addColumn<qint64>("oltre");
+        QTest::addColumn<QString>("addebito");
+
+        QTest::newRow("illimitati") << qint64(5000) << "" << qint64(3) << "0,25" << qint64(-1) << qint64(0)
+                                    << "0,00";
+        QTest::newRow("sotto") << qint64(250) << "100" << qint64(3) << "0,25" << qint64(300) << qint64(0)
+                               << "0,00";
+        QTest::newRow("esattamente al limite")
+            << qint64(300) << "100" << qint64(3) << "0,25" << qint64(300) << qint64(0) << "0,00";
+        QTest::newRow("oltre") << qint64(437) << "100" << qint64(3) << "0,25" << qint64(300) << qint64(137)
+                               << "34,25";
+        QTest::newRow("importo con migliaia")
+            << qint64(301) << "100" << qint64(3) << "1.000,00" << qint64(300) << qint64(1) << "1.000,00";
+        // 10% of 40,00 = 4,00 a kilometre.
+        QTest::newRow("percentuale") << qint64(310) << "100" << qint64(3) << "10%" << qint64(300)
+                                     << qint64(10) << "40,00";
+        // 12,5% of 40,00 = 5,00; 0,3% of 40,00 = 0,12 a km, 7 km = 0,84.
+        QTest::newRow("percentuale decimale")
+            << qint64(302) << "100" << qint64(3) << "12,5 %" << qint64(300) << qint64(2) << "10,00";
+        QTest::newRow("percentuale piccola")
+            << qint64(307) << "100" << qint64(3) << "0,3%" << qint64(300) << qint64(7) << "0,84";
+        // 0,125 a km x 3 km = 0,375: rounded once to 0,38 (not 0,13 x 3 = 0,39).
+        QTest::newRow("arrotondato una volta")
+            << qint64(303) << "100" << qint64(3) << "0,125" << qint64(300) << qint64(3) << "0,38";
+        // No days, nothing included: every kilometre is beyond; negative days count as none too.
+        QTest::newRow("zero giorni") << qint64(20) << "100" << qint64(0) << "0,50" << qint64(0) << qint64(20)
+                                     << "10,00";
+        QTest::newRow("giorni negativi")
+            << qint64(20) << "100" << qint64(-2) << "0,50" << qint64(0) << qint64(20) << "10,00";
+        QTest::newRow("eccedenza vuota")
+            << qint64(400) << "100" << qint64(3) << "" << qint64(300) << qint64(100) << "0,00";
+        // With no allowance the charge is not read at all, readable or not.
+        QTest::newRow("illimitati, eccedenza illeggibile")
+            << qint64(900) << "" << qint64(3) << "abc" << qint64(-1) << qint64(0) << "0,00";
+    }
+
+    void eccedenza()
+    {
+        QFETCH(qint64, percorsi);
+        QFETCH(QString, inclusiAlGiorno);
+        QFETCH(qint64, giorni);
+        QFETCH(QString, kmEccedenza);
+        QFETCH(qint64, inclusi);
+        QFETCH(qint64, oltre);
+        QFETCH(QString, addebito);
+        const std::optional<qint64> alGiorno =
+            inclusiAlGiorno.isEmpty() ? std::nullopt : std::optional<qint64>(inclusiAlGiorno.toLongLong());
+        const rental::Eccedenza e =
+            rental::eccedenza_km(percorsi, alGiorno, giorni, kmEccedenza, Money::fromEuros(40));
+        QVERIFY2(e.ok(), qPrintable(e.messaggio));
+        QCOMPARE(e.percorsi, percorsi);
+        QCOMPARE(e.inclusi.value_or(-1), inclusi);
+        QCOMPARE(e.oltre, oltre);
+        QCOMPARE(e.addebito.toItalian(), addebito);
+        QCOMPARE(e.addebito, e.addebito.rounded(2));
+    }
+
+    void eccedenzaRefused_data()
+    {
+        QTest::addColumn<QString>("kmEccedenza");
+        QTest::addColumn<QString>("tariffa"); // "" = a tariff that could not be read
+        QTest::addColumn<QString>("box");
+        QTest::newRow("lettere") << "abc"
+                                 << "40,00"
+                                 << "Text3(0)";
+        QTest::newRow("due virgole") << "0,2,5"
+                                     << "40,00"
+                                     << "Text3(0)";
+        QTest::newRow("solo percento") << "%"
+                                       << "40,00"
+                                       << "Text3(0)";
+        QTest::newRow("percento in mezzo") << "1%0"
+                                           << "40,00"
+                                           << "Text3(0)";
+        QTest::newRow("negativo") << "-0,25"
+                                  << "40,00"
+                                  << "Text3(0)";
+        QTest::newRow("percentuale negativa") << "-10%"
+                                              << "40,00"
+                                              << "Text3(0)";
+        QTest::newRow("percentuale senza tariffa") << "10%"
+                                                   << ""
+                                                   << "Text2(0)";
+        QTest::newRow("troppo grande") << "900.000.000.000.000,00"
+                                       << "40,00"
+                                       << "Text3(0)";
+    }
+
+    void eccedenzaRefused()
+    {
+        QFETCH(QString, kmEccedenza);
+        QFETCH(QString, tariffa);
+        QFETCH(QString, box);
+        const Money t = tariffa.isEmpty() ? Money::fromUnits(-1) : *Money::parse(tariffa);
+        const rental::Eccedenza e = rental::eccedenza_km(1'000'000, 100, 3, kmEccedenza, t);
+        QVERIFY(!e.ok());
+        QVERIFY(e.messaggio.startsWith(QStringLiteral("ATTENZIONE!!")));
+        QCOMPARE(e.box, box);
+        QVERIFY(e.addebito.isZero());
+    }
+
     void serbatoio_data()
     {
         QTest::addColumn<QString>("testo");

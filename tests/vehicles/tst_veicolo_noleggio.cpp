@@ -553,6 +553,39 @@ private slots:
         QCOMPARE(fleet::loadExtras(data::Database::shared(), id)->kmEccedenza, QStringLiteral("0,35"));
     }
 
+    // "Km inclusi al giorno": whole kilometres typed (letters refused), kept with the other extras;
+    // emptied again it means unlimited.
+    void extrasDialogKeepsTheDailyAllowance()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        for (const QString &typed : {QStringLiteral("1a50"), QString()}) {
+            Veicoli_aux dlg(nullptr, id);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            QCOMPARE(child<QLabel>(&dlg, "Label2(4)")->text(), QStringLiteral("Km inclusi al giorno"));
+            auto *box = child<QLineEdit>(&dlg, "Text1(4)");
+            box->clear();
+            box->setFocus();
+            QTest::keyClicks(box, typed);
+            QTest::mouseClick(child<QPushButton>(&dlg, "Command1(0)"), Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            const auto extras = fleet::loadExtras(data::Database::shared(), id);
+            QVERIFY(extras.has_value());
+            QCOMPARE(extras->kmInclusi, typed.isEmpty() ? std::nullopt : std::optional<qint64>(150));
+            if (!typed.isEmpty()) {
+                Veicoli_aux again(nullptr, id);
+                again.show();
+                QCOMPARE(child<QLineEdit>(&again, "Text1(4)")->text(), QStringLiteral("150"));
+            }
+        }
+        QVERIFY(
+            db().scalar(QStringLiteral("SELECT Km_Inclusi FROM Estensione_Veicolo WHERE Relazione = ?"), {id})
+                .isNull());
+    }
+
     void command4OpensTheExtrasOfTheClickedRow()
     {
         TestEnv env;
