@@ -57,6 +57,8 @@ struct Dettaglio_noleggio::Impl
     QPushButton *calRientro = nullptr;  // Command8(0)
     QPushButton *calPattuito = nullptr; // Command8(1)
     QPushButton *orologio = nullptr;    // Command4
+    QPushButton *fattura = nullptr;     // cmdFattura: the invoice of a returned contract
+    QLabel *fatturato = nullptr;        // lblFatturato: "FATTURATO" once its invoice is attached
 
     QTimer *lampeggio = nullptr;
     bool lampeggioGiallo = false;
@@ -82,6 +84,7 @@ struct Dettaglio_noleggio::Impl
     bool tasto(QWidget *w, QKeyEvent *k);
     bool ricalcolaTotale(bool silenzioso);
     void aggiornaLampeggio();
+    void aggiornaFattura();
 };
 
 } // namespace rental
