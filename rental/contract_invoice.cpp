@@ -114,7 +114,15 @@ QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNo
     const QString creato = apriFattura()(parent, *bozza);
     if (creato.isEmpty())
         return {};
-    Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), creato);
+    try {
+        Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), creato);
+    } catch (const data::EngineError &e) {
+        // The file exists: say where, so that the operator can attach it by hand.
+        ui::MessageBox::critical(parent, kTitolo,
+                                 QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n%2")
+                                     .arg(creato, e.description()));
+        return {};
+    }
     return creato;
 }
 

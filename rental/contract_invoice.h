@@ -49,8 +49,8 @@ struct BozzaFattura
 };
 
 // The FatturaPA payment code for the contract's payment text: "contanti" MP01, "carta" MP08,
-// "bonifico" MP05 (any case, surrounding blanks ignored; "carta di credito" is a card too); empty
-// for anything else.
+// "bonifico" MP05 (any case, surrounding blanks ignored; "carta di credito", "carta di debito" and
+// "bancomat" are cards too); empty for anything else.
 QString modalita_fattura(const QString &pagamento);
 
 // The reason written in the invoice: "Noleggio contratto n. 12, veicolo AB123CD, dal 01/03/2026 al

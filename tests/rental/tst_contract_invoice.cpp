@@ -103,6 +103,8 @@ private slots:
                                << "MP08";
         QTest::newRow("carta di credito") << "Carta di credito"
                                           << "MP08";
+        QTest::newRow("bancomat") << "Bancomat"
+                                  << "MP08";
         QTest::newRow("bonifico") << "Bonifico"
                                   << "MP05";
         QTest::newRow("assegno: asked") << "assegno"
