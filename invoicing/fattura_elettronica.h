@@ -1,7 +1,9 @@
 #pragma once
 
 #include "invoicing/fattura_dati.h"
+#include "invoicing/fattura_precompilata.h"
 #include "invoicing/invoice_lines.h"
+#include "invoicing/invoice_party_store.h"
 #include "invoicing/vat_summary.h"
 
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -32,7 +35,6 @@ inline constexpr int kMaxCausale = 200;
 inline constexpr int kMaxDenominazione = 80;
 inline constexpr int kMaxDescrizione = 1000;
 
-struct ClienteFattura;
 struct RisultatoCreazione;
 
 // The invoice editor "Fattura B2B Multilinea" (objectName Fattura_Elettronica): one electronic
@@ -138,6 +140,16 @@ public:
     // The file opened last ("Apri Fattura"), used by "Invia Fattura".
     QString percorsoAperto() const { return m_percorsoAperto; }
 
+    // Opens the editor on an invoice prepared elsewhere: the customer matched in the invoice-customer
+    // list by fiscal code or VAT number, else (when the operator agrees) taken from `p` and stored in
+    // the list once the file is created; the lines at the standard rate (the highest of Mastrino);
+    // payment method, reason and the amounts already paid shown above the tabs. Nothing is written here.
+    void precompila(const Precompilazione &p);
+    // The file "Crea fattura" wrote, empty until one was created.
+    QString percorsoCreato() const { return m_percorsoCreato; }
+    // The customer precompila() will add to the invoice-customer list when the file is created.
+    const std::optional<ClienteFattura> &clienteDaCreare() const { return m_clienteDaCreare; }
+
     // Button actions (public so that the shell and the tests can drive them).
     void crea_fattura();
     // The creation behind "Crea fattura" for `dati`: the checks, the progressive re-read from its counter
@@ -199,6 +211,8 @@ private:
     QHash<QLineEdit *, QString> m_importoAccettato; // last text that passed controlla_importo, per box
     int m_editorRiga = -1, m_editorCol = -1;        // cell the in-cell editor was opened on
     bool m_inCatena = false;
+    QString m_percorsoCreato;
+    std::optional<ClienteFattura> m_clienteDaCreare;
 };
 
 } // namespace invoicing

@@ -1,5 +1,6 @@
 // The editor's file buttons, "Crea fattura" and "Apri Fattura": the dialogs, the wait cursor and the
 // messages around the writer and the reader, which only report what happened.
+#include "data/database.h"
 #include "invoicing/fattura_editor_map.h"
 #include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_reader.h"
@@ -7,6 +8,7 @@
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -239,12 +241,26 @@ void FatturaElettronica::crea_fattura()
         m_c.causale2->clear();
         m_c.attivaCausale2->setChecked(false);
     }
+    // A prefilled invoice whose payment was not recognised leaves the choice to the operator.
+    if (m_c.modalita->currentIndex() < 0) {
+        ui::MessageBox::critical(this, kTitoloCreazione,
+                                 QStringLiteral("Attenzione!! Scegliere la Modalita' di pagamento"));
+        m_c.schede->setCurrentIndex(2);
+        m_c.modalita->setFocus();
+        return;
+    }
     FatturaDati dati = daEditor(*this);
     const RisultatoCreazione esito = crea_fattura_xml(dati, riemissione);
     // The progressive is read again from its counter at every creation.
     m_c.progressivo->setText(dati.progressivoInvio);
     switch (esito.esito) {
     case EsitoCreazione::Creata:
+        m_percorsoCreato = esito.percorso;
+        if (m_clienteDaCreare) {
+            // Stored only now: an editor closed without a file leaves the customer list untouched.
+            m_clienteDaCreare->id = inserisci_cliente_fattura(data::Database::shared(), *m_clienteDaCreare);
+            m_clienteDaCreare.reset();
+        }
         accept();
         break;
     case EsitoCreazione::ClienteSenzaIdentificativo:

@@ -50,6 +50,23 @@ std::vector<ClienteFattura> clienti_fattura(const data::Database &db, const QStr
     return out;
 }
 
+std::optional<ClienteFattura> trova_cliente_fattura(const data::Database &db, const QString &codice)
+{
+    QString k = codice.simplified().remove(QLatin1Char(' ')).toUpper();
+    if (k.startsWith(QLatin1String("IT")) && k.size() == 13)
+        k = k.mid(2);
+    if (k.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.run(QString::fromLatin1(kSelectClienti) +
+                             QStringLiteral(" WHERE UPPER(REPLACE(TRIM(Codice_Fiscale), ' ', '')) = ? "
+                                            "OR UPPER(REPLACE(TRIM(Partita_iva), ' ', '')) IN (?, 'IT' || ?) "
+                                            "ORDER BY ID_Cliente LIMIT 1"),
+                         {k, k, k});
+    if (!q.next())
+        return std::nullopt;
+    return daRiga(q);
+}
+
 qint64 inserisci_cliente_fattura(const data::Database &db, const ClienteFattura &c)
 {
     QString univoco = c.codiceUnivoco;

@@ -30,6 +30,10 @@ struct ClienteFattura
 // contains `testo` in any case, accented letters included ("è" finds "È"), every character literal
 // (apostrophes, % and _ included).
 std::vector<ClienteFattura> clienti_fattura(const data::Database &db, const QString &testo = QString());
+// The invoice customer whose fiscal code or VAT number is `codice` (blanks, case and a leading "IT"
+// on the VAT number ignored); the oldest one when several match, nullopt when none does or `codice`
+// is empty.
+std::optional<ClienteFattura> trova_cliente_fattura(const data::Database &db, const QString &codice);
 // Inserts a customer (its `id` is ignored) and returns the key the engine gave it. A recipient code
 // whose first seven characters are "0000000" is stored empty: that code means "none".
 qint64 inserisci_cliente_fattura(const data::Database &db, const ClienteFattura &c);

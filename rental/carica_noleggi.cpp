@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "rental/ausiliare.h"
+#include "rental/contract_invoice.h"
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
@@ -396,6 +397,24 @@ void Carica_noleggi::preparaMenu()
     m_cancella->setEnabled(r >= 1);
     // A closed contract is not extended, whichever search listed it (the fine searches mark it "*").
     m_prolunga->setEnabled(r >= 1 && !rigaChiusaGriglia(r));
+    const qint64 id = r >= 1 ? cella(r, ColIdNoleggio).toLongLong() : 0;
+    m_fattura->setEnabled(id > 0);
+    m_fattura->setText(id > 0 && contratto_fatturato(data::Database::shared(), id)
+                           ? QStringLiteral("Fattura (contratto gia' fatturato)")
+                           : QStringLiteral("Fattura"));
+}
+
+void Carica_noleggi::fattura()
+{
+    const int r = rigaCorrente();
+    if (r < 1)
+        return;
+    const qint64 id = cella(r, ColIdNoleggio).toLongLong();
+    if (id <= 0)
+        return;
+    // The attachments tab shows the new file at once.
+    if (!fattura_contratto(this, data::Database::shared(), id).isEmpty())
+        seleziona();
 }
 
 void Carica_noleggi::mostraMenu(const QPoint &pos)

@@ -62,6 +62,8 @@ public:
     // Pop-up menu entries on the current row.
     void cancella_noleggio();
     void apriProlunga();
+    // "Fattura": the invoice editor filled from the current contract; its file is attached.
+    void fattura();
     // The floating button Command8: the additional drivers of the current contract.
     void apriAusiliare();
 
@@ -168,6 +170,7 @@ private:
     QPushButton *m_command2 = nullptr;
     QAction *m_cancella = nullptr;
     QAction *m_prolunga = nullptr;
+    QAction *m_fattura = nullptr;
 
     Fonte m_fonte = Fonte::Testo;
     QString m_testoCercato;

@@ -138,6 +138,9 @@ void Carica_noleggi::costruisci()
     m_menu->addSeparator();
     m_prolunga = m_menu->addAction(QStringLiteral("Prolunga contratto"));
     m_prolunga->setObjectName(QStringLiteral("mnuProlunga"));
+    m_menu->addSeparator();
+    m_fattura = m_menu->addAction(QStringLiteral("Fattura"));
+    m_fattura->setObjectName(QStringLiteral("mnuFattura"));
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(alto);
@@ -161,6 +164,7 @@ void Carica_noleggi::costruisci()
     connect(m_cancella, &QAction::triggered, this, &Carica_noleggi::cancella_noleggio);
     connect(m_prolunga, &QAction::triggered, this, &Carica_noleggi::apriProlunga);
     connect(m_multa, &QAction::triggered, this, &Carica_noleggi::apriMulta);
+    connect(m_fattura, &QAction::triggered, this, &Carica_noleggi::fattura);
 }
 
 // The document options: template, output, copies, and the button that produces the contract.

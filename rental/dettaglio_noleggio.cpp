@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "data/money.h"
+#include "rental/contract_invoice.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio_p.h"
 #include "rental/pricing.h"
@@ -174,6 +175,15 @@ void Dettaglio_noleggio::Impl::attivazione()
     // The extras follow the vehicle as it is today; a closed contract keeps the terms it was made on.
     if (!chiuso)
         q->leggi_franchige();
+    aggiornaFattura();
+}
+
+// A returned contract can be invoiced from here; the mark tells it has been already.
+void Dettaglio_noleggio::Impl::aggiornaFattura()
+{
+    const bool restituito = caricato && chiuso && idNoleggio != 0 && mode == Mode::Consegna;
+    fattura->setVisible(restituito);
+    fatturato->setVisible(restituito && contratto_fatturato(data::Database::shared(), idNoleggio));
 }
 
 // --- refusals: the message, then the focus back on the box at fault ---
@@ -454,6 +464,10 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     connect(d->salva, &QPushButton::clicked, this, &Dettaglio_noleggio::salva);
     connect(d->consegna, &QPushButton::clicked, this, &Dettaglio_noleggio::consegnaVeicolo);
     connect(d->chiudi, &QPushButton::clicked, this, &Dettaglio_noleggio::reject);
+    connect(d->fattura, &QPushButton::clicked, this, [this] {
+        fattura_contratto(this, data::Database::shared(), d->idNoleggio);
+        d->aggiornaFattura();
+    });
     connect(d->oggi, &QPushButton::clicked, this,
             [this] { d->text1[4]->setText(f::formatDate(QDate::currentDate())); });
     connect(d->adesso, &QPushButton::clicked, this,

@@ -67,6 +67,12 @@ void Dettaglio_noleggio::Impl::costruisci()
     salva = bottone(QStringLiteral("Command1(1)"), QStringLiteral("Salva"));
     consegna = bottone(QStringLiteral("Command3"), QStringLiteral("Consegna Veicolo"));
     chiudi = bottone(QStringLiteral("Command1(2)"), QStringLiteral("Chiudi"));
+    fattura = bottone(QStringLiteral("cmdFattura"), QStringLiteral("Fattura"));
+    fattura->hide();
+    fatturato = new QLabel(QStringLiteral("FATTURATO"), q);
+    fatturato->setObjectName(QStringLiteral("lblFatturato"));
+    fatturato->setStyleSheet(QStringLiteral("color:#006000; font-weight:bold;"));
+    fatturato->hide();
     // Closing checks nothing: leaving a box on the way to "Chiudi" must not hold the operator back.
     chiudi->setFocusPolicy(Qt::NoFocus);
 
@@ -184,6 +190,8 @@ void Dettaglio_noleggio::Impl::costruisci()
 
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addWidget(consegna);
+    pulsanti->addWidget(fattura);
+    pulsanti->addWidget(fatturato);
     pulsanti->addStretch(1);
     pulsanti->addWidget(salva);
     pulsanti->addWidget(chiudi);

@@ -58,6 +58,8 @@ struct Dettaglio_noleggio::Impl
     QPushButton *calRientro = nullptr;  // Command8(0)
     QPushButton *calPattuito = nullptr; // Command8(1)
     QPushButton *orologio = nullptr;    // Command4
+    QPushButton *fattura = nullptr;     // cmdFattura: the invoice of a returned contract
+    QLabel *fatturato = nullptr;        // lblFatturato: "FATTURATO" once its invoice is attached
 
     // The excess kilometres at the return: what they cost is shown beside the final kilometres and
     // goes into "Spese Acces." only when the operator says so.
@@ -94,6 +96,7 @@ struct Dettaglio_noleggio::Impl
     // were just entered) offers the charge and reports an unreadable KM_Eccedenza.
     void mostraEccedenza(bool proponi);
     void confermaEccedenza();
+    void aggiornaFattura();
 };
 
 } // namespace rental

@@ -15,6 +15,7 @@
 #include "platform/printer_choice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
+#include "rental/contract_invoice.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
@@ -73,6 +74,30 @@ void wireMainWindow(MDIForm1 &window)
         invoicing::invia_mail *w = invoicing::invia_mail::finestra(parent);
         w->aggiungiAllegato(percorso);
         w->exec();
+    });
+    // "Fattura" on a contract: the invoice editor filled from the contract; the file it creates comes
+    // back to be attached to the contract.
+    rental::setApriFattura([](QWidget *parent, const rental::BozzaFattura &b) {
+        invoicing::Precompilazione p;
+        p.cliente = b.cliente;
+        p.via = b.via;
+        p.citta = b.citta;
+        p.codice = b.codiceFiscale;
+        p.email = b.email;
+        p.telefono = b.telefono;
+        for (const rental::RigaBozza &r : b.righe)
+            p.righe.append({r.descrizione, r.quantita, r.prezzoUnitario});
+        p.pagamento = b.pagamento;
+        p.modalita = b.modalita;
+        p.causale = b.causale;
+        p.riferimento = QStringLiteral("Contratto n. %1").arg(b.idNoleggio);
+        p.caparra = b.caparra;
+        p.deposito = b.deposito;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        invoicing::FatturaElettronica editor(parent);
+        QApplication::restoreOverrideCursor();
+        editor.precompila(p);
+        return editor.exec() == QDialog::Accepted ? editor.percorsoCreato() : QString();
     });
     window.setOpener(3, [&window] {
         rental::Carica_noleggi dialog(&window);

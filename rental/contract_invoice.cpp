@@ -1,0 +1,129 @@
+#include "rental/contract_invoice.h"
+
+#include "data/database.h"
+#include "rental/contract_store.h"
+#include "ui/messagebox.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <utility>
+
+namespace rental {
+
+namespace {
+
+ApriFattura &apriFattura()
+{
+    static ApriFattura apri;
+    return apri;
+}
+
+const QString kTitolo = QStringLiteral("Fattura");
+
+} // namespace
+
+QString modalita_fattura(const QString &pagamento)
+{
+    const QString t = pagamento.simplified().toLower();
+    if (t == QLatin1String("contanti"))
+        return QStringLiteral("MP01");
+    if (t == QLatin1String("carta") || t.startsWith(QLatin1String("carta di credito")) ||
+        t == QLatin1String("carta di debito") || t == QLatin1String("bancomat"))
+        return QStringLiteral("MP08");
+    if (t == QLatin1String("bonifico") || t == QLatin1String("bonifico bancario"))
+        return QStringLiteral("MP05");
+    return {};
+}
+
+QString causale_fattura(qint64 idNoleggio, const QString &targa, const QDate &dal, const QDate &al)
+{
+    return QStringLiteral("Noleggio contratto n. %1, veicolo %2, dal %3 al %4")
+        .arg(idNoleggio)
+        .arg(targa, testoData(dal), testoData(al));
+}
+
+std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNoleggio)
+{
+    const auto c = leggi_contratto_noleggio(db, idNoleggio);
+    if (!c)
+        return std::nullopt;
+    BozzaFattura b;
+    b.idNoleggio = c->id;
+    b.dal = c->dataUscita;
+    b.al = c->dataRientro.isValid() ? c->dataRientro : c->rientroPattuito.date();
+    QString veicolo;
+    if (const auto v = cerca_Veicolo(db, c->idVeicolo)) {
+        b.targa = v->targa;
+        veicolo = v->marcaModello.simplified();
+    }
+    if (const auto cl = cerca_cliente(db, c->idCliente)) {
+        b.cliente = cl->cliente.simplified();
+        b.via = cl->via;
+        b.citta = cl->citta;
+        b.codiceFiscale = cl->codFisc.simplified().remove(QLatin1Char(' ')).toUpper();
+        b.email = cl->email;
+        b.telefono = cl->telefono.isEmpty() ? cl->cellulare : cl->telefono;
+    }
+    b.causale = causale_fattura(b.idNoleggio, b.targa, b.dal, b.al);
+    const qint64 giorni = std::max<qint64>(c->perGiorni, 1);
+    b.righe.append(RigaBozza{QStringLiteral("Noleggio %1 targa %2 dal %3 al %4 (giorni %5)")
+                                 .arg(veicolo, b.targa, testoData(b.dal), testoData(b.al))
+                                 .arg(giorni),
+                             giorni, c->tariffa});
+    if (c->speseAccessorie != data::Money())
+        b.righe.append(RigaBozza{QStringLiteral("Spese accessorie"), 1, c->speseAccessorie});
+    b.pagamento = c->modalitaPagamento.trimmed();
+    b.modalita = modalita_fattura(b.pagamento);
+    b.caparra = c->caparra;
+    b.deposito = c->deposito;
+    return b;
+}
+
+bool contratto_fatturato(const data::Database &db, qint64 idNoleggio)
+{
+    const auto allegati = carica_allegati(db, idNoleggio);
+    return std::any_of(allegati.begin(), allegati.end(), [](const Allegato &a) {
+        return QFileInfo(a.percorso).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+void setApriFattura(ApriFattura apri)
+{
+    apriFattura() = std::move(apri);
+}
+
+QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
+{
+    if (!apriFattura()) {
+        ui::MessageBox::warning(parent, kTitolo, QStringLiteral("FATTURAZIONE NON DISPONIBILE"));
+        return {};
+    }
+    const auto bozza = bozza_fattura(db, idNoleggio);
+    if (!bozza) {
+        ui::MessageBox::warning(parent, kTitolo, QStringLiteral("CONTRATTO NON TROVATO"));
+        return {};
+    }
+    if (contratto_fatturato(db, idNoleggio) &&
+        ui::MessageBox::question(parent, kTitolo,
+                                 QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
+                                                "VUOI EMETTERE UN'ALTRA FATTURA?")
+                                     .arg(idNoleggio)) != ui::MessageBox::Yes)
+        return {};
+    const QString creato = apriFattura()(parent, *bozza);
+    if (creato.isEmpty())
+        return {};
+    try {
+        Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), creato);
+    } catch (const data::EngineError &e) {
+        // The file exists: say where, so that the operator can attach it by hand.
+        ui::MessageBox::critical(parent, kTitolo,
+                                 QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n%2")
+                                     .arg(creato, e.description()));
+        return {};
+    }
+    return creato;
+}
+
+} // namespace rental

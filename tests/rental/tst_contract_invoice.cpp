@@ -1,0 +1,317 @@
+// The invoice of a rental contract: the payment method's code, the draft the contract gives (lines,
+// reason, deposit), the question before invoicing a contract again, the created file attached to the
+// contract and nothing written when the editor gives no file; then the whole step from the contract
+// list and from the contract window through the real invoice editor.
+#include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
+#include "tests/rental/contratti_campione.h"
+
+#include "app/shell/mdi_form1.h"
+#include "app/shell/wiring.h"
+#include "data/appstate.h"
+#include "data/settings_files.h"
+#include "invoicing/fattura_elettronica.h"
+#include "invoicing/invoice_party_store.h"
+#include "rental/carica_noleggi.h"
+#include "rental/contract_invoice.h"
+#include "rental/contract_list.h"
+#include "rental/dettaglio_noleggio.h"
+#include "resources/tarvio_resources.h"
+#include "ui/flexgrid.h"
+#include "ui/messagebox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace campione;
+using MB = ui::MessageBox;
+
+class TestContractInvoice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    QTemporaryDir m_out;
+    qint64 m_rossi = 0, m_punto = 0;
+    qint64 m_aperto = 0, m_reso = 0; // an open contract and a returned one
+
+    // The editor as the operator completes it: the issuer's VAT number and the customer's postcode
+    // (the rental registry has none), then "Crea fattura" saving to `path`.
+    static void creaNelEditor(invoicing::FatturaElettronica *ed, const QString &path)
+    {
+        ed->c().codiceTrasmittente->setText(QStringLiteral("01234567890"));
+        ed->c().cedentePartitaIva->setText(QStringLiteral("01234567890"));
+        ed->c().cedenteIndirizzo->setText(QStringLiteral("VIA ROMA 1"));
+        ed->c().cedenteCap->setText(QStringLiteral("20100"));
+        ed->c().cedenteComune->setText(QStringLiteral("MILANO"));
+        ed->c().cessionarioCap->setText(QStringLiteral("00100"));
+        ui::FileDialog::setNextAnswers({path});
+        ed->crea_fattura();
+    }
+
+private slots:
+    void init()
+    {
+        tarvio::initResources();
+        MB::clearShown();
+        m_env = std::make_unique<TestEnv>();
+        QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
+        QVERIFY(m_out.isValid());
+        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                         QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                         QStringLiteral("7")));
+        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                         QStringLiteral("Prog_Fattura_elettronica"),
+                                         QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
+        m_rossi = cliente(QStringLiteral("Rossi Mario"));
+        m_punto = veicolo(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("AB123CD"));
+        const qint64 corsa =
+            veicolo(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("EF456GH"));
+        m_reso = noleggio(m_rossi, m_punto);
+        restituisci(m_reso);
+        m_aperto = noleggio(m_rossi, corsa, 5);
+    }
+
+    void cleanup()
+    {
+        rental::setApriFattura({});
+        MB::setNextAnswers({});
+        ui::FileDialog::setNextAnswers({});
+        m_env.reset();
+    }
+
+    void modalitaPagamento_data()
+    {
+        QTest::addColumn<QString>("pagamento");
+        QTest::addColumn<QString>("codice");
+        QTest::newRow("contanti") << "contanti"
+                                  << "MP01";
+        QTest::newRow("Contanti, any case and blanks") << "  CONTANTI "
+                                                       << "MP01";
+        QTest::newRow("carta") << "carta"
+                               << "MP08";
+        QTest::newRow("carta di credito") << "Carta di credito"
+                                          << "MP08";
+        QTest::newRow("bancomat") << "Bancomat"
+                                  << "MP08";
+        QTest::newRow("bonifico") << "Bonifico"
+                                  << "MP05";
+        QTest::newRow("assegno: asked") << "assegno"
+                                        << "";
+        QTest::newRow("empty: asked") << ""
+                                      << "";
+        QTest::newRow("cartacarbone is no card") << "cartacarbone"
+                                                 << "";
+    }
+    void modalitaPagamento()
+    {
+        QFETCH(QString, pagamento);
+        QFETCH(QString, codice);
+        QCOMPARE(rental::modalita_fattura(pagamento), codice);
+    }
+
+    void bozzaDelContratto()
+    {
+        const auto b = rental::bozza_fattura(db(), m_reso);
+        QVERIFY(b);
+        QCOMPARE(b->targa, QStringLiteral("AB123CD"));
+        QCOMPARE(b->dal, QDate(2024, 3, 1));
+        QCOMPARE(b->al, QDate(2024, 3, 4)); // the actual return
+        QCOMPARE(b->causale,
+                 QStringLiteral("Noleggio contratto n. %1, veicolo AB123CD, dal 01/03/2024 al 04/03/2024")
+                     .arg(m_reso));
+        QCOMPARE(b->righe.size(), 2);
+        QCOMPARE(b->righe.at(0).quantita, 3);
+        QCOMPARE(b->righe.at(0).prezzoUnitario, data::Money::fromCents(4550));
+        QCOMPARE(b->righe.at(1),
+                 (rental::RigaBozza{QStringLiteral("Spese accessorie"), 1, data::Money::fromEuros(10)}));
+        QCOMPARE(b->modalita, QStringLiteral("MP01"));
+        QCOMPARE(b->codiceFiscale, QStringLiteral("RSSMRA80E12H501X"));
+        QCOMPARE(b->deposito, data::Money::fromEuros(300));
+        // An open contract runs to its agreed return.
+        QCOMPARE(rental::bozza_fattura(db(), m_aperto)->al, QDate(2024, 3, 8));
+        QVERIFY(!rental::bozza_fattura(db(), 9999));
+    }
+
+    void riFatturazioneChiede_data()
+    {
+        QTest::addColumn<QString>("allegato"); // already attached, empty for none
+        QTest::addColumn<int>("risposta");     // to the question, when asked
+        QTest::addColumn<bool>("chiesto");
+        QTest::addColumn<bool>("aperto"); // the editor was opened
+        QTest::newRow("never invoiced: no question") << "" << int(MB::No) << false << true;
+        QTest::newRow("only a PDF attached: no question") << "contratto.pdf" << int(MB::No) << false << true;
+        QTest::newRow("invoiced, Yes: opened") << "IT01234567890_00003.xml" << int(MB::Yes) << true << true;
+        QTest::newRow("invoiced, No: left alone")
+            << "IT01234567890_00003.XML" << int(MB::No) << true << false;
+    }
+    void riFatturazioneChiede()
+    {
+        QFETCH(QString, allegato);
+        QFETCH(int, risposta);
+        QFETCH(bool, chiesto);
+        QFETCH(bool, aperto);
+        if (!allegato.isEmpty())
+            rental::Aggiungi_PDF(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
+        const QString creato = m_out.filePath(QStringLiteral("nuova.xml"));
+        bool chiamato = false;
+        rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &b) {
+            chiamato = true;
+            return b.idNoleggio == m_reso ? creato : QString();
+        });
+        const auto prima = rental::carica_allegati(db(), m_reso).size();
+        MB::setNextAnswers({MB::Button(risposta)});
+        const QString attaccato = rental::fattura_contratto(nullptr, db(), m_reso);
+        QCOMPARE(MB::shown().size(), chiesto ? 1 : 0);
+        if (chiesto)
+            QCOMPARE(MB::shown().at(0).icon, MB::Question);
+        QCOMPARE(chiamato, aperto);
+        QCOMPARE(attaccato, aperto ? creato : QString());
+        const auto allegati = rental::carica_allegati(db(), m_reso);
+        QCOMPARE(allegati.size(), prima + (aperto ? 1 : 0));
+        if (aperto)
+            QVERIFY(std::any_of(allegati.begin(), allegati.end(),
+                                [&](const rental::Allegato &a) { return a.percorso == creato; }));
+        QCOMPARE(rental::contratto_fatturato(db(), m_reso), aperto || chiesto);
+    }
+
+    void editorChiusoNienteScritto()
+    {
+        rental::setApriFattura([](QWidget *, const rental::BozzaFattura &) { return QString(); });
+        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
+        QVERIFY(rental::carica_allegati(db(), m_reso).isEmpty());
+        QVERIFY(!rental::contratto_fatturato(db(), m_reso));
+    }
+
+    // From the contract list's pop-up entry through the real editor: the customer is taken from the
+    // rental registry (agreed), the file passes the checks, is attached, and the entry and the
+    // contract window show the contract as invoiced.
+    void dallaListaAlFileAllegato()
+    {
+        app::shell::MDIForm1 main;
+        app::shell::wireMainWindow(main);
+        const QString path = m_out.filePath(QStringLiteral("IT01234567890_00007.xml"));
+        QString causale;
+        bool nuovoCliente = false;
+        auto modal = test::answerModal<invoicing::FatturaElettronica>([&](invoicing::FatturaElettronica *ed) {
+            causale = ed->c().causale->toPlainText();
+            nuovoCliente = bool(ed->clienteDaCreare());
+            creaNelEditor(ed, path);
+        });
+        rental::Carica_noleggi w;
+        QCOMPARE(w.mostraContratti({m_reso}), 1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        MB::setNextAnswers({MB::Yes}); // add the customer to the invoice list
+        QString voce;
+        QVERIFY(popUp(w, [&](QMenu *m) {
+            auto *a = m->findChild<QAction *>(QStringLiteral("mnuFattura"));
+            QVERIFY(a && a->isEnabled());
+            voce = a->text();
+            m->setActiveAction(a);
+            QTest::keyClick(m, Qt::Key_Return);
+        }));
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
+        QCOMPARE(voce, QStringLiteral("Fattura"));
+        QVERIFY(nuovoCliente);
+        QVERIFY(causale.contains(QStringLiteral("AB123CD")));
+        QVERIFY2(QFile::exists(path), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        const auto allegati = rental::carica_allegati(db(), m_reso);
+        QCOMPARE(allegati.size(), 1);
+        QCOMPARE(allegati.at(0).percorso, path);
+        QVERIFY(invoicing::trova_cliente_fattura(db(), QStringLiteral("RSSMRA80E12H501X")));
+        // The attachments grid shows the file at once.
+        auto *files = w.findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid3"));
+        QVERIFY(files);
+        QCOMPARE(files->rows(), 2);
+
+        // The entry now says so, and a second invoice is asked for first (No: nothing opens).
+        MB::clearShown();
+        MB::setNextAnswers({MB::No});
+        QVERIFY(popUp(w, [&](QMenu *m) {
+            auto *a = m->findChild<QAction *>(QStringLiteral("mnuFattura"));
+            voce = a->text();
+            m->setActiveAction(a);
+            QTest::keyClick(m, Qt::Key_Return);
+        }));
+        QVERIFY(voce.contains(QStringLiteral("fatturato")));
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY(MB::shown().at(0).text.contains(QStringLiteral("GIA' STATO FATTURATO")));
+        QCOMPARE(rental::carica_allegati(db(), m_reso).size(), 1);
+    }
+
+    void bottoneNellaFinestraContratto_data()
+    {
+        QTest::addColumn<bool>("reso");
+        QTest::addColumn<bool>("fatturato");
+        QTest::newRow("open contract: no button") << false << false;
+        QTest::newRow("returned, not invoiced") << true << false;
+        QTest::newRow("returned and invoiced") << true << true;
+    }
+    void bottoneNellaFinestraContratto()
+    {
+        QFETCH(bool, reso);
+        QFETCH(bool, fatturato);
+        const qint64 id = reso ? m_reso : m_aperto;
+        if (fatturato)
+            rental::Aggiungi_PDF(db(), id, QDate(2024, 3, 5), m_out.filePath(QStringLiteral("f.xml")));
+        rental::Dettaglio_noleggio w;
+        w.apriContratto(id, rental::Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *bottone = w.findChild<QPushButton *>(QStringLiteral("cmdFattura"));
+        auto *segno = w.findChild<QLabel *>(QStringLiteral("lblFatturato"));
+        QVERIFY(bottone && segno);
+        QCOMPARE(bottone->isVisible(), reso);
+        QCOMPARE(segno->isVisible(), fatturato);
+        if (!reso || fatturato)
+            return;
+        // Pressed: the editor's file is attached and the mark appears.
+        const QString creato = m_out.filePath(QStringLiteral("g.xml"));
+        rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &) { return creato; });
+        bottone->click();
+        QCOMPARE(rental::carica_allegati(db(), id).size(), 1);
+        QVERIFY(segno->isVisible());
+    }
+
+private:
+    static bool popUp(rental::Carica_noleggi &w, const std::function<void(QMenu *)> &act)
+    {
+        auto *g = w.findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1"));
+        if (!g)
+            return false;
+        bool seen = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = true;
+            act(menu);
+            if (menu->isVisible())
+                menu->close();
+        });
+        timer.start(0);
+        const QModelIndex i = g->grid()->index(0, 1);
+        g->scrollTo(i);
+        const QPoint p = g->visualRect(i).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, g->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(g->viewport(), &e);
+        return seen;
+    }
+};
+
+QTEST_MAIN(TestContractInvoice)
+#include "tst_contract_invoice.moc"
