@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "deadlines/deadline_store.h"
+#include "ui/clessidra.h"
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"
 #include "ui/messagebox.h"
@@ -63,12 +64,7 @@ const Colonna kColonne[NumColonne] = {
 // Data rows are drawn taller than the heading.
 constexpr int kAltezzaRiga = 500;
 
-// The hourglass for the length of a search.
-struct Clessidra
-{
-    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QApplication::restoreOverrideCursor(); }
-};
+using ui::Clessidra;
 
 QString oggi()
 {

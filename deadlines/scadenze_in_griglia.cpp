@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "deadlines/deadline_store.h"
+#include "ui/clessidra.h"
 #include "ui/flexgrid.h"
 #include "ui/gridmodel.h"
 #include "ui/messagebox.h"
@@ -51,11 +52,7 @@ const ColonnaGiorno kColonneGiorno[NumColonneGiorno] = {
 
 constexpr int kAltezzaRigaGiorno = 500;
 
-struct Clessidra
-{
-    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QApplication::restoreOverrideCursor(); }
-};
+using ui::Clessidra;
 
 QLabel *campione(const QColor &colore, const QString &testo, QWidget *parent, QHBoxLayout *riga)
 {

@@ -8,6 +8,7 @@
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
 #include "rental/prolunga.h"
+#include "ui/clessidra.h"
 #include "ui/flexgrid.h"
 #include "ui/gridmodel.h"
 #include "ui/messagebox.h"
@@ -37,14 +38,7 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-// The hourglass while the list is read and filled.
-struct Clessidra
-{
-    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QApplication::restoreOverrideCursor(); }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-};
+using ui::Clessidra;
 
 void nessunElemento(QWidget *parent)
 {

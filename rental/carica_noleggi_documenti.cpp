@@ -11,6 +11,7 @@
 #include "rental/contract_document.h"
 #include "rental/contract_list.h"
 #include "rental/fine_notice.h"
+#include "ui/clessidra.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -36,13 +37,7 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-struct Clessidra
-{
-    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QApplication::restoreOverrideCursor(); }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-};
+using ui::Clessidra;
 
 Carica_noleggi::InviaMail &inviaMailFn()
 {

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/media.h"
 #include "platform/printer_choice.h"
+#include "ui/clessidra.h"
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
@@ -37,12 +38,7 @@ QString archivio()
     return data::appstate::dataFile(QStringLiteral("db_legale.mdb"));
 }
 
-// The hourglass for the length of a copy.
-struct Clessidra
-{
-    Clessidra() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QGuiApplication::restoreOverrideCursor(); }
-};
+using ui::Clessidra;
 
 // The copy in `cartella`: DB_LEGALE.MDB as the program writes it, or the same name in other letters
 // (a medium written by another system).
