@@ -3,6 +3,7 @@
 #include "data/schema.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -130,10 +131,193 @@ void Database::openConnection(const QString &path)
         throw;
     }
     m_path = path;
+    m_engine = Engine::SQLite;
+    m_server = {};
+    m_broken = false;
+    m_transactionDepth = 0;
     // A crash must never leave a half-written row: write-ahead log, full sync, keys enforced.
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA busy_timeout=5000"));
+}
+
+QString ServerArchive::description() const
+{
+    return QStringLiteral("PostgreSQL %1 su %2:%3 (utente %4)").arg(database, host).arg(port).arg(user);
+}
+
+void Database::openServerConnection(const ServerArchive &server)
+{
+    close();
+    if (!server.isComplete())
+        throw EngineError(ErrOther, QStringLiteral("Archivio sul server incompleto: servono host, porta, "
+                                                   "database e utente."));
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw EngineError(ErrOther,
+                          QStringLiteral("Il supporto per PostgreSQL (driver QPSQL) non è installato."));
+    }
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    if (!server.password.isEmpty())
+        db.setPassword(server.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tarvio"));
+    if (!db.open()) {
+        const auto err = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        const QString text = err.text();
+        if (text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+            throw EngineError(ErrServerPassword,
+                              QStringLiteral("Il server %1 chiede la password dell'utente %2 (o ha rifiutato "
+                                             "quella data).")
+                                  .arg(server.host, server.user));
+        throw EngineError(ErrOther, QStringLiteral("Impossibile collegarsi all'archivio %1: %2")
+                                        .arg(server.description(), text.trimmed()));
+    }
+    m_engine = Engine::PostgreSQL;
+    m_server = server;
+    m_broken = false;
+    m_transactionDepth = 0;
+    try {
+        prepareSession();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::prepareSession() const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return;
+    // A row another desk holds is waited for, not forever; notices stay out of the log.
+    run(QStringLiteral("SET lock_timeout = '10s'"));
+    run(QStringLiteral("SET client_min_messages = warning"));
+    run(QStringLiteral("SET standard_conforming_strings = on"));
+}
+
+void Database::openServer(const ServerArchive &server, bool mainSchema)
+{
+    openServerConnection(server);
+    if (!mainSchema)
+        return;
+    try {
+        if (!hasTable(QStringLiteral("tarvio_meta")))
+            throw EngineError(ErrFileNotFound,
+                              QStringLiteral("Il database %1 non contiene un archivio del programma.")
+                                  .arg(server.description()));
+        schema::upgrade(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::createServer(const ServerArchive &server)
+{
+    openServerConnection(server);
+    try {
+        const auto tables = scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                  "WHERE table_schema = current_schema()"));
+        if (tables.toInt() != 0)
+            throw EngineError(ErrOther, QStringLiteral("Il database %1 contiene già delle tabelle: "
+                                                       "l'archivio si crea solo in un database vuoto.")
+                                            .arg(server.description()));
+        // Names are folded and compared letter by letter: the database must hold UTF-8 and know
+        // which characters are letters (a "C" character type folds A-Z only).
+        auto q = run(QStringLiteral("SELECT pg_encoding_to_char(encoding), datctype FROM pg_database "
+                                    "WHERE datname = current_database()"));
+        if (q.next()) {
+            const QString encoding = q.value(0).toString();
+            const QString ctype = q.value(1).toString();
+            if (encoding != QLatin1String("UTF8") || ctype == QLatin1String("C") ||
+                ctype == QLatin1String("POSIX"))
+                throw EngineError(ErrOther,
+                                  QStringLiteral("Il database %1 usa la codifica %2 e i caratteri \"%3\": "
+                                                 "l'archivio richiede UTF8 con caratteri UTF-8 (ad esempio "
+                                                 "LC_CTYPE 'C.UTF-8').")
+                                      .arg(server.description(), encoding, ctype));
+        }
+        schema::create(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+QString Database::description() const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return m_server.description();
+    return m_path;
+}
+
+bool Database::reconnect(QString *error) const
+{
+    if (!g_qtSqlAlive || !QSqlDatabase::contains(m_connectionName)) {
+        if (error)
+            *error = QStringLiteral("Archivio non aperto.");
+        return false;
+    }
+    auto db = connection();
+    if (m_engine == Engine::SQLite) {
+        m_broken = false;
+        return db.isOpen();
+    }
+    db.close();
+    m_transactionDepth = 0;
+    if (!db.open()) {
+        m_broken = true;
+        if (error)
+            *error = db.lastError().text().trimmed();
+        return false;
+    }
+    m_broken = false;
+    try {
+        prepareSession();
+    } catch (const EngineError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+    return true;
+}
+
+void Database::ensureConnected() const
+{
+    if (!m_broken || m_transactionDepth > 0)
+        return;
+    QString why;
+    if (!reconnect(&why))
+        throw EngineError(ErrConnectionLost, connectionLostMessage() + QStringLiteral("\n") + why);
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                     "WHERE table_schema = current_schema() AND table_name = LOWER(?)"),
+                      {table})
+                   .toInt() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {table})
+               .toInt() > 0;
+}
+
+bool Database::hasColumn(const QString &table, const QString &column) const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = LOWER(?) AND column_name = LOWER(?)"),
+                      {table, column})
+                   .toInt() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"), {table, column})
+               .toInt() > 0;
 }
 
 void Database::open(const QString &path, bool mainSchema)
@@ -171,6 +355,8 @@ void Database::close()
 {
     // At process exit, after Qt's own statics: the operating system closes the file, and SQLite's
     // write-ahead log makes whatever was committed survive that.
+    m_transactionDepth = 0;
+    m_broken = false;
     if (!g_qtSqlAlive) {
         m_path.clear();
         return;
@@ -197,35 +383,90 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+namespace {
+// Values go to the server as the text SQLite would have stored for them: PostgreSQL has no
+// boolean-to-integer assignment, and a date bound as such would arrive as a timestamp.
+QVariant forServer(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return qlonglong(v.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    default:
+        return v;
+    }
+}
+} // namespace
+
+QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
+{
+    (void)sql;
+    if (!q.exec()) {
+        const EngineError e = toEngineError(q.lastError());
+        if (e.number() == ErrConnectionLost)
+            m_broken = true;
+        throw e;
+    }
+    return q;
+}
+
 QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
 {
     if (!isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    ensureConnected();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw toEngineError(q.lastError());
+    const bool server = m_engine == Engine::PostgreSQL;
+    // The server prepares only queries and row changes: a statement without values (a table, an
+    // index, a session setting) goes as it is.
+    if (server && params.isEmpty()) {
+        if (!q.exec(sql)) {
+            const EngineError e = toEngineError(q.lastError());
+            if (e.number() == ErrConnectionLost)
+                m_broken = true;
+            throw e;
+        }
+        return q;
+    }
+    if (!q.prepare(sql)) {
+        const EngineError e = toEngineError(q.lastError());
+        if (e.number() == ErrConnectionLost)
+            m_broken = true;
+        throw e;
+    }
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!q.exec())
-        throw toEngineError(q.lastError());
-    return q;
+        q.bindValue(i, server ? forServer(params.at(i)) : params.at(i));
+    return exec(q, sql);
 }
 
 QSqlQuery Database::runNamed(const QString &sql, const QVariantMap &params) const
 {
     if (!isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    if (params.isEmpty())
+        return run(sql);
+    ensureConnected();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw toEngineError(q.lastError());
+    if (!q.prepare(sql)) {
+        const EngineError e = toEngineError(q.lastError());
+        if (e.number() == ErrConnectionLost)
+            m_broken = true;
+        throw e;
+    }
+    const bool server = m_engine == Engine::PostgreSQL;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
-                    it.value());
-    if (!q.exec())
-        throw toEngineError(q.lastError());
-    return q;
+                    server ? forServer(it.value()) : it.value());
+    return exec(q, sql);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const
@@ -238,9 +479,24 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params) const
 
 void Database::transaction(const std::function<void()> &work) const
 {
+    if (!isOpen())
+        throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    ensureConnected();
     auto db = connection();
+    auto fail = [&](const QSqlError &err) {
+        const EngineError e = toEngineError(err);
+        if (e.number() == ErrConnectionLost)
+            m_broken = true;
+        return e;
+    };
     if (!db.transaction())
-        throw toEngineError(db.lastError());
+        throw fail(db.lastError());
+    ++m_transactionDepth;
+    struct Depth
+    {
+        int &depth;
+        ~Depth() { depth = depth > 0 ? depth - 1 : 0; }
+    } depth{m_transactionDepth};
     try {
         work();
     } catch (...) {
@@ -250,19 +506,54 @@ void Database::transaction(const std::function<void()> &work) const
     if (!db.commit()) {
         const auto err = db.lastError();
         db.rollback();
-        throw toEngineError(err);
+        throw fail(err);
     }
 }
 
 qint64 Database::lastInsertId() const
 {
+    // On the server every key comes from its table's identity sequence; lastval() is this session's.
+    if (m_engine == Engine::PostgreSQL)
+        return scalar(QStringLiteral("SELECT lastval()")).toLongLong();
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QString connectionLostMessage()
+{
+    return QStringLiteral("ATTENZIONE!! IL COLLEGAMENTO CON IL SERVER DELL'ARCHIVIO SI E' INTERROTTO.\n"
+                          "L'ULTIMA OPERAZIONE NON E' STATA SALVATA; QUELLE GIA' CONFERMATE SONO AL SICURO.\n"
+                          "RIPROVARE: IL PROGRAMMA SI RICOLLEGA DA SOLO.");
 }
 
 EngineError toEngineError(const QSqlError &error)
 {
     const QString native = error.nativeErrorCode();
     const QString text = error.text();
+    // PostgreSQL: SQLSTATE codes (five characters). Class 08 and the shutdown codes mean the
+    // connection is gone; libpq reports a connection that died under a query without a code.
+    static const QLatin1String kLost[] = {
+        QLatin1String("server closed the connection"),
+        QLatin1String("no connection to the server"),
+        QLatin1String("terminating connection"),
+        QLatin1String("could not send data"),
+        QLatin1String("could not receive data"),
+        QLatin1String("connection to server"),
+        QLatin1String("SSL SYSCALL"),
+        QLatin1String("connection not open"),
+    };
+    if (native.startsWith(QLatin1String("08")) || native == QLatin1String("57P01") ||
+        native == QLatin1String("57P02") || native == QLatin1String("57P03"))
+        return EngineError(ErrConnectionLost,
+                           connectionLostMessage() + QStringLiteral("\n") + text.trimmed());
+    if (native.isEmpty())
+        for (const auto &marker : kLost)
+            if (text.contains(marker, Qt::CaseInsensitive))
+                return EngineError(ErrConnectionLost,
+                                   connectionLostMessage() + QStringLiteral("\n") + text.trimmed());
+    if (native == QLatin1String("23505"))
+        return EngineError(ErrDuplicateKey, text);
+    if (native == QLatin1String("42601"))
+        return EngineError(ErrSyntax, text);
     // SQLite: 19 = constraint (2067 unique, 1555 primary key); 1 = generic SQL error (syntax,
     // missing table or column).
     if (native == QLatin1String("2067") || native == QLatin1String("1555") ||
@@ -283,6 +574,67 @@ QString escapeLike(const QString &text)
         out += c;
     }
     return out;
+}
+
+} // namespace data
+
+namespace data {
+
+bool isPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool letter = (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!(letter || (digit && i > 0)))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// A database name cannot travel as a bound value: it is checked to be a plain identifier instead.
+bool onMaintenance(const ServerArchive &server, const QString &name, QString *error,
+                   const std::function<void(const Database &)> &work)
+{
+    if (!isPlainIdentifier(name)) {
+        if (error)
+            *error =
+                QStringLiteral("Nome di database non valido: %1 (solo lettere minuscole, cifre e \"_\").")
+                    .arg(name);
+        return false;
+    }
+    ServerArchive maintenance = server;
+    maintenance.database = QStringLiteral("postgres");
+    Database db;
+    try {
+        db.openServer(maintenance, false);
+        work(db);
+    } catch (const EngineError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool createServerDatabase(const ServerArchive &server, const QString &name, QString *error)
+{
+    return onMaintenance(server, name, error, [&](const Database &db) {
+        db.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                              "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                   .arg(name));
+    });
+}
+
+bool dropServerDatabase(const ServerArchive &server, const QString &name, QString *error)
+{
+    return onMaintenance(server, name, error, [&](const Database &db) {
+        db.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
 }
 
 } // namespace data

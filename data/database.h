@@ -17,6 +17,28 @@ enum EngineErrorNumber : int {
     ErrDuplicateKey = 3022,
     ErrFileNotFound = 3024,
     ErrSyntax = 3075,
+    // The database server asks for a password that was not given (or refused the one given).
+    ErrServerPassword = 3029,
+    // The connection to the database server went away; the next statement connects again.
+    ErrConnectionLost = 3151,
+};
+
+enum class Engine { SQLite, PostgreSQL };
+
+// A PostgreSQL archive shared by several desks. The password is never written anywhere by the
+// program: empty means libpq's own password file (~/.pgpass or PGPASSFILE); one typed at login lives
+// in memory only.
+struct ServerArchive
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    bool isComplete() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
+    // "PostgreSQL tarvio su 127.0.0.1:5432 (utente banco1)"
+    QString description() const;
 };
 
 class EngineError : public std::runtime_error
@@ -31,8 +53,10 @@ private:
     QString m_description;
 };
 
-// One connection to one SQLite file. The program keeps one shared instance (`shared()`), opened by
-// start-up; tests make their own. Every value reaches SQL as a bound parameter.
+// One connection to one archive: an SQLite file, or a database on a PostgreSQL server. The program
+// keeps one shared instance (`shared()`), opened by start-up; tests make their own. Every value
+// reaches SQL as a bound parameter. Stores write standard SQL; what differs between the engines is
+// handled here and in schema.*.
 class Database
 {
 public:
@@ -51,9 +75,21 @@ public:
     // Creates a new file, with every table of the main database unless `mainSchema` is false
     // (fails if the file exists).
     void create(const QString &path, bool mainSchema = true);
+    // The same on a PostgreSQL server. openServer() needs the program's tables there already (an
+    // older archive is upgraded); createServer() needs a database without tables and creates them.
+    void openServer(const ServerArchive &server, bool mainSchema = true);
+    void createServer(const ServerArchive &server);
     void close();
     bool isOpen() const;
+    Engine engine() const { return m_engine; }
+    // The SQLite file; empty on a server.
     QString path() const { return m_path; }
+    const ServerArchive &server() const { return m_server; }
+    // What the status bar shows: the file, or the server archive.
+    QString description() const;
+    // After a lost connection: connects again to the same archive. False (with `error`) when the
+    // server cannot be reached.
+    bool reconnect(QString *error = nullptr) const;
     QSqlDatabase connection() const;
 
     // Runs a statement with positional `?` parameters; throws EngineError on failure.
@@ -69,16 +105,39 @@ public:
     // Key given to the last inserted row on this connection.
     qint64 lastInsertId() const;
 
+    // True when a table of that name exists (any case on the server, where names are folded).
+    bool hasTable(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+
 private:
     void openConnection(const QString &path);
+    void openServerConnection(const ServerArchive &server);
+    void prepareSession() const;
+    QSqlQuery exec(QSqlQuery &q, const QString &sql) const;
+    void ensureConnected() const;
 
     QString m_connectionName;
     QString m_path;
+    Engine m_engine = Engine::SQLite;
+    ServerArchive m_server;
+    mutable bool m_broken = false;
+    mutable int m_transactionDepth = 0;
 };
 
 // Translates a failed query's error into an EngineError (3022 for a unique-key clash, 3075 for a
-// syntax error, ...).
+// syntax error, 3151 for a lost server connection ...).
 EngineError toEngineError(const QSqlError &error);
+
+// The Italian message for a lost connection to the database server.
+QString connectionLostMessage();
+
+// Creates an empty database `name` on the server of `server` (connecting to its "postgres"
+// database), UTF-8 with letters folded and sorted by code point, as the stores expect. `name` must
+// be a plain identifier (lower-case letters, digits, "_"). False with an Italian `error` otherwise.
+bool createServerDatabase(const ServerArchive &server, const QString &name, QString *error);
+// Drops it (closing other sessions on it first); for tests and for an aborted copy.
+bool dropServerDatabase(const ServerArchive &server, const QString &name, QString *error);
+bool isPlainIdentifier(const QString &name);
 
 // Escapes %, _ and \ so that `text` is matched literally inside `LIKE '%' || ? || '%' ESCAPE '\'`.
 QString escapeLike(const QString &text);

@@ -1,5 +1,7 @@
 #include "data/datafolder.h"
 
+#include "data/archive.h"
+
 #include "data/appstate.h"
 #include "data/database.h"
 #include "data/passwords.h"
@@ -103,12 +105,15 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
     if (!dir.exists() && !QDir().mkpath(dirPath))
         return fail(QStringLiteral("Impossibile creare la cartella %1.").arg(dirPath));
     const QString dbPath = dir.filePath(QStringLiteral("db_legale.mdb"));
-    if (QFile::exists(dbPath))
+    if (QFile::exists(dbPath) || archive::isServerFolder(dirPath))
         return fail(QStringLiteral("La cartella %1 contiene già un archivio.").arg(dirPath));
 
     try {
         Database db;
-        db.create(dbPath);
+        if (options.server)
+            db.createServer(*options.server);
+        else
+            db.create(dbPath);
         loadMunicipalities(db);
         db.transaction([&] {
             for (int rate : {4, 5, 10, 22})
@@ -142,6 +147,12 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
         }
     } catch (const EngineError &e) {
         return fail(QStringLiteral("Errore durante la creazione dell'archivio: %1").arg(e.description()));
+    }
+
+    if (options.server) {
+        QString why;
+        if (!archive::writeServer(dirPath, *options.server, &why))
+            return fail(why);
     }
 
     const QString &business = options.businessName;

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Creating a data folder: the program makes one at start-up on a fresh install, the admin tool on
 // request. No widgets here.
 namespace data {
-
-class Database;
 
 struct InitOptions
 {
@@ -17,6 +18,9 @@ struct InitOptions
     // Rows to add to the new database after the delivered ones (the admin tool's demo data); a throw
     // makes the whole creation fail.
     std::function<void(const Database &)> extraRows;
+    // When set, the archive is made in this (existing, empty) PostgreSQL database and the folder gets
+    // archivio_server.ini naming it instead of db_legale.mdb. The password is not written.
+    std::optional<ServerArchive> server;
 };
 
 // Writes a complete, ready data folder into `dir` (created when missing): the database with every

@@ -1,6 +1,9 @@
 #include "tests/common/testenv.h"
 
+#include "tests/common/server_test.h"
+
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "tools/demo.h"
@@ -16,6 +19,16 @@ TestEnv::TestEnv(bool demo, const QString &user)
     data::InitOptions opt;
     if (demo)
         tools::useDemoData(opt);
+    if (test::serverEngineRequested()) {
+        if (!test::testServer())
+            test::skipWithoutServer();
+        m_server = std::make_unique<test::ServerDatabase>();
+        if (!m_server->ok()) {
+            m_error = m_server->error();
+            return;
+        }
+        opt.server = m_server->archive();
+    }
     if (!data::initDataFolder(m_data.path(), opt, &m_error))
         return;
     if (!data::pointProgramTo(m_data.path(), &m_error))
@@ -27,7 +40,7 @@ TestEnv::TestEnv(bool demo, const QString &user)
     st.businessName = demo ? QStringLiteral("Autonoleggio Demo") : QStringLiteral("La Mia Ditta");
     st.userName = user;
     try {
-        data::Database::shared().open(dataFolder() + QStringLiteral("db_legale.mdb"));
+        data::archive::open(data::Database::shared(), dataFolder());
     } catch (const data::EngineError &e) {
         m_error = e.description();
         return;
@@ -40,6 +53,7 @@ TestEnv::TestEnv(bool demo, const QString &user)
 TestEnv::~TestEnv()
 {
     data::Database::shared().close();
+    m_server.reset();
     ui::MessageBox::clearShown();
 }
 
