@@ -423,8 +423,11 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     ensureConnected();
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
     const bool server = m_engine == Engine::PostgreSQL;
+    // A forward-only query on the server streams its rows and holds the connection until the last
+    // one: a store reading a second table while walking the first would lose the rest. There the
+    // result comes whole.
+    q.setForwardOnly(!server);
     // The server prepares only queries and row changes: a statement without values (a table, an
     // index, a session setting) goes as it is.
     if (server && params.isEmpty()) {
@@ -455,14 +458,14 @@ QSqlQuery Database::runNamed(const QString &sql, const QVariantMap &params) cons
         return run(sql);
     ensureConnected();
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
+    const bool server = m_engine == Engine::PostgreSQL;
+    q.setForwardOnly(!server);
     if (!q.prepare(sql)) {
         const EngineError e = toEngineError(q.lastError());
         if (e.number() == ErrConnectionLost)
             m_broken = true;
         throw e;
     }
-    const bool server = m_engine == Engine::PostgreSQL;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
                     server ? forServer(it.value()) : it.value());
