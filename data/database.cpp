@@ -290,7 +290,9 @@ bool Database::reconnect(QString *error) const
 
 void Database::ensureConnected() const
 {
-    if (!m_broken || m_transactionDepth > 0)
+    if (m_engine != Engine::PostgreSQL || m_transactionDepth > 0)
+        return;
+    if (!m_broken && connection().isOpen())
         return;
     QString why;
     if (!reconnect(&why))
@@ -357,6 +359,8 @@ void Database::close()
     // write-ahead log makes whatever was committed survive that.
     m_transactionDepth = 0;
     m_broken = false;
+    m_engine = Engine::SQLite;
+    m_server = {};
     if (!g_qtSqlAlive) {
         m_path.clear();
         return;
@@ -374,8 +378,9 @@ void Database::close()
 
 bool Database::isOpen() const
 {
+    // A server archive stays open while its connection is down: the next statement reconnects.
     return g_qtSqlAlive && QSqlDatabase::contains(m_connectionName) &&
-           QSqlDatabase::database(m_connectionName, false).isOpen();
+           (m_engine == Engine::PostgreSQL || QSqlDatabase::database(m_connectionName, false).isOpen());
 }
 
 QSqlDatabase Database::connection() const
@@ -417,8 +422,24 @@ QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
     return q;
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
+namespace {
+// SQLite's LIKE ignores the case of A-Z; the server's does not. The stores' plain "contains" pattern
+// keeps meaning "in any case" there.
+QString forServerSql(const QString &sql)
 {
+    static const QString plain = QStringLiteral(" ") + QLatin1String(kLikeContains);
+    static const QString anyCase = QStringLiteral(" I") + QLatin1String(kLikeContains);
+    if (!sql.contains(plain))
+        return sql;
+    QString s = sql;
+    s.replace(plain, anyCase);
+    return s;
+}
+} // namespace
+
+QSqlQuery Database::run(const QString &text, const QVariantList &params) const
+{
+    const QString sql = m_engine == Engine::PostgreSQL ? forServerSql(text) : text;
     if (!isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     ensureConnected();
@@ -450,8 +471,9 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
     return exec(q, sql);
 }
 
-QSqlQuery Database::runNamed(const QString &sql, const QVariantMap &params) const
+QSqlQuery Database::runNamed(const QString &text, const QVariantMap &params) const
 {
+    const QString sql = m_engine == Engine::PostgreSQL ? forServerSql(text) : text;
     if (!isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     if (params.isEmpty())

@@ -141,7 +141,8 @@ bool isPlainIdentifier(const QString &name);
 
 // Escapes %, _ and \ so that `text` is matched literally inside `LIKE '%' || ? || '%' ESCAPE '\'`.
 QString escapeLike(const QString &text);
-// The standard "contains" pattern fragment, to be used with escapeLike()'d values.
+// The standard "contains" pattern fragment, to be used with escapeLike()'d values; A-Z match in any case
+// on both engines (the server runs it as ILIKE).
 inline constexpr const char *kLikeContains = "LIKE '%' || ? || '%' ESCAPE '\\'";
 // The same in any case, accented letters included: put LOWER() round the column, as in
 // "WHERE LOWER(Cliente) " + kLikeContainsAnyCase. The connection's LOWER() folds every letter (SQLite's

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QSqlError>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace data {
 
@@ -73,24 +76,30 @@ int loadMunicipalities(const Database &db)
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     in.readLine(); // header
-    int n = 0;
+    QList<QStringList> rows;
+    while (!in.atEnd()) {
+        const QStringList parts = in.readLine().split(QLatin1Char(';'));
+        if (parts.size() >= 4)
+            rows << parts;
+    }
+    // Several rows a statement: on a server each statement is a round trip.
+    constexpr int kBatch = 500;
     db.transaction([&] {
-        QSqlQuery q(db.connection());
-        q.prepare(QStringLiteral(
-            "INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES (?,?,?,?)"));
-        while (!in.atEnd()) {
-            const QStringList parts = in.readLine().split(QLatin1Char(';'));
-            if (parts.size() < 4)
-                continue;
-            q.bindValue(0, parts.at(0));
-            q.bindValue(1, parts.at(1));
-            q.bindValue(2, parts.at(2));
-            q.bindValue(3, parts.at(3).toInt());
-            if (!q.exec())
-                throw toEngineError(q.lastError());
-            ++n;
+        for (qsizetype from = 0; from < rows.size(); from += kBatch) {
+            const qsizetype to = std::min<qsizetype>(rows.size(), from + kBatch);
+            QString sql =
+                QStringLiteral("INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES ");
+            QVariantList params;
+            params.reserve(int((to - from) * 4));
+            for (qsizetype i = from; i < to; ++i) {
+                sql += i == from ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+                const QStringList &parts = rows.at(i);
+                params << parts.at(0) << parts.at(1) << parts.at(2) << parts.at(3).toInt();
+            }
+            db.run(sql, params);
         }
     });
+    const int n = int(rows.size());
     return n;
 }
 

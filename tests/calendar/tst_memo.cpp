@@ -313,18 +313,14 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         platform::Tray::setTrayAvailableForTests(false);
         fissaOra(QDateTime(kOggi, QTime(10, 15)));
-        data::Database::shared().run(QStringLiteral("DROP TABLE Memo"));
+        data::Database::shared().run(QStringLiteral("ALTER TABLE Memo RENAME TO Memo_altrove"));
         sys_tray_mio tray;
         tray.cerca_systemtray();
         QVERIFY(tray.ultimoAvviso().isEmpty());
         QVERIFY(tray.timer()->isActive());
         QVERIFY(Msg::shown().isEmpty());
         // The table back with a memo due: the next poll announces it.
-        data::Database::shared().run(
-            QStringLiteral("CREATE TABLE Memo (Id_Memo INTEGER PRIMARY KEY AUTOINCREMENT, "
-                           "Campo_Razione INTEGER, Data_Memo TEXT, Ora_Memo TEXT, Nota TEXT, "
-                           "Avvisami INTEGER, Avvisa_il_giorno TEXT, Avvisa_ora TEXT, "
-                           "Attivo INTEGER)"));
+        data::Database::shared().run(QStringLiteral("ALTER TABLE Memo_altrove RENAME TO Memo"));
         memo(kOggi, QStringLiteral("Di nuovo"), kOggi, QStringLiteral("10:15"));
         tray.cerca_systemtray();
         QVERIFY(tray.ultimoAvviso().endsWith(QStringLiteral("Di nuovo")));

@@ -44,6 +44,21 @@ void skipWithoutServer()
     std::_Exit(77);
 }
 
+void failingTrigger(const data::Database &db, const QString &timing, const QString &table,
+                    const QString &message)
+{
+    if (db.engine() == data::Engine::PostgreSQL) {
+        db.run(QStringLiteral("CREATE OR REPLACE FUNCTION guasto_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                   .arg(table.toLower(), message));
+        db.run(QStringLiteral("CREATE TRIGGER guasto %1 ON %2 FOR EACH ROW EXECUTE FUNCTION guasto_%3()")
+                   .arg(timing, table, table.toLower()));
+        return;
+    }
+    db.run(QStringLiteral("CREATE TRIGGER guasto %1 ON %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+               .arg(timing, table, message));
+}
+
 ServerDatabase::ServerDatabase()
 {
     const auto server = testServer();
@@ -64,6 +79,37 @@ ServerDatabase::~ServerDatabase()
 {
     if (m_ok)
         data::dropServerDatabase(m_archive, m_archive.database, nullptr);
+}
+
+TestArchive::TestArchive()
+{
+    if (!serverEngineRequested())
+        return;
+    if (!testServer())
+        skipWithoutServer();
+    m_server = std::make_unique<ServerDatabase>();
+}
+
+TestArchive::~TestArchive() = default;
+
+void TestArchive::create(data::Database &db)
+{
+    if (!m_server) {
+        db.create(m_dir.filePath(QStringLiteral("db_legale.mdb")));
+        return;
+    }
+    if (!m_server->ok())
+        throw data::EngineError(data::ErrOther, m_server->error());
+    db.createServer(m_server->archive());
+}
+
+void TestArchive::open(data::Database &db) const
+{
+    if (!m_server) {
+        db.open(m_dir.filePath(QStringLiteral("db_legale.mdb")));
+        return;
+    }
+    db.openServer(m_server->archive());
 }
 
 } // namespace test

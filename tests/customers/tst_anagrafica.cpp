@@ -57,14 +57,23 @@ void addCustomer(const QString &name, const QString &foto = QString(), const QSt
         {name, foto, foto2});
 }
 
-QVariantMap customerRow(const QString &name)
+// A customer's row by column name. The server folds column names to lower case, so names are
+// looked up in any case.
+struct CustomerRow
+{
+    QVariantMap values;
+    bool isEmpty() const { return values.isEmpty(); }
+    QVariant value(const QString &column) const { return values.value(column.toLower()); }
+};
+
+CustomerRow customerRow(const QString &name)
 {
     QSqlQuery q = data::Database::shared().run(
         QStringLiteral("SELECT * FROM Anagrafica_Cliente WHERE Cliente = ?"), {name});
-    QVariantMap m;
+    CustomerRow m;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
-            m.insert(q.record().fieldName(i), q.value(i));
+            m.values.insert(q.record().fieldName(i).toLower(), q.value(i));
     return m;
 }
 
@@ -179,7 +188,7 @@ void TstAnagrafica::nuovaModificaEliminaCliente()
 
     QVERIFY(!w.inserimento());
     QVERIFY(ui::MessageBox::shown().isEmpty());
-    QVariantMap r = customerRow(QStringLiteral("Verdi Anna"));
+    CustomerRow r = customerRow(QStringLiteral("Verdi Anna"));
     QVERIFY(!r.isEmpty());
     QCOMPARE(r.value(QStringLiteral("Sesso")).toInt(), 1);
     QCOMPARE(r.value(QStringLiteral("Adulto_Bambino")).toInt(), -1);
@@ -259,7 +268,7 @@ void TstAnagrafica::apostrofoCercatoESalvatoComeScritto()
     child<QPushButton>(&w, "Command5(1)")->click();
     box(&w, 2)->setText(QStringLiteral("Napoli"));
     child<QPushButton>(&w, "Command5(2)")->click();
-    const QVariantMap r = customerRow(QStringLiteral("D'Amico Giuseppe"));
+    const CustomerRow r = customerRow(QStringLiteral("D'Amico Giuseppe"));
     QCOMPARE(r.value(QStringLiteral("Citta")).toString(), QStringLiteral("Napoli"));
     QCOMPARE(grid(&w)->rows(), 2);
     QCOMPARE(box(&w, 0)->text(), QStringLiteral("D'Amico Giuseppe"));
@@ -363,7 +372,7 @@ void TstAnagrafica::immaginiNuovoCliente()
         w.dopoScansione();
     }
     child<QPushButton>(&w, "Command5(2)")->click();
-    const QVariantMap r = customerRow(QStringLiteral("Neri Paolo"));
+    const CustomerRow r = customerRow(QStringLiteral("Neri Paolo"));
     const QString fotos = m_env->dataFolder() + QStringLiteral("Fotos/");
     const QString placeholder = fotos + QStringLiteral("Sconosciuto.bmp");
     const QString front = fotos + code + QStringLiteral(".bmp");
@@ -393,7 +402,7 @@ void TstAnagrafica::immagineNonScrivibileNuovo()
     QCOMPARE(ui::MessageBox::shown().size(), 1);
     QVERIFY(
         ui::MessageBox::shown().first().text.startsWith(QStringLiteral("ATTENZIONE!! IMPOSSIBILE SCRIVERE")));
-    const QVariantMap r = customerRow(QStringLiteral("Neri Paolo"));
+    const CustomerRow r = customerRow(QStringLiteral("Neri Paolo"));
     QVERIFY(!r.isEmpty());
     QCOMPARE(r.value(QStringLiteral("Foto")).toString(),
              m_env->dataFolder() + QStringLiteral("Fotos/Sconosciuto.bmp"));
@@ -415,7 +424,7 @@ void TstAnagrafica::immagineNonScrivibileModifica()
     box(&w, 2)->setText(QStringLiteral("Roma"));
     child<QPushButton>(&w, "Command5(2)")->click();
     QCOMPARE(ui::MessageBox::shown().size(), 1);
-    const QVariantMap r = customerRow(QStringLiteral("Rossi Mario"));
+    const CustomerRow r = customerRow(QStringLiteral("Rossi Mario"));
     QCOMPARE(r.value(QStringLiteral("Citta")).toString(), QStringLiteral("Roma"));
     QCOMPARE(r.value(QStringLiteral("Foto")).toString(), stored);
     QCOMPARE(QImage(stored).size(), sampleImage().size());

@@ -1,6 +1,7 @@
 // The customer registry's store without windows: the order of the names and the search in any case.
 #include "customers/customer_store.h"
 #include "data/database.h"
+#include "tests/common/server_test.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,10 +13,9 @@ class TestCustomerStore : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
+        m_dir = std::make_unique<test::TestArchive>();
         m_db = std::make_unique<data::Database>();
-        m_db->create(m_dir->filePath(QStringLiteral("db_legale.mdb")));
+        m_dir->create(*m_db);
         for (const char *name :
              {"Zeta Mario", "d'Amico Giuseppe", "bianchi luca", "DANTE ANNA", "Èrcole Piero", "Caffè Rita"}) {
             customers::Cliente c;
@@ -65,7 +65,7 @@ private:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestArchive> m_dir;
     std::unique_ptr<data::Database> m_db;
 };
 

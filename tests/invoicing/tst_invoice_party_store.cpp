@@ -2,6 +2,7 @@
 // row, the column lengths a grid edit is cut to, the VAT rates offered by the editor.
 #include "data/database.h"
 #include "invoicing/invoice_party_store.h"
+#include "tests/common/server_test.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,10 +16,9 @@ class TestInvoicePartyStore : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
+        m_dir = std::make_unique<test::TestArchive>();
         m_db = std::make_unique<data::Database>();
-        m_db->create(m_dir->filePath(QStringLiteral("db_legale.mdb")));
+        m_dir->create(*m_db);
     }
     void cleanup()
     {
@@ -151,7 +151,7 @@ private:
         inserisci_cliente_fattura(*m_db, c);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestArchive> m_dir;
     std::unique_ptr<data::Database> m_db;
 };
 

@@ -1,8 +1,10 @@
 // The rental saves on a real data folder: what each one writes, that each is whole or nothing (a
 // failure injected part-way leaves every table as it was), that a vehicle is never out on two
 // contracts, the kilometre rules, and texts with quotes and apostrophes stored as typed.
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "rental/contract_store.h"
@@ -205,7 +207,7 @@ private slots:
         QVERIFY(!engaged(ve));
         {
             data::Database other;
-            other.open(m_env->dataFile(QStringLiteral("db_legale.mdb")));
+            data::archive::open(other, m_env->dataFolder());
             const qint64 otherCustomer = [&] {
                 other.run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Verdi Luca')"));
                 return other.lastInsertId();
@@ -237,45 +239,44 @@ private slots:
     void failureMidSaveWritesNothing_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("new contract, calendar fails")
-            << "new"
-            << "CREATE TRIGGER guasto BEFORE INSERT ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
-        QTest::newRow("new contract, contract insert fails")
-            << "new"
-            << "CREATE TRIGGER guasto BEFORE INSERT ON Noleggio_Veicolo BEGIN SELECT RAISE(ABORT, 'guasto'); "
-               "END";
-        QTest::newRow("modification, vehicle km fail")
-            << "modify"
-            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
-               "'guasto'); END";
-        QTest::newRow("modification, calendar fails")
-            << "modify"
-            << "CREATE TRIGGER guasto BEFORE UPDATE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
-        QTest::newRow("return, freeing the vehicle fails")
-            << "return"
-            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
-               "'guasto'); END";
-        QTest::newRow("extension, copying drivers fails")
-            << "extend"
-            << "CREATE TRIGGER guasto BEFORE INSERT ON responsabile BEGIN SELECT RAISE(ABORT, 'guasto'); END";
-        QTest::newRow("extension, calendar fails")
-            << "extend"
-            << "CREATE TRIGGER guasto BEFORE UPDATE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
-        QTest::newRow("deletion, calendar fails")
-            << "delete"
-            << "CREATE TRIGGER guasto BEFORE DELETE ON Agenda BEGIN SELECT RAISE(ABORT, 'guasto'); END";
-        QTest::newRow("deletion, freeing the vehicle fails")
-            << "delete"
-            << "CREATE TRIGGER guasto BEFORE UPDATE ON Veicoli_anagrafica BEGIN SELECT RAISE(ABORT, "
-               "'guasto'); END";
+        QTest::addColumn<QString>("timing");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("new contract, calendar fails") << "new"
+                                                      << "BEFORE INSERT"
+                                                      << "Agenda";
+        QTest::newRow("new contract, contract insert fails") << "new"
+                                                             << "BEFORE INSERT"
+                                                             << "Noleggio_Veicolo";
+        QTest::newRow("modification, vehicle km fail") << "modify"
+                                                       << "BEFORE UPDATE"
+                                                       << "Veicoli_anagrafica";
+        QTest::newRow("modification, calendar fails") << "modify"
+                                                      << "BEFORE UPDATE"
+                                                      << "Agenda";
+        QTest::newRow("return, freeing the vehicle fails") << "return"
+                                                           << "BEFORE UPDATE"
+                                                           << "Veicoli_anagrafica";
+        QTest::newRow("extension, copying drivers fails") << "extend"
+                                                          << "BEFORE INSERT"
+                                                          << "responsabile";
+        QTest::newRow("extension, calendar fails") << "extend"
+                                                   << "BEFORE UPDATE"
+                                                   << "Agenda";
+        QTest::newRow("deletion, calendar fails") << "delete"
+                                                  << "BEFORE DELETE"
+                                                  << "Agenda";
+        QTest::newRow("deletion, freeing the vehicle fails") << "delete"
+                                                             << "BEFORE UPDATE"
+                                                             << "Veicoli_anagrafica";
         QTest::newRow("deletion, table gone") << "delete"
-                                              << "DROP TABLE Agenda";
+                                              << "DROP"
+                                              << "Agenda";
     }
     void failureMidSaveWritesNothing()
     {
         QFETCH(QString, operation);
-        QFETCH(QString, trigger);
+        QFETCH(QString, timing);
+        QFETCH(QString, table);
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
@@ -291,7 +292,10 @@ private slots:
                      QStringLiteral("RM123")};
         nuovo_responsabile(db(), d);
 
-        db().run(trigger);
+        if (timing == QLatin1String("DROP"))
+            db().run(QStringLiteral("DROP TABLE %1").arg(table));
+        else
+            test::failingTrigger(db(), timing, table);
         const QStringList before = snapshot();
         Contratto changed = contract(cu, ve);
         changed.id = id;

@@ -2,6 +2,7 @@
 // with its engaged vehicle and calendar entry, "Risalva" and its question, the return, the extension,
 // the refusals that write nothing, the keyboard rules of the boxes, the fuel level, the days and the
 // total, the pickers that write into the window and the extras read at every activation.
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 
 #include "data/database.h"
@@ -331,8 +332,8 @@ void TestDettaglioNoleggio::guastoAMetaNonLasciaNulla()
     QVERIFY2(env.ok(), qPrintable(env.error()));
     const Archivio a = semina();
     // The calendar entry, the last write of a new save, fails.
-    db().run(QStringLiteral("CREATE TRIGGER guasto BEFORE INSERT ON Agenda BEGIN SELECT RAISE(ABORT, 'disco "
-                            "pieno'); END"));
+    test::failingTrigger(db(), QStringLiteral("BEFORE INSERT"), QStringLiteral("Agenda"),
+                         QStringLiteral("disco pieno"));
     Dettaglio_noleggio w;
     w.apriNuovo(a.cliente, a.veicolo, QString(), QString(), 12000);
     mostra(w);
@@ -641,8 +642,8 @@ void TestDettaglioNoleggio::prolungamentoNoOGuasto()
     QVERIFY(w.isVisible());
 
     // The drivers' copy, the last write of an extension, fails: the whole extension is undone.
-    db().run(QStringLiteral("CREATE TRIGGER guasto BEFORE INSERT ON responsabile BEGIN SELECT RAISE(ABORT, "
-                            "'disco pieno'); END"));
+    test::failingTrigger(db(), QStringLiteral("BEFORE INSERT"), QStringLiteral("responsabile"),
+                         QStringLiteral("disco pieno"));
     MB::clearShown();
     MB::setNextAnswers({MB::Yes});
     w.salva();
