@@ -1,16 +1,21 @@
 // The contract list on a large archive: filling it (the full join, 34 columns, marker colours,
 // counters), the same handed to the grid model, the text search, sorting by a column, and reading
 // one contract into the contract window's boxes. Before the benchmarks run, the same join is read
-// with SQLite alone to its last row and the ratio printed, with the process's memory.
+// by the engine alone to its last row and the ratio printed, with the process's memory.
 // The deadline windows on the same archive: a year's agreed returns classified for the calendar, and
 // a one-month period search (returned contracts by actual return, open ones by agreed return), each
-// beside the same statement read with SQLite alone; at the end, the deadline grid window from its
+// beside the same statement read by the engine alone; at the end, the deadline grid window from its
 // opening to a coloured calendar on a year of 10 000 returns.
 //
 // Size of the archive (environment): TARVIO_BENCH_CONTRACTS (default 100000),
 // TARVIO_BENCH_CUSTOMERS (default contracts / 5), TARVIO_BENCH_VEHICLES (default contracts / 200,
 // at least 10). A business that rents 100 000 times has returning customers and a fleet, not one
 // customer and one vehicle per contract; setting both to the number of contracts gives the worst case.
+//
+// `--postgresql`: the same archive on a fresh database of the PostgreSQL server named by
+// TARVIO_TEST_POSTGRESQL (password from PGPASSFILE), dropped at the end; the bare reads then go
+// through libpq alone on the list's own connection.
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 
 #include "data/database.h"
@@ -27,15 +32,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +54,7 @@ std::unique_ptr<TestEnv> g_env;
 int g_contracts = 100000;
 int g_customers = 20000;
 int g_vehicles = 500;
+bool g_server = false;
 
 int envInt(const char *name, int fallback)
 {
@@ -54,6 +66,83 @@ int envInt(const char *name, int fallback)
 const data::Database &db()
 {
     return data::Database::shared();
+}
+
+// The engine the bare reads go through, as the figures name it.
+const char *bareEngine()
+{
+    return g_server ? "libpq" : "SQLite";
+}
+
+// The machine's load average over the last minute: the figures depend on it on a shared machine.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    return f.readAll().split(' ').value(0);
+}
+
+// Rows added through one prepared statement. Each statement is a round trip to a server, so there
+// `perStatement` rows go in one multi-row INSERT; SQLite takes them one at a time.
+class Inserter
+{
+public:
+    // `head`: "INSERT INTO t (a, b) VALUES "; `row`: one row's "(?, ?)".
+    Inserter(QString head, QString row, int perStatement)
+        : m_head(std::move(head)), m_row(std::move(row)), m_perStatement(std::max(1, perStatement)),
+          m_full(db().connection())
+    {
+    }
+
+    void add(const QVariantList &values)
+    {
+        m_values.append(values);
+        if (++m_rows == m_perStatement)
+            run(m_full, m_fullPrepared);
+    }
+
+    // The rows left over, if any.
+    void finish()
+    {
+        if (m_rows == 0)
+            return;
+        QSqlQuery rest(db().connection());
+        bool prepared = false;
+        run(rest, prepared);
+    }
+
+private:
+    void run(QSqlQuery &q, bool &prepared)
+    {
+        if (!prepared) {
+            QString sql = m_head;
+            for (int i = 0; i < m_rows; ++i)
+                sql += (i == 0 ? QString() : QStringLiteral(", ")) + m_row;
+            if (!q.prepare(sql))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            prepared = true;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            q.bindValue(i, m_values.at(i));
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+        m_values.clear();
+        m_rows = 0;
+    }
+
+    QString m_head;
+    QString m_row;
+    int m_perStatement;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+    QVariantList m_values;
+    int m_rows = 0;
+};
+
+int rowsPerInsert()
+{
+    return g_server ? 500 : 1;
 }
 
 // Peak and current resident memory of this process, in MB.
@@ -82,49 +171,38 @@ void seed()
     static const char *const kMakes[] = {"Fiat", "Opel", "Ford", "Renault", "Volkswagen", "Peugeot", "Iveco"};
     static const char *const kModels[] = {"Panda", "Corsa", "Fiesta", "Clio", "Polo", "208", "Daily"};
     static const char *const kTowns[] = {"Roma", "Milano", "Napoli", "Torino", "Bari", "L'Aquila", "Firenze"};
-    const auto sql = db().connection();
     db().transaction([&] {
-        QSqlQuery c(sql);
-        c.prepare(QStringLiteral(
-            "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Cod_Fisc, Nato_a, "
-            "Data_Nascita, Sesso) VALUES (?, ?, ?, ?, ?, ?, ?, '1980-05-12', ?)"));
-        for (int i = 0; i < g_customers; ++i) {
-            c.bindValue(0, QString::fromUtf8(kSurnames[i % 12]) + QStringLiteral(" %1 ").arg(i) +
-                               QString::fromUtf8(kNames[i % 8]));
-            c.bindValue(1, QStringLiteral("Via Garibaldi %1").arg(i % 300 + 1));
-            c.bindValue(2, QString::fromUtf8(kTowns[i % 7]));
-            c.bindValue(3, QStringLiteral("06%1").arg(1000000 + i));
-            c.bindValue(4, QStringLiteral("333%1").arg(1000000 + i));
-            c.bindValue(5, QStringLiteral("RSSMRA80E12H%1X").arg(i % 1000, 3, 10, QLatin1Char('0')));
-            c.bindValue(6, QString::fromUtf8(kTowns[(i + 3) % 7]));
-            c.bindValue(7, i % 2);
-            c.exec();
-        }
-        QSqlQuery v(sql);
-        v.prepare(
-            QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                           "Km_Iniziali, Altro, Data_Arrivo, Impegnato) VALUES ('Auto', ?, ?, ?, '1200', ?, "
-                           "?, '2022-01-15', 0)"));
-        for (int i = 0; i < g_vehicles; ++i) {
-            v.bindValue(0, QString::fromUtf8(kMakes[i % 7]));
-            v.bindValue(1, QString::fromUtf8(kModels[i % 7]));
-            v.bindValue(2, QStringLiteral("AB%1CD").arg(i, 6, 10, QLatin1Char('0')));
-            v.bindValue(3, 10000 + i);
-            v.bindValue(4, QStringLiteral("Telaio ZFA%1").arg(i, 8, 10, QLatin1Char('0')));
-            v.exec();
-        }
-        QSqlQuery n(sql);
-        n.prepare(QStringLiteral(
-            "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, Ora_Uscita, "
-            "Km_Inizio, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Ora_Rientro_effettivo, Km_Finali, "
-            "Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, "
-            "Totale_complessivo, "
-            "Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, Mezzo, Uscita, "
-            "Consegnata, "
-            "luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, Franchigia_RCA, Franchigia_Casco, "
-            "Franchigia_Furto) VALUES "
-            "(?,?,?,'09:30',?,?,?,?,?,?,?,?,?,?,?,?,'Contanti',0,0,3000000,?,'Carta',0,?,"
-            "'Sede','Sede','4/4','0,25','500,00','10%','1.000,00')"));
+        Inserter c(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, "
+                                  "Cod_Fisc, Nato_a, Data_Nascita, Sesso) VALUES "),
+                   QStringLiteral("(?, ?, ?, ?, ?, ?, ?, '1980-05-12', ?)"), rowsPerInsert());
+        for (int i = 0; i < g_customers; ++i)
+            c.add({QString::fromUtf8(kSurnames[i % 12]) + QStringLiteral(" %1 ").arg(i) +
+                       QString::fromUtf8(kNames[i % 8]),
+                   QStringLiteral("Via Garibaldi %1").arg(i % 300 + 1), QString::fromUtf8(kTowns[i % 7]),
+                   QStringLiteral("06%1").arg(1000000 + i), QStringLiteral("333%1").arg(1000000 + i),
+                   QStringLiteral("RSSMRA80E12H%1X").arg(i % 1000, 3, 10, QLatin1Char('0')),
+                   QString::fromUtf8(kTowns[(i + 3) % 7]), i % 2});
+        c.finish();
+        Inserter v(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, "
+                                  "Cilindrata, Km_Iniziali, Altro, Data_Arrivo, Impegnato) VALUES "),
+                   QStringLiteral("('Auto', ?, ?, ?, '1200', ?, ?, '2022-01-15', 0)"), rowsPerInsert());
+        for (int i = 0; i < g_vehicles; ++i)
+            v.add({QString::fromUtf8(kMakes[i % 7]), QString::fromUtf8(kModels[i % 7]),
+                   QStringLiteral("AB%1CD").arg(i, 6, 10, QLatin1Char('0')), 10000 + i,
+                   QStringLiteral("Telaio ZFA%1").arg(i, 8, 10, QLatin1Char('0'))});
+        v.finish();
+        Inserter n(
+            QStringLiteral(
+                "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, "
+                "Ora_Uscita, Km_Inizio, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, "
+                "Ora_Rientro_effettivo, Km_Finali, Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, "
+                "Per_Ore, Spese_accessorie, Totale_complessivo, Modalita_Pagamento, Caparra, "
+                "Saldo_alla_consegna, Deposito_Cauzionale, Il, Mezzo, Uscita, Consegnata, luogo_ritiro, "
+                "Luogo_riconsegna, Serbatoio, KM_Eccedenza, Franchigia_RCA, Franchigia_Casco, "
+                "Franchigia_Furto) VALUES "),
+            QStringLiteral("(?,?,?,'09:30',?,?,?,?,?,?,?,?,?,?,?,?,'Contanti',0,0,3000000,?,'Carta',0,?,"
+                           "'Sede','Sede','4/4','0,25','500,00','10%','1.000,00')"),
+            rowsPerInsert());
         const QDate start(2015, 1, 1);
         for (int i = 0; i < g_contracts; ++i) {
             // The last 5% are still out; the others came back.
@@ -133,89 +211,59 @@ void seed()
             const int days = 1 + i % 14;
             const qint64 km = 10000 + (i % 90000);
             const qint64 tariff = (30 + i % 90) * 10000LL;
-            n.bindValue(0, 1 + i % g_vehicles);
-            n.bindValue(1, 1 + (i * 7) % g_customers);
-            n.bindValue(2, out.toString(Qt::ISODate));
-            n.bindValue(3, km);
-            n.bindValue(4, out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00"));
-            n.bindValue(5, open ? QStringLiteral("1899-12-30") : out.addDays(days).toString(Qt::ISODate));
-            n.bindValue(6, open ? QStringLiteral("00:00") : QStringLiteral("17:45"));
-            n.bindValue(7, open ? 0 : km + 150 * days);
-            n.bindValue(8, open ? 0 : 150 * days);
-            n.bindValue(9, open ? QString()
-                                : (i % 10 == 0 ? QStringLiteral("Graffio sul paraurti") : QString()));
-            n.bindValue(10, tariff);
-            n.bindValue(11, days);
-            n.bindValue(12, days);
-            n.bindValue(13, 100000LL);
-            n.bindValue(14, tariff * days + 100000LL);
-            n.bindValue(15, out.toString(Qt::ISODate));
-            n.bindValue(16, open ? 0 : -1);
-            n.exec();
+            n.add({1 + i % g_vehicles, 1 + (i * 7) % g_customers, out.toString(Qt::ISODate), km,
+                   out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00"),
+                   open ? QStringLiteral("1899-12-30") : out.addDays(days).toString(Qt::ISODate),
+                   open ? QStringLiteral("00:00") : QStringLiteral("17:45"), open ? 0 : km + 150 * days,
+                   open ? 0 : 150 * days,
+                   open ? QString() : (i % 10 == 0 ? QStringLiteral("Graffio sul paraurti") : QString()),
+                   tariff, days, days, 100000LL, tariff * days + 100000LL, out.toString(Qt::ISODate),
+                   open ? 0 : -1});
         }
+        n.finish();
     });
+    // A server's own maintenance would have done this on a table that has grown by 100 000 rows: the
+    // planner's statistics and the visibility map, so that the reads below are not its first.
+    if (g_server)
+        for (const char *table : {"Anagrafica_Cliente", "Veicoli_anagrafica", "Noleggio_Veicolo"})
+            db().run(QStringLiteral("VACUUM ANALYZE %1").arg(QLatin1String(table)));
 }
 
-// The list's join read with SQLite alone: every column of every row taken from the engine (text as
-// text, numbers as numbers) to the last row. `ordinata`: with the documented ORDER BY (open first,
-// by customer), which the engine sorts itself; without it, the join as the list reads it before
-// putting the rows in order on its own.
-double bareJoinMs(bool ordinata)
+// The list's join, as the list reads it.
+const char kJoin[] =
+    "SELECT Anagrafica_Cliente.Cliente, Anagrafica_Cliente.Via, Anagrafica_Cliente.Citta, "
+    "Anagrafica_Cliente.Telefono, Anagrafica_Cliente.Cellulare, Anagrafica_Cliente.Cod_Fisc, "
+    "Noleggio_Veicolo.Data_Uscita, Noleggio_Veicolo.Ora_Uscita, Noleggio_Veicolo.Km_Inizio, "
+    "Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Data_Rientro_Effettivo, "
+    "Noleggio_Veicolo.Ora_Rientro_effettivo, Noleggio_Veicolo.Km_Finali, Noleggio_Veicolo.Km_Percorsi, "
+    "Noleggio_Veicolo.Dichiaro_che, Noleggio_Veicolo.Tariffa_Noleggio, Noleggio_Veicolo.Per_Giorni, "
+    "Noleggio_Veicolo.Spese_accessorie, Noleggio_Veicolo.Totale_complessivo, "
+    "Noleggio_Veicolo.Modalita_Pagamento, Noleggio_Veicolo.Saldo_alla_consegna, "
+    "Noleggio_Veicolo.Deposito_Cauzionale, Noleggio_Veicolo.Il, Noleggio_Veicolo.Mezzo, "
+    "Veicoli_anagrafica.Marca, Veicoli_anagrafica.Modello, Veicoli_anagrafica.Targa, "
+    "Veicoli_anagrafica.Altro, "
+    "Noleggio_Veicolo.Uscita, Noleggio_Veicolo.Consegnata, Anagrafica_Cliente.Id_Cliente, "
+    "Noleggio_Veicolo.Id_Noleggio, Veicoli_anagrafica.Id_Veicolo "
+    "FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
+    "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
+    "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente";
+const char kJoinOrder[] = " ORDER BY Noleggio_Veicolo.Consegnata DESC, Anagrafica_Cliente.Cliente";
+
+[[noreturn]] void bareFailed(const char *what)
 {
-    const QVariant h = db().connection().driver()->handle();
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
-    const char *sql =
-        "SELECT Anagrafica_Cliente.Cliente, Anagrafica_Cliente.Via, Anagrafica_Cliente.Citta, "
-        "Anagrafica_Cliente.Telefono, Anagrafica_Cliente.Cellulare, Anagrafica_Cliente.Cod_Fisc, "
-        "Noleggio_Veicolo.Data_Uscita, Noleggio_Veicolo.Ora_Uscita, Noleggio_Veicolo.Km_Inizio, "
-        "Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Data_Rientro_Effettivo, "
-        "Noleggio_Veicolo.Ora_Rientro_effettivo, Noleggio_Veicolo.Km_Finali, Noleggio_Veicolo.Km_Percorsi, "
-        "Noleggio_Veicolo.Dichiaro_che, Noleggio_Veicolo.Tariffa_Noleggio, Noleggio_Veicolo.Per_Giorni, "
-        "Noleggio_Veicolo.Spese_accessorie, Noleggio_Veicolo.Totale_complessivo, "
-        "Noleggio_Veicolo.Modalita_Pagamento, Noleggio_Veicolo.Saldo_alla_consegna, "
-        "Noleggio_Veicolo.Deposito_Cauzionale, Noleggio_Veicolo.Il, Noleggio_Veicolo.Mezzo, "
-        "Veicoli_anagrafica.Marca, Veicoli_anagrafica.Modello, Veicoli_anagrafica.Targa, "
-        "Veicoli_anagrafica.Altro, "
-        "Noleggio_Veicolo.Uscita, Noleggio_Veicolo.Consegnata, Anagrafica_Cliente.Id_Cliente, "
-        "Noleggio_Veicolo.Id_Noleggio, Veicoli_anagrafica.Id_Veicolo "
-        "FROM Anagrafica_Cliente INNER JOIN (Veicoli_anagrafica INNER JOIN Noleggio_Veicolo "
-        "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio) "
-        "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente";
-    const char *order = " ORDER BY Noleggio_Veicolo.Consegnata DESC, Anagrafica_Cliente.Cliente";
-    const QByteArray text = QByteArray(sql) + (ordinata ? QByteArray(order) : QByteArray());
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(handle, text.constData(), -1, &stmt, nullptr);
-    std::size_t bytes = 0;
-    qint64 sum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < 33; ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
-                sum += sqlite3_column_int64(stmt, c);
-            } else {
-                sqlite3_column_text(stmt, c);
-                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    benchmark::DoNotOptimize(bytes);
-    benchmark::DoNotOptimize(sum);
-    return ms;
+    throw std::runtime_error(std::string("bare read failed: ") + what);
 }
 
-// A statement read with SQLite alone to its last row, every column taken from the engine; `params`
-// bound as texts.
-double bareMs(const char *sql, const QList<QByteArray> &params, int columns)
+// A statement read with SQLite alone to its last row: every column of every row taken from the
+// engine (text as text, numbers as numbers); `params` bound as texts.
+double bareSqliteMs(const QByteArray &sql, const QList<QByteArray> &params, int columns)
 {
     const QVariant h = db().connection().driver()->handle();
     sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr);
     for (int i = 0; i < params.size(); ++i)
         sqlite3_bind_text(stmt, i + 1, params.at(i).constData(), int(params.at(i).size()), SQLITE_STATIC);
     std::size_t bytes = 0;
@@ -231,9 +279,71 @@ double bareMs(const char *sql, const QList<QByteArray> &params, int columns)
         }
     }
     sqlite3_finalize(stmt);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(bytes);
     benchmark::DoNotOptimize(sum);
-    return double(t.nsecsElapsed()) / 1e6;
+    return ms;
+}
+
+// The same through libpq alone, on the connection the list itself uses: the statement sent, the
+// whole result received, every value of every row taken (libpq hands every value over as text;
+// its first byte is read so that the walk touches it). `?` parameters become $1, $2 ...
+double barePostgresMs(const QByteArray &sql, const QList<QByteArray> &params, int columns)
+{
+    const QVariant h = db().connection().driver()->handle();
+    // Qt names the type after libpq's struct behind the PGconn typedef.
+    if (!h.isValid() ||
+        (std::strcmp(h.typeName(), "PGconn*") != 0 && std::strcmp(h.typeName(), "pg_conn*") != 0))
+        bareFailed((QByteArray("the archive's connection is not a libpq one: ") + h.typeName()).constData());
+    PGconn *conn = *static_cast<PGconn *const *>(h.constData());
+    QByteArray text;
+    int n = 0;
+    for (const char ch : sql) {
+        if (ch == '?')
+            text += '$' + QByteArray::number(++n);
+        else
+            text += ch;
+    }
+    std::vector<const char *> values;
+    for (const QByteArray &p : params)
+        values.push_back(p.constData());
+    QElapsedTimer t;
+    t.start();
+    PGresult *res = values.empty() ? PQexec(conn, text.constData())
+                                   : PQexecParams(conn, text.constData(), int(values.size()), nullptr,
+                                                  values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+        const QByteArray why = PQresultErrorMessage(res);
+        PQclear(res);
+        bareFailed(why.constData());
+    }
+    std::size_t bytes = 0;
+    qint64 sum = 0;
+    const int rows = PQntuples(res);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            sum += *PQgetvalue(res, r, c);
+            bytes += std::size_t(PQgetlength(res, r, c));
+        }
+    }
+    PQclear(res);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
+    return ms;
+}
+
+double bareMs(const QByteArray &sql, const QList<QByteArray> &params, int columns)
+{
+    return g_server ? barePostgresMs(sql, params, columns) : bareSqliteMs(sql, params, columns);
+}
+
+// The list's join read by the engine alone to its last row. `ordinata`: with the documented ORDER BY
+// (open first, by customer), which the engine sorts itself; without it, the join as the list reads
+// it before putting the rows in order on its own.
+double bareJoinMs(bool ordinata)
+{
+    return bareMs(QByteArray(kJoin) + (ordinata ? QByteArray(kJoinOrder) : QByteArray()), {}, 33);
 }
 
 // The year and the month the deadline benchmarks look at: in the middle of the seeded ten years.
@@ -271,7 +381,7 @@ double barePeriodMs(bool open)
                "AND Noleggio_Veicolo.Consegnata = -1";
     const QByteArray sql =
         select + where + " ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Id_Noleggio";
-    return bareMs(sql.constData(), {QByteArray("2020-06-01"), QByteArray("2020-07-01")}, 14);
+    return bareMs(sql, {QByteArray("2020-06-01"), QByteArray("2020-07-01")}, 14);
 }
 
 int deadlineYear()
@@ -409,43 +519,33 @@ BENCHMARK(BM_BarePeriodSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void seedCurrentYear()
 {
     const int year = QDate::currentDate().year();
-    const auto sql = db().connection();
     db().transaction([&] {
-        QSqlQuery n(sql);
-        n.prepare(QStringLiteral(
-            "INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, Data_Uscita, Ora_Uscita, "
-            "Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, Per_Giorni, Uscita, Consegnata) "
-            "VALUES (?, ?, ?, '09:30', ?, ?, 3, 0, ?)"));
+        Inserter n(
+            QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Id_relazione_cliente, "
+                           "Data_Uscita, Ora_Uscita, Data_ora_Rientro_pattuito, Data_Rientro_Effettivo, "
+                           "Per_Giorni, Uscita, Consegnata) VALUES "),
+            QStringLiteral("(?, ?, ?, '09:30', ?, ?, 3, 0, ?)"), rowsPerInsert());
         for (int i = 0; i < 10000; ++i) {
             const QDate due = QDate(year, 1, 1).addDays(i % QDate(year, 1, 1).daysInYear());
             const bool returned = i % 10 == 0;
-            n.bindValue(0, 1 + i % g_vehicles);
-            n.bindValue(1, 1 + (i * 7) % g_customers);
-            n.bindValue(2, due.addDays(-3).toString(Qt::ISODate));
-            n.bindValue(3, due.toString(Qt::ISODate) + QStringLiteral(" 18:00"));
-            n.bindValue(4, returned ? due.toString(Qt::ISODate) : QStringLiteral("1899-12-30"));
-            n.bindValue(5, returned ? -1 : 0);
-            n.exec();
+            n.add({1 + i % g_vehicles, 1 + (i * 7) % g_customers, due.addDays(-3).toString(Qt::ISODate),
+                   due.toString(Qt::ISODate) + QStringLiteral(" 18:00"),
+                   returned ? due.toString(Qt::ISODate) : QStringLiteral("1899-12-30"), returned ? -1 : 0});
         }
+        n.finish();
     });
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Everything measured, on the archive the environment made.
+void measure(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    g_contracts = envInt("TARVIO_BENCH_CONTRACTS", 100000);
-    g_customers = envInt("TARVIO_BENCH_CUSTOMERS", std::max(1, g_contracts / 5));
-    g_vehicles = envInt("TARVIO_BENCH_VEHICLES", std::max(10, g_contracts / 200));
-    g_env = std::make_unique<TestEnv>();
-    if (!g_env->ok()) {
-        qWarning("%s", qPrintable(g_env->error()));
-        return 1;
+    std::printf("Load average at the start: %s\n", loadAverage().constData());
+    {
+        QElapsedTimer t;
+        t.start();
+        seed();
+        std::printf("Seeded in %.1f s\n", double(t.nsecsElapsed()) / 1e9);
     }
-    seed();
     std::printf("Archive: %d contracts, %d customers, %d vehicles\n", g_contracts, g_customers, g_vehicles);
     std::printf("Memory after seeding: current %.1f MB, peak %.1f MB\n", currentMb(), peakMb());
 
@@ -488,8 +588,8 @@ int main(int argc, char **argv)
         auto l = rental::lista::carica_clienti(db(), QString());
         rental::riempiModello(model, std::move(l.griglia));
     });
-    std::printf("Bare SQLite join to the last row: %.1f ms unsorted, %.1f ms with the documented ORDER BY\n",
-                bare, bareSorted);
+    std::printf("Bare %s join to the last row: %.1f ms unsorted, %.1f ms with the documented ORDER BY\n",
+                bareEngine(), bare, bareSorted);
     std::printf(
         "Contract list (34 columns, order, colours, counters): %.1f ms = %.2fx the unsorted bare join, "
         "%.2fx the sorted one\n",
@@ -503,16 +603,16 @@ int main(int argc, char **argv)
         const double year = bestOf(5, [] { deadlineYear(); });
         const double bareYear = bestOf(5, [] { bareYearMs(); });
         std::printf(
-            "Deadline year %d classified (%d contracts): %.2f ms = %.2fx the bare SQLite read (%.2f ms)\n",
-            kDeadlineYear, contracts, year, year / bareYear, bareYear);
+            "Deadline year %d classified (%d contracts): %.2f ms = %.2fx the bare %s read (%.2f ms)\n",
+            kDeadlineYear, contracts, year, year / bareYear, bareEngine(), bareYear);
         for (bool open : {false, true}) {
             const int rows = periodSearch(open);
             const double search = bestOf(5, [open] { periodSearch(open); });
             const double bare = bestOf(5, [open] { barePeriodMs(open); });
             std::printf(
-                "One-month period search, %s (%d rows): %.2f ms = %.2fx the bare SQLite query (%.2f ms)\n",
+                "One-month period search, %s (%d rows): %.2f ms = %.2fx the bare %s query (%.2f ms)\n",
                 open ? "open by agreed return" : "returned by actual return", rows, search, search / bare,
-                bare);
+                bareEngine(), bare);
         }
     }
     std::fflush(stdout);
@@ -543,6 +643,55 @@ int main(int argc, char **argv)
                     best, cerca);
     }
     std::printf("Peak memory of the whole run: %.1f MB\n", peakMb());
-    g_env.reset();
-    return 0;
+    std::printf("Load average at the end: %s\n", loadAverage().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Our own option, taken out before Google Benchmark reads the rest.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--postgresql") == 0) {
+            g_server = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
+    }
+    if (g_server) {
+        const auto server = test::testServer();
+        if (!server) {
+            std::fprintf(stderr, "--postgresql needs TARVIO_TEST_POSTGRESQL (\"host=... port=... user=...\") "
+                                 "and the password in PGPASSFILE\n");
+            return 1;
+        }
+        // The test environment then builds the archive on a fresh database of that server.
+        qputenv("TARVIO_TEST_ENGINE", "postgresql");
+        std::printf("Engine: PostgreSQL on %s:%d\n", qPrintable(server->host), server->port);
+    } else {
+        qunsetenv("TARVIO_TEST_ENGINE");
+        std::printf("Engine: SQLite\n");
+    }
+    g_contracts = envInt("TARVIO_BENCH_CONTRACTS", 100000);
+    g_customers = envInt("TARVIO_BENCH_CUSTOMERS", std::max(1, g_contracts / 5));
+    g_vehicles = envInt("TARVIO_BENCH_VEHICLES", std::max(10, g_contracts / 200));
+    g_env = std::make_unique<TestEnv>();
+    if (!g_env->ok()) {
+        qWarning("%s", qPrintable(g_env->error()));
+        return 1;
+    }
+    int rc = 1;
+    try {
+        measure(argc, argv);
+        rc = 0;
+    } catch (const std::exception &e) {
+        // Still through the end below, so that a server database is not left behind.
+        std::fprintf(stderr, "Benchmark stopped: %s\n", e.what());
+    }
+    g_env.reset(); // on the server: drops the database
+    return rc;
 }

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace data {
@@ -61,6 +62,10 @@ RowReader::RowReader(const Database &db, const QString &sql, const QVariantList 
     d->handle = sqliteHandle(db);
     if (!d->handle) {
         d->query = db.run(sql, params);
+        // Once: a record is a field (name, table, type) per column, made anew on every call.
+        const int columns = d->query->record().count();
+        d->texts.assign(size_t(columns), {});
+        d->converted.assign(size_t(columns), false);
         return;
     }
     const QByteArray text = sql.toUtf8();
@@ -105,9 +110,8 @@ bool RowReader::next()
             d->finito = true;
             return false;
         }
-        const int n = d->query->record().count();
-        d->texts.assign(size_t(n), {});
-        d->converted.assign(size_t(n), false);
+        // The texts' buffers are kept for the next row; only the marks go.
+        std::fill(d->converted.begin(), d->converted.end(), false);
         return true;
     }
     if (d->finito)
@@ -141,7 +145,9 @@ QByteArrayView RowReader::utf8(int col) const
         if (col < 0 || size_t(col) >= d->texts.size())
             return {};
         if (!d->converted[size_t(col)]) {
-            d->texts[size_t(col)] = d->query->value(col).toString().toUtf8();
+            // A NULL number comes from the driver as a zero of its type: empty, as on SQLite.
+            d->texts[size_t(col)] =
+                d->query->isNull(col) ? QByteArray() : d->query->value(col).toString().toUtf8();
             d->converted[size_t(col)] = true;
         }
         return d->texts[size_t(col)];
