@@ -94,8 +94,8 @@ private slots:
             << QVariant(QStringLiteral("Città d'Aosta €")) << "SELECT n FROM t WHERE s = ?" << 1;
         QTest::newRow("double") << QVariant(2.5) << "SELECT n FROM t WHERE r = ?" << 1;
         QTest::newRow("null matches nothing") << QVariant() << "SELECT n FROM t WHERE n = ?" << 0;
-        // LIKE tells capitals apart on the server (SQLite's does not for A-Z): the case as stored.
-        QTest::newRow("like pattern") << QVariant(data::escapeLike(QStringLiteral("d'A")))
+        // The plain "contains" pattern matches A-Z in any case on both engines.
+        QTest::newRow("like pattern") << QVariant(data::escapeLike(QStringLiteral("d'a")))
                                       << "SELECT n FROM t WHERE s LIKE '%' || ? || '%' ESCAPE '\\'" << 1;
     }
     void boundParameters()
