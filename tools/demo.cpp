@@ -65,15 +65,16 @@ const Vehicle kVehicles[] = {
 
 } // namespace
 
-void addDemoData(const data::Database &db)
+void addDemoData(const data::Database &db, const QString &dataFolder)
 {
     using data::Money;
     namespace f = data::fmt;
     const QDate today = QDate::currentDate();
     // No document scanned: both image paths are the placeholder, as the registry stores them.
+    const QString folder =
+        dataFolder.isEmpty() ? QFileInfo(db.path()).absolutePath() : QDir(dataFolder).absolutePath();
     const QString placeholder =
-        data::appstate::withSeparator(
-            QDir(QFileInfo(db.path()).absolutePath()).filePath(QStringLiteral("Fotos"))) +
+        data::appstate::withSeparator(QDir(folder).filePath(QStringLiteral("Fotos"))) +
         QStringLiteral("Sconosciuto.bmp");
 
     db.transaction([&] {
@@ -240,9 +241,9 @@ void addDemoData(const data::Database &db)
     });
 }
 
-void useDemoData(data::InitOptions &options)
+void useDemoData(data::InitOptions &options, const QString &dataFolder)
 {
-    options.extraRows = addDemoData;
+    options.extraRows = [dataFolder](const data::Database &db) { addDemoData(db, dataFolder); };
     options.businessName = QStringLiteral("Autonoleggio Demo");
 }
 

@@ -5,10 +5,14 @@ class Database;
 struct InitOptions;
 } // namespace data
 
+#include <QString>
+
 namespace tools {
 // A handful of believable customers, vehicles, contracts (open and returned), calendar entries,
 // maintenance, memos and invoice customers, dated around today so every window has something to show.
-void addDemoData(const data::Database &db);
-// Makes a new data folder a demo one: the demo rows and the demo business name.
-void useDemoData(data::InitOptions &options);
+// The customers' pictures point into `dataFolder`'s Fotos/; empty means the folder of the SQLite file
+// (an archive on a server has no file, so its folder must be given).
+void addDemoData(const data::Database &db, const QString &dataFolder = {});
+// Makes the new data folder `dataFolder` a demo one: the demo rows and the demo business name.
+void useDemoData(data::InitOptions &options, const QString &dataFolder = {});
 } // namespace tools

@@ -1,14 +1,155 @@
 // tarvio-admin: creates data folders for Tarvio.
 //
 //   tarvio-admin init-data DIR [--demo] [--admin-password PW] [--set-default]
+//                [--postgresql --host H [--port P] --database D --user U [--create-database]]
+//   tarvio-admin copia-su-server DIR --host H [--port P] --database D --user U [--usa-server]
 //   tarvio-admin set-default DIR
 //
 // --set-default (or set-default) writes percorso.txt in the program folder so that Tarvio opens DIR.
+// With --postgresql the folder's archive is the (empty) database D on a PostgreSQL server, made first
+// with --create-database. copia-su-server copies the SQLite archive of DIR into the empty database D;
+// --usa-server then points the folder at it. The password never goes on the command line: libpq's
+// password file, PGPASSWORD, or the terminal.
+#include "data/archive.h"
 #include "data/datafolder.h"
 #include "tools/demo.h"
+#include "tools/server_copy.h"
+#include "tools/server_login.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
+
+namespace {
+
+const char *const kUsage =
+    "uso: tarvio-admin init-data CARTELLA [--demo] [--admin-password PW] [--set-default]\n"
+    "                  [--postgresql --host HOST [--port PORTA] --database DB --user UTENTE\n"
+    "                   [--create-database]]\n"
+    "     tarvio-admin copia-su-server CARTELLA --host HOST [--port PORTA] --database DB --user UTENTE\n"
+    "                  [--usa-server]\n"
+    "     tarvio-admin set-default CARTELLA\n";
+
+int usage(QTextStream &err, const QString &why = {})
+{
+    if (!why.isEmpty())
+        err << why << "\n";
+    err << kUsage;
+    return 2;
+}
+
+int initData(const QString &folder, QStringList options, QTextStream &err)
+{
+    data::InitOptions opt;
+    bool setDefault = false;
+    bool onServer = false;
+    bool createDatabase = false;
+    std::optional<data::ServerArchive> server;
+    if (options.contains(QLatin1String("--postgresql"))) {
+        QString why;
+        server = tools::takeServerOptions(options, &why);
+        if (!server)
+            return usage(err, why);
+    }
+    for (int i = 0; i < options.size(); ++i) {
+        if (options.at(i) == QLatin1String("--demo"))
+            tools::useDemoData(opt, folder);
+        else if (options.at(i) == QLatin1String("--set-default"))
+            setDefault = true;
+        else if (options.at(i) == QLatin1String("--postgresql"))
+            onServer = true;
+        else if (options.at(i) == QLatin1String("--create-database"))
+            createDatabase = true;
+        else if (options.at(i) == QLatin1String("--admin-password") && i + 1 < options.size())
+            opt.adminPassword = options.at(++i);
+        else
+            return usage(err, QStringLiteral("opzione sconosciuta: ") + options.at(i));
+    }
+    if (createDatabase && !onServer)
+        return usage(err, QStringLiteral("--create-database vale solo con --postgresql"));
+
+    QString error;
+    bool created = false;
+    if (server) {
+        // Checked here as well as by the folder's creation: a database is not made for a folder that
+        // would then be refused.
+        if (QFile::exists(QDir(folder).filePath(QString::fromLatin1(data::archive::kFileName))) ||
+            data::archive::isServerFolder(folder)) {
+            err << QStringLiteral("La cartella %1 contiene già un archivio.").arg(folder) << "\n";
+            return 1;
+        }
+        const QString probe = createDatabase ? QStringLiteral("postgres") : server->database;
+        if (!tools::reachServer(*server, probe, tools::defaultPasswordSource(), &error)) {
+            err << error << "\n";
+            return 1;
+        }
+        if (createDatabase) {
+            if (!data::createServerDatabase(*server, server->database, &error)) {
+                err << error << "\n";
+                return 1;
+            }
+            created = true;
+        }
+        opt.server = server;
+    }
+    if (!data::initDataFolder(folder, opt, &error)) {
+        err << error << "\n";
+        // A database made for this folder goes with the failure.
+        if (created && !data::dropServerDatabase(*server, server->database, &error))
+            err << error << "\n";
+        return 1;
+    }
+    if (setDefault && !data::pointProgramTo(folder, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "Cartella dati creata: " << folder << "\n";
+    if (server)
+        out << "Archivio: " << server->description() << "\n";
+    return 0;
+}
+
+int copyToServer(const QString &folder, QStringList options, QTextStream &err)
+{
+    QString why;
+    auto server = tools::takeServerOptions(options, &why);
+    if (!server)
+        return usage(err, why);
+    bool useServer = false;
+    for (const QString &o : std::as_const(options)) {
+        if (o == QLatin1String("--usa-server"))
+            useServer = true;
+        else
+            return usage(err, QStringLiteral("opzione sconosciuta: ") + o);
+    }
+    if (!tools::reachServer(*server, server->database, tools::defaultPasswordSource(), &why)) {
+        err << why << "\n";
+        return 1;
+    }
+    const tools::ServerCopy copy = tools::copyToServer(folder, *server);
+    QTextStream out(stdout);
+    if (!copy.counts.isEmpty())
+        (copy.ok ? out : err) << copy.report();
+    if (!copy.ok) {
+        err << copy.error << "\n"
+            << "Copia annullata: nel database " << server->database << " non è stata scritta nessuna riga.\n";
+        return 1;
+    }
+    out << "Copia completata su " << server->description() << ".\n";
+    if (useServer) {
+        if (!data::archive::writeServer(folder, *server, &why)) {
+            err << why << "\n";
+            return 1;
+        }
+        out << "La cartella " << folder << " ora usa l'archivio sul server (" << data::archive::kServerFile
+            << "); il file " << data::archive::kFileName << " resta com'era.\n";
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,34 +166,9 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (args.size() < 2 || args.at(0) != QLatin1String("init-data")) {
-        err << "uso: tarvio-admin init-data CARTELLA [--demo] [--admin-password PW] [--set-default]\n"
-               "     tarvio-admin set-default CARTELLA\n";
-        return 2;
-    }
-    data::InitOptions opt;
-    bool setDefault = false;
-    for (int i = 2; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--demo"))
-            tools::useDemoData(opt);
-        else if (args.at(i) == QLatin1String("--set-default"))
-            setDefault = true;
-        else if (args.at(i) == QLatin1String("--admin-password") && i + 1 < args.size())
-            opt.adminPassword = args.at(++i);
-        else {
-            err << "opzione sconosciuta: " << args.at(i) << "\n";
-            return 2;
-        }
-    }
-    QString error;
-    if (!data::initDataFolder(args.at(1), opt, &error)) {
-        err << error << "\n";
-        return 1;
-    }
-    if (setDefault && !data::pointProgramTo(args.at(1), &error)) {
-        err << error << "\n";
-        return 1;
-    }
-    QTextStream(stdout) << "Cartella dati creata: " << args.at(1) << "\n";
-    return 0;
+    if (args.size() >= 2 && args.at(0) == QLatin1String("init-data"))
+        return initData(args.at(1), args.mid(2), err);
+    if (args.size() >= 2 && args.at(0) == QLatin1String("copia-su-server"))
+        return copyToServer(args.at(1), args.mid(2), err);
+    return usage(err);
 }

@@ -18,7 +18,7 @@ TestEnv::TestEnv(bool demo, const QString &user)
     qputenv("TARVIO_HOME", m_program.path().toUtf8());
     data::InitOptions opt;
     if (demo)
-        tools::useDemoData(opt);
+        tools::useDemoData(opt, m_data.path());
     if (test::serverEngineRequested()) {
         if (!test::testServer())
             test::skipWithoutServer();
