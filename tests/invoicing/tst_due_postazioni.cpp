@@ -135,15 +135,19 @@ private slots:
         tarvio::initResources();
         // The schema checker is made once, before any desk's thread asks for it.
         QVERIFY(xml::validaFatturaPA(fattura_xml(campione::fattura())).isEmpty());
-    }
-    void init()
-    {
         m_env = std::make_unique<TestEnv>();
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         QVERIFY(m_env->onServer());
-        ui::MessageBox::clearShown();
     }
-    void cleanup() { m_env.reset(); }
+    void cleanupTestCase() { m_env.reset(); }
+    // Each case starts from counters at 1 and a desk that never carried its own counters in.
+    void init()
+    {
+        ui::MessageBox::clearShown();
+        for (const char *file : {"Config.ini", "prog_fat.ini"})
+            QFile::remove(data::appstate::programFile(QString::fromLatin1(file)));
+        data::Database::shared().run(QStringLiteral("UPDATE contatori_fattura SET Valore = 1"));
+    }
 
     void clienteVistoDallAltra();
     void stessoVeicoloStessoIstante();
@@ -169,9 +173,9 @@ void TestDuePostazioni::clienteVistoDallAltra()
     c.id = id;
     c.citta = QStringLiteral("Napoli");
     customers::modifica_ana(*altra, c);
-    const customers::Righe tutti = customers::carica_clienti(data::Database::shared());
-    QCOMPARE(tutti.rows, 1);
-    QCOMPARE(tutti.celle.at(customers::ColCitta), QStringLiteral("Napoli"));
+    const customers::Righe qui = customers::cerca_ana(data::Database::shared(), QStringLiteral("D'ANGELO"));
+    QCOMPARE(qui.rows, 1);
+    QCOMPARE(qui.celle.at(customers::ColCitta), QStringLiteral("Napoli"));
 }
 
 void TestDuePostazioni::stessoVeicoloStessoIstante()
@@ -186,6 +190,7 @@ void TestDuePostazioni::stessoVeicoloStessoIstante()
         veicoli.append(campione::veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"),
                                          QStringLiteral("AB%1CD").arg(i, 3, 10, QLatin1Char('0'))));
 
+    const int agendaPrima = campione::valore(QStringLiteral("SELECT count(*) FROM Agenda")).toInt();
     std::barrier via(2);
     QList<Esito> esiti[2];
     auto postazione = [&](int n) {
@@ -230,7 +235,7 @@ void TestDuePostazioni::stessoVeicoloStessoIstante()
         QVERIFY(campione::impegnato(veicoli.at(i)));
     }
     // One calendar entry per saved contract, none for a refused one.
-    QCOMPARE(campione::valore(QStringLiteral("SELECT count(*) FROM Agenda")).toInt(), giri);
+    QCOMPARE(campione::valore(QStringLiteral("SELECT count(*) FROM Agenda")).toInt(), agendaPrima + giri);
 }
 
 void TestDuePostazioni::fattureInsieme()
@@ -246,9 +251,17 @@ void TestDuePostazioni::fattureInsieme()
     QList<Emessa> emesse[2];
     QString errori[2];
     auto postazione = [&](int n) {
+        std::unique_ptr<data::Database> db;
         try {
-            auto db = altraPostazione();
-            via.arrive_and_wait();
+            db = altraPostazione();
+        } catch (const data::EngineError &e) {
+            errori[n] = e.description();
+        }
+        // Reached by both desks whatever happened, so that one failing never leaves the other waiting.
+        via.arrive_and_wait();
+        if (!db)
+            return;
+        try {
             for (int i = 0; i < perPostazione; ++i) {
                 FatturaDati d = campione::fattura();
                 d.numeroDocumento = prossimo_numero_fattura(*db);
@@ -270,6 +283,8 @@ void TestDuePostazioni::fattureInsieme()
             }
         } catch (const data::EngineError &e) {
             errori[n] = e.description();
+        } catch (const std::exception &e) {
+            errori[n] = QString::fromUtf8(e.what());
         }
     };
     std::thread primo(postazione, 0);
