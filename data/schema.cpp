@@ -259,6 +259,22 @@ void kmInclusi(const Database &db)
     }
 }
 
+// The invoice number and the transmission progressive of an archive shared by several desks. Each
+// is read and moved under a row lock inside the transaction that issues the invoice, so two desks
+// never issue the same one. A single-desk archive keeps them in the INI files beside the program,
+// but the table is made on both engines so that every archive has the same tables. Both start at 1,
+// as a new program folder's INI files do.
+void contatoriFattura(const Database &db)
+{
+    db.run(
+        forEngine(db, QStringLiteral("CREATE TABLE IF NOT EXISTS contatori_fattura (Contatore TEXT PRIMARY "
+                                     "KEY, Valore INTEGER NOT NULL)")));
+    for (const char *contatore : {"Numero_Fattura_elettronica", "progressivo"})
+        db.run(QStringLiteral("INSERT INTO contatori_fattura (Contatore, Valore) VALUES (?, 1) "
+                              "ON CONFLICT (Contatore) DO NOTHING"),
+               {QString::fromLatin1(contatore)});
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?) "
@@ -277,6 +293,7 @@ void create(const Database &db)
         for (const char *sql : kIndexes)
             db.run(QString::fromUtf8(sql));
         indiciScadenze(db);
+        contatoriFattura(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -335,6 +352,13 @@ void upgrade(const Database &db)
             setVersion(db, 3);
         });
         v = 3;
+    }
+    if (v == 3) {
+        db.transaction([&] {
+            contatoriFattura(db);
+            setVersion(db, 4);
+        });
+        v = 4;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "invoicing/emissione_fattura.h"
 #include "invoicing/fattura_editor_map.h"
 #include "invoicing/fattura_writer.h"
 #include "invoicing/invia_mail.h"
@@ -165,9 +166,7 @@ FatturaElettronica::FatturaElettronica(QWidget *parent) : QDialog(parent)
 
     // Opening: issuer row, the two counters (made when missing), the rate menu.
     leggi_ditta();
-    prepara_contatori_fattura();
-    m_c.progressivo->setText(leggi_ini());
-    m_c.numeroDocumento->setText(leggi_Num_fattura());
+    leggi_contatori();
     cerca_Aliquote();
     // What the window holds before the operator types anything: closing it then asks nothing.
     m_salvata = daEditor(*this);
@@ -616,6 +615,18 @@ void FatturaElettronica::leggi_ditta()
     m_c.cedenteComune->setText(ditta->citta);
     m_c.cedenteCap->setText(ditta->cap);
     m_c.cedenteProvincia->setText(ditta->provincia);
+}
+
+void FatturaElettronica::leggi_contatori()
+{
+    const data::Database &db = data::Database::shared();
+    try {
+        prepara_contatori(db);
+        m_c.progressivo->setText(prossimo_progressivo(db));
+        m_c.numeroDocumento->setText(prossimo_numero_fattura(db));
+    } catch (const data::EngineError &) {
+        // The server archive cannot be reached: the boxes stay empty and "Crea fattura" says why.
+    }
 }
 
 void FatturaElettronica::cerca_Aliquote()

@@ -119,8 +119,11 @@ public:
     const Controlli &c() const { return m_c; }
 
     // --- the documented procedures ---
-    void leggi_ditta();               // issuer fields from Ragione_Sociale_ditta
-    void cerca_Aliquote();            // rate menu from Mastrino
+    void leggi_ditta();    // issuer fields from Ragione_Sociale_ditta
+    void cerca_Aliquote(); // rate menu from Mastrino
+    // "Numero Documento" and "Progressivo di Invio" from the counters (made when missing): the INI files
+    // beside the program, or the archive when it is on a server shared by several desks.
+    void leggi_contatori();
     void incrementa_riga_prev();      // " Salva Riga"
     void calcola_fattura();           // column sums
     void ricalcola(int dalPasso = 1); // the recomputation chain, from step 1..6
@@ -156,7 +159,9 @@ public:
     // into dati.progressivoInvio, the save dialog, the writing, the messages; the counters advance only
     // when the file was written and passed the schema. The window itself is left as it is.
     // `riemissione`: the invoice is one opened from a file and sent again under its own number and
-    // date, so the invoice-number counter does not move.
+    // date, so the invoice-number counter does not move. On a server archive the counters move in the
+    // archive, in the transaction that writes the file, and a number another desk issued meanwhile is
+    // refused (NumeroGiaUsato: "Numero Documento" then shows the next free one).
     RisultatoCreazione crea_fattura_xml(FatturaDati &dati, bool riemissione = false);
     void apri_fattura();
     // Reads `path` into the window, as "Apri Fattura" after its file dialog. False (with the message

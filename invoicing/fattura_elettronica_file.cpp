@@ -1,6 +1,7 @@
 // The editor's file buttons, "Crea fattura" and "Apri Fattura": the dialogs, the wait cursor and the
 // messages around the writer and the reader, which only report what happened.
 #include "data/database.h"
+#include "invoicing/emissione_fattura.h"
 #include "invoicing/fattura_editor_map.h"
 #include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_reader.h"
@@ -40,6 +41,13 @@ QString spiegazione(const QString &messaggio)
     if (messaggio.contains(QLatin1String("is not a valid value")))
         return QStringLiteral("valore non valido");
     return QString();
+}
+
+// The archive on the server failed before the invoice was recorded: nothing was issued.
+QString erroreArchivio(const data::EngineError &e)
+{
+    return QStringLiteral("ATTENZIONE!! FATTURA NON CREATA: NESSUN NUMERO E' STATO USATO.\n") +
+           (e.number() == data::ErrConnectionLost ? data::connectionLostMessage() : e.description());
 }
 
 QString testoRifiuto(const QList<xml::ErroreXml> &errori)
@@ -156,24 +164,45 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool 
         return r;
     }
 
+    const data::Database &db = data::Database::shared();
+    const bool inArchivio = contatori_in_archivio(db);
     // The counter wins over a progressive typed by hand.
-    dati.progressivoInvio = leggi_ini();
+    try {
+        dati.progressivoInvio = prossimo_progressivo(db);
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitoloCreazione, erroreArchivio(e));
+        r.esito = EsitoCreazione::Annullata;
+        return r;
+    }
     const QString scelto = ui::FileDialog::getSaveFileName(
         this, QStringLiteral("Salva Fattura Elettronica"), percorso_proposto(dati),
         QStringLiteral("XML Files (*.xml);;All Files (*.*)"));
     CursoreAttesa cursore;
-    r = invoicing::crea_fattura_xml(scelto, dati);
+    if (inArchivio) {
+        try {
+            r = crea_fattura_in_archivio(db, scelto, dati, riemissione);
+        } catch (const data::EngineError &e) {
+            cursore.ripristina();
+            ui::MessageBox::critical(this, kTitoloCreazione, erroreArchivio(e));
+            r.esito = EsitoCreazione::ErroreScrittura;
+            r.errori = {xml::ErroreXml{QString(), e.description(), 0}};
+            return r;
+        }
+    } else {
+        r = invoicing::crea_fattura_xml(scelto, dati);
+    }
     switch (r.esito) {
     case EsitoCreazione::Creata: {
         // The counters move only for a file that was written and passed every check; an invoice
-        // issued again under its own number takes no new number.
-        const bool numeroSalvato = riemissione || incrementa_Num_Fattura(dati.numeroDocumento);
+        // issued again under its own number takes no new number. In a server archive both moved
+        // already, with the file, in the archive's transaction.
+        const bool numeroSalvato = inArchivio || riemissione || incrementa_Num_Fattura(dati.numeroDocumento);
         cursore.ripristina();
         ui::MessageBox::information(
             this, QStringLiteral("Fattura Elettronica"),
             QStringLiteral("FATTURA CREATA CON SUCCESSO!\n%1")
                 .arg(QDir::toNativeSeparators(QFileInfo(r.percorso).absoluteFilePath())));
-        const bool progressivoSalvato = scrivi_ini(dati.progressivoInvio);
+        const bool progressivoSalvato = inArchivio || scrivi_ini(dati.progressivoInvio);
         if (!numeroSalvato || !progressivoSalvato)
             ui::MessageBox::warning(
                 this, kTitoloCreazione,
@@ -181,6 +210,14 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool 
                                "Config.ini) NELLA CARTELLA DEL PROGRAMMA"));
         break;
     }
+    case EsitoCreazione::NumeroGiaUsato:
+        cursore.ripristina();
+        ui::MessageBox::critical(this, kTitoloCreazione,
+                                 QStringLiteral("ATTENZIONE!! IL NUMERO %1 E' GIA' STATO USATO PER UN'ALTRA "
+                                                "FATTURA (DA QUESTA O DA UN'ALTRA POSTAZIONE).\n"
+                                                "IL PROSSIMO NUMERO LIBERO E' %2.\nFATTURA NON CREATA.")
+                                     .arg(dati.numeroDocumento, r.numeroLibero));
+        break;
     case EsitoCreazione::ErroreScrittura:
         cursore.ripristina();
         ui::MessageBox::critical(this, kTitoloCreazione,
@@ -230,7 +267,11 @@ void FatturaElettronica::crea_fattura()
                                          "di oggi.")
                               .arg(m_numeroAperto, m_dataAperta)) == ui::MessageBox::Yes;
         if (!riemissione) {
-            m_c.numeroDocumento->setText(leggi_Num_fattura());
+            try {
+                m_c.numeroDocumento->setText(prossimo_numero_fattura(data::Database::shared()));
+            } catch (const data::EngineError &) {
+                // the server cannot be reached: the creation below says so
+            }
             m_c.dataDocumento->setText(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
         }
     }
@@ -268,6 +309,12 @@ void FatturaElettronica::crea_fattura()
         m_c.cessionarioPartitaIva->setFocus();
         break;
     case EsitoCreazione::NumeroDocumentoVuoto:
+        m_c.schede->setCurrentIndex(1);
+        m_c.numeroDocumento->setFocus();
+        break;
+    case EsitoCreazione::NumeroGiaUsato:
+        // Taken by another desk meanwhile: the next free number is proposed, for the operator to check.
+        m_c.numeroDocumento->setText(esito.numeroLibero);
         m_c.schede->setCurrentIndex(1);
         m_c.numeroDocumento->setFocus();
         break;

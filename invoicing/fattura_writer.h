@@ -75,6 +75,7 @@ enum class EsitoCreazione {
     NonValida,                  // the schema refused the content: no file
     Scartata,                   // the exchange system's checks would reject it: no file
     ErroreScrittura,            // the file could not be written
+    NumeroGiaUsato,             // shared archive: the number was issued already; nothing written
 };
 
 struct RisultatoCreazione
@@ -83,6 +84,7 @@ struct RisultatoCreazione
     QString percorso;              // the chosen file (also when refused)
     QList<xml::ErroreXml> errori;  // why it was refused (a write failure: one entry, no element)
     QList<ControlloSdi> controlli; // the exchange system's checks that failed (Scartata)
+    QString numeroLibero;          // the next free number (NumeroGiaUsato)
 };
 
 // The checks that refuse an invoice before any file is chosen: Creata when it may go on.
