@@ -374,8 +374,11 @@ void Database::close()
 
 bool Database::isOpen() const
 {
+    // A server connection that went away is still this archive, open: the driver may have marked
+    // it closed, and the next statement connects again by itself.
     return g_qtSqlAlive && QSqlDatabase::contains(m_connectionName) &&
-           QSqlDatabase::database(m_connectionName, false).isOpen();
+           (QSqlDatabase::database(m_connectionName, false).isOpen() ||
+            (m_engine == Engine::PostgreSQL && m_broken));
 }
 
 QSqlDatabase Database::connection() const
@@ -414,7 +417,8 @@ QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
             m_broken = true;
         throw e;
     }
-    return q;
+    // The callers hand over their own query and return this one.
+    return std::move(q);
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &params) const
