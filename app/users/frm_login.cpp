@@ -164,7 +164,8 @@ bool frmLogin::apriArchivio()
                 throw;
             }
         },
-        this);
+        // Asked while the login is not on screen yet: centred on the screen rather than on it.
+        isVisible() ? this : parentWidget());
     chiedi.exec();
     switch (chiedi.esito()) {
     case frmPasswordServer::Esito::Accettata:

@@ -70,6 +70,7 @@ void frmPasswordServer::prova()
         if (e.number() == data::ErrServerPassword) {
             m_messaggio->setText(QStringLiteral("PASSWORD NON ACCETTATA DAL SERVER: RISCRIVILA."));
             m_messaggio->show();
+            adjustSize(); // room for the message, the text above it stays whole
             m_password->clear();
             m_password->setFocus();
             return;
