@@ -1,10 +1,9 @@
+#include "app/shell/applicazione.h"
 #include "app/shell/startup.h"
-
-#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    app::shell::Applicazione app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvio"));
     QApplication::setOrganizationName(QStringLiteral("Tarvio"));
     return app::shell::run(app);

@@ -24,6 +24,10 @@ sqlite3 *handleOf(const Database &db)
 {
     if (!db.isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
+    if (db.engine() == Engine::PostgreSQL)
+        throw EngineError(ErrOther, QStringLiteral("L'archivio è sul server %1: le sue copie si fanno sul "
+                                                   "server (pg_dump).")
+                                        .arg(db.server().description()));
     const QVariant h = db.connection().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         throw EngineError(ErrOther, QStringLiteral("Motore del database non riconosciuto."));
@@ -202,16 +206,10 @@ QString check(const QString &path)
 
 QStringList missingTables(const Database &db)
 {
-    const QSet<QString> have = [&] {
-        QSet<QString> s;
-        auto q = db.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (q.next())
-            s.insert(q.value(0).toString());
-        return s;
-    }();
+    // Asked table by table of the connection itself: the same on a file and on the server.
     QStringList missing;
     for (const QString &t : schema::tableNames())
-        if (!have.contains(t))
+        if (!db.hasTable(t))
             missing << t;
     return missing;
 }

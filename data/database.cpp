@@ -419,7 +419,8 @@ QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
             m_broken = true;
         throw e;
     }
-    return q;
+    // The callers hand over their own query and return this one.
+    return std::move(q);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/options/cartella_dati.h"
 
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/settings_files.h"
@@ -15,13 +16,13 @@ EsitoCartella cambia_cartella_dati(const QString &cartella)
     EsitoCartella esito;
     const QString nuova =
         data::appstate::withSeparator(QDir(QDir::fromNativeSeparators(cartella.trimmed())).absolutePath());
-    const QString archivio = nuova + QStringLiteral("db_legale.mdb");
+    const bool sulServer = data::archive::isServerFolder(nuova);
 
     // The start-up's check, on a connection of its own: the shared one stays on the old archive
-    // until the new one is known to open.
+    // until the new one is known to open. The folder's archive is its file or the server it names.
     try {
         data::Database prova;
-        prova.open(archivio);
+        data::archive::open(prova, nuova);
         const QStringList mancano = data::backup::missingTables(prova);
         if (!mancano.isEmpty()) {
             esito.stato = StatoCartella::ArchivioGuasto;
@@ -29,8 +30,9 @@ EsitoCartella cambia_cartella_dati(const QString &cartella)
             return esito;
         }
     } catch (const data::EngineError &e) {
-        esito.stato = e.number() == data::ErrFileNotFound ? StatoCartella::ArchivioMancante
-                                                          : StatoCartella::ArchivioGuasto;
+        // A server database without the program's tables is a wrong archive, not a missing one.
+        esito.stato = e.number() == data::ErrFileNotFound && !sulServer ? StatoCartella::ArchivioMancante
+                                                                        : StatoCartella::ArchivioGuasto;
         esito.errore = e.description();
         return esito;
     }
@@ -45,15 +47,19 @@ EsitoCartella cambia_cartella_dati(const QString &cartella)
     }
 
     auto &db = data::Database::shared();
+    const bool vecchioSulServer = db.isOpen() && db.engine() == data::Engine::PostgreSQL;
     const QString vecchio = db.path();
+    const data::ServerArchive vecchioServer = db.server();
     try {
-        db.open(archivio);
+        data::archive::open(db, nuova);
     } catch (const data::EngineError &e) {
         // Checked a moment ago, yet it does not open now: back to the old archive and the old file.
         if (cera)
             data::settings::writeValues(percorso, prima);
         try {
-            if (!vecchio.isEmpty())
+            if (vecchioSulServer)
+                db.openServer(vecchioServer);
+            else if (!vecchio.isEmpty())
                 db.open(vecchio);
         } catch (const data::EngineError &) {
         }

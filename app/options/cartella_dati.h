@@ -7,8 +7,8 @@ namespace app::options {
 
 enum class StatoCartella {
     Cambiata,         // the shared connection is open on the new folder's archive; percorso.txt names it
-    ArchivioMancante, // the folder holds no archive: nothing changed
-    ArchivioGuasto,   // the archive is there but does not open as the program's: nothing changed
+    ArchivioMancante, // the folder holds no archive (no file, no server named): nothing changed
+    ArchivioGuasto,   // the archive is there (or named) but does not open as the program's: nothing changed
     NonScritta,       // percorso.txt could not be written: nothing changed
 };
 
@@ -18,9 +18,10 @@ struct EsitoCartella
     QString errore; // Italian detail for ArchivioGuasto and NonScritta
 };
 
-// Makes `cartella` the data folder: its archive is opened as the start-up opens it (a missing file is
-// refused), percorso.txt is rewritten, the shared connection re-opened on it and nome.txt read into the
-// program-wide state (window title, business name). On any refusal the old folder stays in use.
+// Makes `cartella` the data folder: its archive (its file, or the server database it names) is opened
+// as the start-up opens it (a missing one is refused), percorso.txt is rewritten, the shared connection
+// re-opened on it and nome.txt read into the program-wide state (window title, business name). On any refusal
+// the old folder stays in use.
 EsitoCartella cambia_cartella_dati(const QString &cartella);
 
 } // namespace app::options

@@ -26,9 +26,24 @@ void apriEVerifica(data::Database &db, const QString &path,
 
 } // namespace
 
+QString messaggioCopieSulServer(const data::Database &db)
+{
+    const QString archivio =
+        db.engine() == data::Engine::PostgreSQL ? db.server().description() : QStringLiteral("sul server");
+    return QStringLiteral("L'ARCHIVIO IN USO E' SUL SERVER (%1).\r"
+                          "LE COPIE DI SICUREZZA DI UN ARCHIVIO SUL SERVER SI FANNO SUL SERVER STESSO "
+                          "(pg_dump), A CURA DELL'AMMINISTRATORE DEL SERVER.\r"
+                          "NESSUNA COPIA E' STATA FATTA E NULLA E' STATO MODIFICATO.")
+        .arg(archivio);
+}
+
 EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione)
 {
     EsitoCopia esito;
+    if (db.engine() == data::Engine::PostgreSQL) {
+        esito.errore = messaggioCopieSulServer(db);
+        return esito;
+    }
     try {
         data::backup::copyOpen(db, destinazione);
         esito.riuscita = true;
@@ -49,6 +64,10 @@ EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
                                     const std::function<void(const data::Database &)> &verificaDopo)
 {
     EsitoRipristino esito;
+    if (db.engine() == data::Engine::PostgreSQL) {
+        esito.errore = messaggioCopieSulServer(db);
+        return esito;
+    }
     const QString archivio = db.path();
     if (!db.isOpen() || archivio.isEmpty()) {
         esito.errore = QStringLiteral("Nessun archivio aperto.");

@@ -12,6 +12,9 @@ class Database;
 // happened and the window tells the operator.
 namespace app::options {
 
+// What the operator is told on an archive on the server: its copies are made there, not here.
+QString messaggioCopieSulServer(const data::Database &db);
+
 // The name the copies carry on the backup medium.
 inline constexpr const char *kNomeCopia = "DB_LEGALE.MDB";
 
@@ -22,7 +25,8 @@ struct EsitoCopia
 };
 
 // "&Copia": the archive open on `db` into `destinazione` with the engine's online backup, so the copy is
-// a complete and consistent archive even while the program (or another one) writes to it.
+// a complete and consistent archive even while the program (or another one) writes to it. An archive
+// on the server is not copied (messaggioCopieSulServer).
 EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione);
 
 enum class StatoRipristino {
@@ -47,7 +51,8 @@ QString copiaDiSicurezza(const QString &archivio);
 // touching nothing); the archive is then saved aside (copiaDiSicurezza), the connection closed, the copy
 // put in its place and the connection opened on it again. If anything fails after the connection was
 // closed, the saved archive is put back and opened. `verificaDopo` runs on the reopened connection
-// (throwing data::EngineError counts as a failure); tests use it to fail that last step.
+// (throwing data::EngineError counts as a failure); tests use it to fail that last step. An archive on
+// the server is refused, untouched (messaggioCopieSulServer).
 EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
                                     const std::function<void(const data::Database &)> &verificaDopo = {});
 

@@ -5,6 +5,7 @@
 #include "app/options/opzioni_store.h"
 #include "app/shell/resolution.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/settings_files.h"
 #include "platform/display.h"
@@ -35,7 +36,14 @@ const QString kArchivioNonTrovato =
 
 QString archivio()
 {
-    return data::appstate::dataFile(QStringLiteral("db_legale.mdb"));
+    return data::appstate::dataFile(QString::fromLatin1(data::archive::kFileName));
+}
+
+// True when the data folder in use names an archive on the server: its copies are not files here.
+bool archivioSulServer()
+{
+    return data::archive::isServerFolder(data::appstate::state().dataFolder) ||
+           data::Database::shared().engine() == data::Engine::PostgreSQL;
 }
 
 using ui::Clessidra;
@@ -81,6 +89,12 @@ opzioni_form::opzioni_form(QWidget *parent) : QDialog(parent)
 
 void opzioni_form::mostraCopia()
 {
+    m_archivio->setText(data::archive::describe(data::Database::shared()));
+    if (archivioSulServer()) {
+        m_sorgente->setText(data::Database::shared().description());
+        m_destinazione->clear();
+        return;
+    }
     m_sorgente->setText(archivio());
     const QString voce = m_destinazioni->currentText();
     m_destinazione->setText(voce == QLatin1String(kRete) ? QString()
@@ -175,7 +189,9 @@ void opzioni_form::schedaCambiata(int tab)
     m_nomi[1]->setText(valori.value(1));
     // Without an archive the operator is told, and the window stays open on this tab: this is where
     // another data folder is chosen.
-    if (!m_aperturaDalProgramma && !QFileInfo(archivio()).isFile())
+    m_archivio->setText(data::archive::describe(data::Database::shared()));
+    if (!m_aperturaDalProgramma && !QFileInfo(archivio()).isFile() &&
+        !data::archive::isServerFolder(data::appstate::state().dataFolder))
         ui::MessageBox::information(this, QStringLiteral("CONTROLLO"), kArchivioNonTrovato);
 }
 
@@ -328,8 +344,18 @@ QString opzioni_form::cartellaCopia(bool chiedi)
     return m_cartellaRete;
 }
 
+bool opzioni_form::copieSulServer()
+{
+    if (!archivioSulServer())
+        return false;
+    ui::MessageBox::information(this, kTitolo, messaggioCopieSulServer(data::Database::shared()));
+    return true;
+}
+
 void opzioni_form::destinazioneScelta(int index)
 {
+    if (copieSulServer())
+        return;
     const QString voce = m_destinazioni->itemText(index);
     if (voce != QLatin1String(kRete)) {
         m_destinazione->setText(voce + QString::fromLatin1(kNomeCopia));
@@ -345,6 +371,8 @@ void opzioni_form::destinazioneScelta(int index)
 
 void opzioni_form::copia()
 {
+    if (copieSulServer())
+        return;
     const QString cartella = cartellaCopia(true);
     if (cartella.isEmpty())
         return;
@@ -375,6 +403,8 @@ void opzioni_form::eseguiCopia()
 
 void opzioni_form::ripristina()
 {
+    if (copieSulServer())
+        return;
     const QString cartella = cartellaCopia(true);
     if (cartella.isEmpty())
         return;

@@ -56,6 +56,8 @@ private:
     void schedaCambiata(int tab);
     void destinazioneScelta(int index);
     bool scegli_cartella_copia();
+    // On an archive on the server: says where its copies are made and returns true (nothing done).
+    bool copieSulServer();
     QString cartellaCopia(bool chiedi);
     void eseguiCopia();
     void salvaNomi();
@@ -76,6 +78,7 @@ private:
     // tab 1
     QLabel *m_etichettaPercorso = nullptr;
     QLineEdit *m_percorso = nullptr;
+    QLabel *m_archivio = nullptr; // the archive in use: the file in the folder, or the server
     QLineEdit *m_nomi[2] = {};
     QPushButton *m_salvaNomi = nullptr;
     QLabel *m_risoluzione = nullptr;

@@ -128,12 +128,17 @@ QWidget *opzioni_form::schedaImpostazioni()
             [this] { m_percorso->setText(data::appstate::programFolder()); });
     connect(sfoglia, &QPushButton::clicked, this, &opzioni_form::scegli_cartella_dati);
     connect(salva, &QPushButton::clicked, this, &opzioni_form::salvaPercorso);
+    m_archivio = new QLabel(percorso);
+    m_archivio->setObjectName(QStringLiteral("lblArchivio"));
+    m_archivio->setWordWrap(true);
+    m_archivio->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *gp = new QGridLayout(percorso);
     gp->addWidget(m_etichettaPercorso, 0, 0, 1, 4);
     gp->addWidget(m_percorso, 1, 0);
     gp->addWidget(locale, 1, 1);
     gp->addWidget(sfoglia, 1, 2);
     gp->addWidget(salva, 1, 3);
+    gp->addWidget(m_archivio, 2, 0, 1, 4);
 
     // Window title and business name (nome.txt).
     auto *nomi = cornice(frame, QStringLiteral("Frame2(2)"), QString());

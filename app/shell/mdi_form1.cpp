@@ -5,6 +5,7 @@
 #include "app/shell/resolution.h"
 #include "app/users/frm_login.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "data/settings_files.h"
@@ -48,13 +49,17 @@ bool adminOnly(int index)
     return index == 2 || index == 4 || index == 5;
 }
 
-// The archive is looked for without regard to case, as on the system the data folders come from.
-bool fileExistsAnyCase(const QString &folder, const QString &name)
+// The archive file is looked for without regard to case, as on the system the data folders come
+// from. A folder naming an archive on the server has it there.
+bool archivioPresente(const QString &folder)
 {
+    if (data::archive::isServerFolder(folder))
+        return true;
     QDir dir(folder);
     if (!dir.exists())
         return false;
-    return !dir.entryList({name}, QDir::Files).isEmpty(); // name filters ignore case by default
+    // name filters ignore case by default
+    return !dir.entryList({QString::fromLatin1(data::archive::kFileName)}, QDir::Files).isEmpty();
 }
 
 // The row of command buttons. On a narrow screen (800 pixels) the twelve buttons do not fit in one
@@ -180,6 +185,16 @@ MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
         m_panels[static_cast<size_t>(p)] = label;
     }
     m_panels[3]->setFrameShape(QFrame::NoFrame);
+    // Which archive this desk works on: its own file, or the one on the server several desks share.
+    // A long path is cut by the frame rather than widening the window; the tooltip has it whole.
+    m_archivio = new QLabel(status);
+    m_archivio->setObjectName(QStringLiteral("lblArchivio"));
+    m_archivio->setFrameShape(QFrame::StyledPanel);
+    m_archivio->setFrameShadow(QFrame::Sunken);
+    m_archivio->setMargin(1);
+    m_archivio->setMinimumWidth(40);
+    status->insertPermanentWidget(2, m_archivio);
+    pannelloArchivio();
 
     aggiornaPulsanti();
 }
@@ -287,10 +302,18 @@ void MDIForm1::pannelliUtente()
     m_panels[6]->setText(data::fmt::formatDate(QDate::currentDate()));
 }
 
+void MDIForm1::pannelloArchivio()
+{
+    const QString testo = data::archive::describe(data::Database::shared());
+    m_archivio->setText(QLatin1Char(' ') + testo + QLatin1Char(' '));
+    m_archivio->setToolTip(testo);
+}
+
 void MDIForm1::aggiornaPannelli()
 {
     pannelliDati();
     pannelliUtente();
+    pannelloArchivio();
 }
 
 void MDIForm1::inizializza()
@@ -322,7 +345,7 @@ void MDIForm1::inizializza()
                 st.businessName = values.value(1);
             pannelliDati();
 
-            if (!fileExistsAnyCase(st.dataFolder, QStringLiteral("db_legale.mdb"))) {
+            if (!archivioPresente(st.dataFolder)) {
                 ui::MessageBox::information(
                     this, QStringLiteral("CONTROLLO"),
                     QStringLiteral(
@@ -356,6 +379,7 @@ void MDIForm1::inizializza()
     } catch (const data::EngineError &) {
     }
     QGuiApplication::restoreOverrideCursor();
+    pannelloArchivio();
     QCursor::setPos(15, 30);
 }
 

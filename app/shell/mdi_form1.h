@@ -13,9 +13,9 @@ class QPushButton;
 namespace app::shell {
 
 // The main window `MDIForm1`: toolbar `Command2(0..11)`, status bar `StatusBar1` with panels
-// `Panel1`..`Panel6`, and an MDI area for the child windows (customer registry, weekly calendar).
-// A toolbar button is enabled only once a window is wired to it with setOpener(); buttons 2, 4 and
-// 5 are for the administrator alone.
+// `Panel1`..`Panel6` (and `lblArchivio`, the archive in use), and an MDI area for the child windows (customer
+// registry, weekly calendar). A toolbar button is enabled only once a window is wired to it with setOpener();
+// buttons 2, 4 and 5 are for the administrator alone.
 class MDIForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -70,6 +70,7 @@ private:
     void aggiornaPulsanti();
     void pannelliDati();
     void pannelliUtente();
+    void pannelloArchivio();
     void premuto(int index);
     void pannelloDoppioClic(int panel);
     void aggiornaSfondo();
@@ -78,6 +79,7 @@ private:
     std::array<QPushButton *, kButtons> m_buttons{};
     std::array<std::function<void()>, kButtons> m_openers{};
     std::array<QLabel *, 7> m_panels{}; // 1..6
+    QLabel *m_archivio = nullptr;       // the archive in use (its file or the server)
     std::function<void(const OptionsRequest &)> m_optionsOpener;
     QPixmap m_sfondo;
     bool m_sfondoCaricato = false;

@@ -6,6 +6,7 @@
 #include "app/users/frm_login.h"
 #include "calendar/sys_tray_mio.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "data/settings_files.h"
@@ -27,7 +28,7 @@ namespace app::shell {
 
 namespace {
 
-const QString kArchive = QStringLiteral("db_legale.mdb");
+const QString kArchive = QString::fromLatin1(data::archive::kFileName);
 
 QString percorsoFile()
 {
@@ -117,7 +118,7 @@ Avvio archivioMancante(QWidget *parent)
         if (creaArchivio(folder, &error)) {
             data::settings::writeValues(percorsoFile(), {folder});
             try {
-                data::Database::shared().open(data::appstate::dataFile(kArchive));
+                data::archive::open(data::Database::shared(), folder);
                 leggiNome();
                 return Avvio::Continua;
             } catch (const data::EngineError &e) {
@@ -185,11 +186,14 @@ Avvio percorso_No_Registri(QWidget *parent)
         st.dataFolder = data::appstate::programFolder();
 
     try {
-        data::Database::shared().open(data::appstate::dataFile(kArchive));
+        data::archive::open(data::Database::shared(), st.dataFolder);
     } catch (const data::EngineError &e) {
-        if (e.number() == data::ErrFileNotFound)
+        // A folder naming a server archive is never "without an archive": a new file made there
+        // would hide the shared one. The login says what is wrong with the server (or asks its
+        // password), as for every other error.
+        if (e.number() == data::ErrFileNotFound && !data::archive::isServerFolder(st.dataFolder))
             return archivioMancante(parent);
-        // Other errors are left to the login, which cannot read the users and says so.
+        leggiNome();
         return Avvio::Continua;
     }
     leggiNome();
@@ -229,7 +233,9 @@ int run(QApplication &app)
             new calendar::sys_tray_mio(main.get());
             main->showMaximized();
         });
-        login->show();
+        // Given up at the server's password: the login rejects itself at once, nothing to show.
+        if (!login->abbandonato())
+            login->show();
         splash.close();
     });
     splash.show();

@@ -12,7 +12,8 @@ enum class Avvio {
 };
 
 // Finds the data folder (percorso.txt beside the program; "App.Path" means the program folder),
-// opens data folder + "db_legale.mdb" as the shared connection and reads nome.txt into the
+// opens the folder's archive (data folder + "db_legale.mdb", or the server database its
+// archivio_server.ini names) as the shared connection and reads nome.txt into the
 // program-wide state. When the folder exists but holds no archive (a fresh install) the operator is
 // offered a new empty archive there. When the folder does not exist (an unplugged disk, a share not
 // mounted), or the offer is refused or fails, the operator is told, percorso.txt is reset to the

@@ -1,13 +1,14 @@
 #include "app/users/frm_login.h"
 
+#include "app/users/password_server.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "ui/key_filters.h"
 #include "ui/messagebox.h"
 #include "ui/routines.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,11 +25,11 @@ const QString kTitle = QStringLiteral("Tarvio 1.1");
 
 void openSharedDatabase()
 {
-    const QString path = data::appstate::dataFile(QStringLiteral("db_legale.mdb"));
+    const QString folder = data::appstate::state().dataFolder;
     auto &db = data::Database::shared();
-    if (db.isOpen() && QFileInfo(db.path()).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+    if (data::archive::isOpenOn(db, folder))
         return;
-    db.open(path);
+    data::archive::open(db, folder);
 }
 
 frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
@@ -118,7 +119,13 @@ void frmLogin::passord_parte()
     m_loaded = false;
     m_users.clear();
     try {
-        openSharedDatabase();
+        if (!apriArchivio()) {
+            // "Annulla" at the server's password: the same ending as the login's own "Annulla", once
+            // whoever made this dialog is listening.
+            m_abbandonato = true;
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
         m_users = loadUsers(data::Database::shared());
         m_loaded = true;
     } catch (const data::EngineError &e) {
@@ -132,6 +139,44 @@ void frmLogin::passord_parte()
     m_name->setText(administratorName());
     m_password->clear();
     m_password2->clear();
+}
+
+bool frmLogin::apriArchivio()
+{
+    try {
+        openSharedDatabase();
+        return true;
+    } catch (const data::EngineError &e) {
+        if (e.number() != data::ErrServerPassword)
+            throw;
+    }
+    // The server wants a password the desk's password file does not hold: the operator types it, and
+    // it is kept in memory for this run only (the reconnection after a lost connection needs it too).
+    const auto server = data::archive::readServer(data::appstate::state().dataFolder, nullptr);
+    frmPasswordServer chiedi(
+        server ? server->description() : QString(),
+        [](const QString &password) {
+            data::archive::setSessionPassword(password);
+            try {
+                openSharedDatabase();
+            } catch (const data::EngineError &) {
+                data::archive::setSessionPassword(QString());
+                throw;
+            }
+        },
+        // Asked while the login is not on screen yet: centred on the screen rather than on it.
+        isVisible() ? this : parentWidget());
+    chiedi.exec();
+    switch (chiedi.esito()) {
+    case frmPasswordServer::Esito::Accettata:
+        return true;
+    case frmPasswordServer::Esito::Annullata:
+        data::archive::setSessionPassword(QString());
+        return false;
+    case frmPasswordServer::Esito::Errore:
+        break;
+    }
+    throw data::EngineError(data::ErrOther, chiedi.errore());
 }
 
 void frmLogin::setCreateMode(bool on)

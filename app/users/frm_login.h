@@ -11,8 +11,8 @@ class QPushButton;
 
 namespace app::users {
 
-// Opens the shared database on data folder + "db_legale.mdb" unless it is already open on that file.
-// Throws data::EngineError.
+// Opens the shared database on the data folder's archive (its file, or the server it names) unless it
+// is already open on it. Throws data::EngineError (ErrServerPassword when the server wants a password).
 void openSharedDatabase();
 
 // The login dialog `frmLogin` ("Accesso"). On a match it records the user name (trimmed, upper case)
@@ -26,14 +26,18 @@ public:
 
     // True while the dialog asks for the first administrator.
     bool creatingAdministrator() const { return m_createAdmin; }
-    // Loads the users (also run at construction).
+    // Loads the users (also run at construction). On an archive whose server asks for a password, the
+    // password is asked first (frmPasswordServer); "Annulla" there rejects the login.
     void passord_parte();
+    // True when the operator gave up at the server's password: the login ends as on "Annulla".
+    bool abbandonato() const { return m_abbandonato; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
+    bool apriArchivio();
     void cmdOK_Click();
     void creaAmministratore();
     void check1Clicked();
@@ -50,6 +54,7 @@ private:
     QList<UserRow> m_users;
     bool m_loaded = false;
     bool m_createAdmin = false;
+    bool m_abbandonato = false;
 };
 
 } // namespace app::users

@@ -1,6 +1,7 @@
 // The archive's backup copy, restore and data-folder change, and the options window's one-row tables,
 // on real SQLite files: a copy taken while another connection writes, restores of broken files that
 // must leave the archive in use as it was, the rollback when the restored file fails after the swap.
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 
 #include "app/options/cartella_dati.h"
@@ -78,6 +79,14 @@ class TestCopieSicurezza : public QObject
 {
     Q_OBJECT
 private slots:
+    // Copies and restores of the archive file itself; an archive on the server has its copies made
+    // there (see tst_opzioni_form's cartellaSulServer).
+    void initTestCase()
+    {
+        if (test::serverEngineRequested())
+            QSKIP("copies of the SQLite archive file");
+    }
+
     // Another connection commits ten rows at a time for the whole test; every copy taken meanwhile
     // must be a sound archive holding a whole number of those commits.
     void copiaMentreUnAltraConnessioneScrive()

@@ -1,14 +1,23 @@
 #include "app/users/frm_login.h"
+#include "app/users/password_server.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
+#include "data/datafolder.h"
 #include "data/passwords.h"
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
+#include "tests/common/widgets.h"
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using app::users::frmLogin;
@@ -32,6 +41,56 @@ QString storedPassword(const QString &name)
     return data::Database::shared()
         .scalar(QStringLiteral("SELECT password FROM password WHERE nome_utente = ?"), {name})
         .toString();
+}
+
+// The password libpq's password file holds for `server` (host:port:database:user:password).
+QString passwordInFile(const data::ServerArchive &server)
+{
+    QFile f(qEnvironmentVariable("PGPASSFILE"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    while (!f.atEnd()) {
+        const QStringList p = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(':'));
+        if (p.size() == 5 && (p[0] == server.host || p[0] == QLatin1String("*")) &&
+            (p[1] == QString::number(server.port) || p[1] == QLatin1String("*")) &&
+            (p[3] == server.user || p[3] == QLatin1String("*")))
+            return p[4];
+    }
+    return {};
+}
+
+// Puts an environment variable back as it was when the test ends.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char *name)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+// True when some file under `folder` holds `text`.
+bool writtenUnder(const QString &folder, const QByteArray &text)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            return true;
+    }
+    return false;
 }
 
 bool tryLogin(frmLogin &dlg, const QString &name, const QString &password)
@@ -198,6 +257,98 @@ private slots:
         QVERIFY(!dlg.creatingAdministrator());
         QVERIFY(ui::MessageBox::shownTexts().join(QString()).contains(QStringLiteral("IMPOSSIBILE LEGGERE")));
         QVERIFY(!tryLogin(dlg, QStringLiteral("administrator"), QString()));
+    }
+
+    // An archive on a server that wants a password the desk's password file does not hold: the login
+    // asks it (echo off), says so and asks again when the server refuses it, keeps the accepted one
+    // in memory only and then lets the operator in; "Annulla" there ends the login as its own
+    // "Annulla" does.
+    void serverPassword_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("wrong, then right") << false;
+        QTest::newRow("annulla") << true;
+    }
+    void serverPassword()
+    {
+        QFETCH(bool, cancel);
+        const auto server = test::testServer();
+        if (!server)
+            QSKIP("no PostgreSQL test server (TARVIO_TEST_POSTGRESQL)");
+        const QString password = passwordInFile(*server);
+        if (password.isEmpty())
+            QSKIP("the test server's password file holds no password to type");
+        test::ServerDatabase serverDb;
+        QVERIFY2(serverDb.ok(), qPrintable(serverDb.error()));
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir folder;
+        data::InitOptions opt;
+        opt.server = serverDb.archive();
+        QString error;
+        QVERIFY2(data::initDataFolder(folder.path(), opt, &error), qPrintable(error));
+        {
+            data::Database side;
+            side.openServer(serverDb.archive());
+            side.run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)"),
+                     {QStringLiteral("mario"), data::passwords::hash(QStringLiteral("rossi"))});
+        }
+        data::Database::shared().close();
+        data::appstate::state().dataFolder = data::appstate::withSeparator(folder.path());
+        data::archive::setSessionPassword(QString());
+
+        // From here the password is nowhere but in the operator's head.
+        EnvGuard keep("PGPASSFILE");
+        QTemporaryFile none;
+        QVERIFY(none.open());
+        qputenv("PGPASSFILE", QFile::encodeName(none.fileName()));
+
+        QString firstMessage, secondMessage;
+        bool hidden = false;
+        auto modal = test::answerModal<app::users::frmPasswordServer>([&](app::users::frmPasswordServer *d) {
+            auto *box = test::child<QLineEdit>(d, "txtPasswordServer");
+            hidden = box->echoMode() == QLineEdit::Password;
+            QVERIFY(test::child<QLabel>(d, "lblArchivio")->text().contains(serverDb.archive().database));
+            if (cancel) {
+                test::child<QPushButton>(d, "cmdCancel")->click();
+                return;
+            }
+            box->setText(QStringLiteral("sbagliata"));
+            test::child<QPushButton>(d, "cmdOK")->click();
+            auto *message = test::child<QLabel>(d, "lblMessaggio");
+            firstMessage = message->isVisibleTo(d) ? message->text() : QString();
+            secondMessage = box->text();
+            QVERIFY(d->isVisible());
+            box->setText(password);
+            test::child<QPushButton>(d, "cmdOK")->click();
+        });
+        frmLogin dlg;
+        QVERIFY2(modal->answered(), qPrintable(modal->failure()));
+        QVERIFY(hidden);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        if (cancel) {
+            QVERIFY(dlg.abbandonato());
+            QTRY_COMPARE(finished.count(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+            QVERIFY(data::archive::sessionPassword().isEmpty());
+            QVERIFY(!data::Database::shared().isOpen());
+            QVERIFY(ui::MessageBox::shown().isEmpty());
+            return;
+        }
+        QCOMPARE(firstMessage, QStringLiteral("PASSWORD NON ACCETTATA DAL SERVER: RISCRIVILA."));
+        QCOMPARE(secondMessage, QString()); // the refused password is not left in the box
+        QVERIFY(!dlg.abbandonato());
+        QVERIFY(data::archive::isOpenOn(data::Database::shared(), data::appstate::state().dataFolder));
+        QCOMPARE(data::archive::sessionPassword(), password);
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+        QVERIFY(tryLogin(dlg, QStringLiteral("mario"), QStringLiteral("rossi")));
+        QCOMPARE(data::appstate::state().userName, QStringLiteral("MARIO"));
+        QCOMPARE(finished.count(), 1);
+        // Kept in memory only: no file of the data folder or the program folder holds it.
+        QVERIFY(!writtenUnder(folder.path(), password.toUtf8()));
+        QVERIFY(!writtenUnder(env.programFolder(), password.toUtf8()));
+        data::Database::shared().close();
+        data::archive::setSessionPassword(QString());
     }
 
     void keyboardAndCheckBox()

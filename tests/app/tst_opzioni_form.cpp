@@ -2,6 +2,7 @@
 // the restore with their messages, the data folder and the names, printer and screen, the heading
 // lines, the counters, the business name, and how the main window opens it.
 #include "tests/common/fake_program.h"
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
 
@@ -10,6 +11,7 @@
 #include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/datafolder.h"
@@ -140,8 +142,16 @@ private slots:
             items << combo->itemText(i);
         QCOMPARE(items, (QStringList{rootA, rootB, "Rete"}));
         QCOMPARE(combo->currentIndex(), 0);
-        QCOMPARE(text(w, "Text5(0)"), env.dataFile("db_legale.mdb"));
-        QCOMPARE(text(w, "Text5(1)"), rootA + "DB_LEGALE.MDB");
+        if (env.onServer()) {
+            // The copies of an archive on the server are not files of this desk.
+            QCOMPARE(text(w, "Text5(0)"), db().server().description());
+            QCOMPARE(text(w, "Text5(1)"), QString());
+        } else {
+            QCOMPARE(text(w, "Text5(0)"), env.dataFile("db_legale.mdb"));
+            QCOMPARE(text(w, "Text5(1)"), rootA + "DB_LEGALE.MDB");
+        }
+        // The archive in use, beside the data folder.
+        QCOMPARE(test::child<QLabel>(&w, "lblArchivio")->text(), data::archive::describe(db()));
         QVERIFY(test::child<QLineEdit>(&w, "Text5(0)")->isReadOnly());
 
         QCOMPARE(test::child<QLabel>(&w, "Label7")->text(), QStringLiteral("1280x1024"));
@@ -167,6 +177,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (env.onServer())
+            QSKIP("copies of the archive file; on the server see cartellaSulServer");
         QTemporaryDir media;
         platform::media::setRootsForTests({data::appstate::withSeparator(media.path())});
         const QString copy = media.filePath("DB_LEGALE.MDB");
@@ -200,6 +212,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (env.onServer())
+            QSKIP("copies of the archive file; on the server see cartellaSulServer");
         QTemporaryDir media;
         const QString gone = media.filePath("staccato/");
         platform::media::setRootsForTests({gone});
@@ -224,6 +238,8 @@ private slots:
         QFETCH(bool, chosen);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (env.onServer())
+            QSKIP("copies of the archive file; on the server see cartellaSulServer");
         platform::media::setRootsForTests({});
         QTemporaryDir laptop;
         opzioni_form w;
@@ -272,6 +288,8 @@ private slots:
         QFETCH(QStringList, after);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (env.onServer())
+            QSKIP("copies of the archive file; on the server see cartellaSulServer");
         QTemporaryDir media;
         platform::media::setRootsForTests({data::appstate::withSeparator(media.path())});
         const QString copy = media.filePath("DB_LEGALE.MDB");
@@ -373,6 +391,87 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(text(w, "Text2(1)"), QStringLiteral("Seconda Sede"));
         QCOMPARE(text(w, "Text5(0)"), folder + "db_legale.mdb");
+    }
+
+    // A data folder naming an archive on the server: "&Salva" opens it there (the shared connection,
+    // the archive line, the source box). Its copies are made on the server: "&Copia", "&Ripristina"
+    // and "Rete" say so and touch nothing. A server database without the program's tables is a
+    // wrong archive, not a missing one: no offer of a new file, the old folder stays in use.
+    void cartellaSulServer()
+    {
+        if (!test::testServer())
+            QSKIP("no PostgreSQL test server (TARVIO_TEST_POSTGRESQL)");
+        test::ServerDatabase serverDb, emptyDb;
+        QVERIFY2(serverDb.ok(), qPrintable(serverDb.error()));
+        QVERIFY2(emptyDb.ok(), qPrintable(emptyDb.error()));
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir shared, wrong, media, laptop;
+        data::InitOptions opt;
+        opt.businessName = "Sede Condivisa";
+        opt.server = serverDb.archive();
+        QString error;
+        QVERIFY2(data::initDataFolder(shared.path(), opt, &error), qPrintable(error));
+        QVERIFY2(data::archive::writeServer(wrong.path(), emptyDb.archive(), &error), qPrintable(error));
+        platform::media::setRootsForTests({data::appstate::withSeparator(media.path())});
+        const QString before = env.dataFolder();
+        const QString beforeArchive = data::archive::describe(db());
+
+        opzioni_form w;
+        w.mostraScheda(1);
+        test::child<QLineEdit>(&w, "Text1")->setText(wrong.path());
+        click(w, "Command1");
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.startsWith("L'ARCHIVIO DI QUESTO PERCORSO NON SI PUO' APRIRE"),
+                 qPrintable(MB::shown().first().text));
+        QCOMPARE(data::appstate::state().dataFolder, before);
+        QCOMPARE(data::archive::describe(db()), beforeArchive);
+        QVERIFY(data::archive::isOpenOn(db(), before));
+
+        MB::clearShown();
+        test::child<QLineEdit>(&w, "Text1")->setText(shared.path());
+        click(w, "Command1");
+        QCOMPARE(MB::shownTexts(), QStringList());
+        const QString folder = data::appstate::withSeparator(shared.path());
+        QCOMPARE(data::appstate::state().dataFolder, folder);
+        QCOMPARE(db().engine(), data::Engine::PostgreSQL);
+        QVERIFY(data::archive::isOpenOn(db(), folder));
+        QCOMPARE(data::appstate::state().businessName, QStringLiteral("Sede Condivisa"));
+        const QString line = test::child<QLabel>(&w, "lblArchivio")->text();
+        QCOMPARE(line, data::archive::describe(db()));
+        QVERIFY2(line.contains(serverDb.archive().database), qPrintable(line));
+        QCOMPARE(text(w, "Text5(0)"), db().server().description());
+        addCustomer("Sul Server");
+
+        // The three ways to a copy or a restore: one message each, nothing written or replaced.
+        const QString told = app::options::messaggioCopieSulServer(db());
+        QVERIFY(told.contains("pg_dump"));
+        QVERIFY(told.contains(serverDb.archive().database));
+        for (const char *how : {"copia", "ripristina", "rete"}) {
+            MB::clearShown();
+            ui::FileDialog::setNextAnswers({laptop.path()});
+            if (qstrcmp(how, "copia") == 0)
+                click(w, "Command2(0)");
+            else if (qstrcmp(how, "ripristina") == 0)
+                click(w, "Command2(1)");
+            else
+                choose(w, "Combo1", "Rete");
+            QCOMPARE(MB::shownTexts(), QStringList{told});
+            QCOMPARE(MB::shown().first().icon, MB::Information);
+            QVERIFY2(QDir(media.path()).isEmpty(), how);
+            QVERIFY2(QDir(laptop.path()).isEmpty(), how);
+            QCOMPARE(customers(db()), QStringList{"Sul Server"});
+        }
+        // The same refusal from the plain operations, whoever calls them.
+        const auto copia = app::options::copia_archivio(db(), media.filePath("DB_LEGALE.MDB"));
+        QVERIFY(!copia.riuscita);
+        QCOMPARE(copia.errore, told);
+        const auto ripristino = app::options::ripristina_archivio(db(), media.filePath("DB_LEGALE.MDB"));
+        QCOMPARE(ripristino.stato, app::options::StatoRipristino::Rifiutato);
+        QCOMPARE(ripristino.errore, told);
+        QVERIFY(QDir(media.path()).isEmpty());
+        QCOMPARE(customers(db()), QStringList{"Sul Server"});
+        db().close();
     }
 
     // Tab 1 without an archive: the message, and the window stays open to choose another folder.

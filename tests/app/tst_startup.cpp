@@ -2,6 +2,7 @@
 #include "app/shell/riepilogo.h"
 #include "app/shell/startup.h"
 #include "data/appstate.h"
+#include "data/archive.h"
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "data/passwords.h"
@@ -70,8 +71,7 @@ private slots:
         QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
         QCOMPARE(data::appstate::state().dataFolder, env.dataFolder());
         QVERIFY(data::Database::shared().isOpen());
-        QCOMPARE(QFileInfo(data::Database::shared().path()).absoluteFilePath(),
-                 QFileInfo(env.dataFile(QStringLiteral("db_legale.mdb"))).absoluteFilePath());
+        QVERIFY(data::archive::isOpenOn(data::Database::shared(), env.dataFolder()));
         QCOMPARE(data::appstate::state().windowTitle, QStringLiteral("Noleggi Sud"));
         QCOMPARE(data::appstate::state().businessName, QStringLiteral("Rossi"));
         QVERIFY(ui::MessageBox::shown().isEmpty());
