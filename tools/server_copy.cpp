@@ -181,13 +181,17 @@ void moveCounters(const data::Database &src, const data::Database &dst, const QS
     }
 }
 
-// Takes away what the copy made on the server, so the database is empty again for another try.
+// Takes away what the copy made on the server, so the database is empty again for another try. The
+// database was empty before the copy, so every table in it is one the archive made.
 void takeBack(const data::Database &dst)
 {
     QStringList names;
-    for (const QString &t : data::schema::tableNames())
-        names << quoted(t.toLower());
-    names << quoted(kMetaTable);
+    auto q = dst.run(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                    "current_schema() AND table_type = 'BASE TABLE'"));
+    while (q.next())
+        names << quoted(q.value(0).toString());
+    if (names.isEmpty())
+        return;
     dst.run(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(names.join(QStringLiteral(", "))));
 }
 
