@@ -25,32 +25,10 @@ data::Database &db()
     return data::Database::shared();
 }
 
-// Puts an environment variable back as it was when the test ends.
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char *name)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
-    {
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_value;
-};
-
 // A test environment whose archive is on the test server, whatever this run's engine.
 struct ServerEnv
 {
-    EnvGuard engine{"TARVIO_TEST_ENGINE"};
+    test::EnvGuard engine{"TARVIO_TEST_ENGINE"};
     std::unique_ptr<TestEnv> env;
     ServerEnv()
     {
@@ -58,15 +36,6 @@ struct ServerEnv
         env = std::make_unique<TestEnv>();
     }
 };
-
-// What another desk (or the server's administrator) does: ends every other session on the archive.
-void killOtherSessions()
-{
-    data::Database other;
-    other.openServer(db().server(), false);
-    other.run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                             "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-}
 
 QStringList headingLines()
 {
@@ -139,7 +108,7 @@ private slots:
         QCOMPARE(MB::shown().size(), 1); // the question only
         QCOMPARE(headingLines(), confirmed);
 
-        killOtherSessions();
+        test::cutOtherSessions(db());
         MB::clearShown();
         typeHeading(w, lost);
         MB::setNextAnswers({MB::Yes});
@@ -177,7 +146,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(counts, QList<int>{1});
 
-        killOtherSessions();
+        test::cutOtherSessions(db());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(counts, QList<int>{1});
         QCOMPARE(MB::shown().size(), 1);

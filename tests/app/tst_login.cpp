@@ -59,28 +59,6 @@ QString passwordInFile(const data::ServerArchive &server)
     return {};
 }
 
-// Puts an environment variable back as it was when the test ends.
-class EnvGuard
-{
-public:
-    explicit EnvGuard(const char *name)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
-    {
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_value;
-};
-
 // True when some file under `folder` holds `text`.
 bool writtenUnder(const QString &folder, const QByteArray &text)
 {
@@ -298,7 +276,7 @@ private slots:
         data::archive::setSessionPassword(QString());
 
         // From here the password is nowhere but in the operator's head.
-        EnvGuard keep("PGPASSFILE");
+        test::EnvGuard keep("PGPASSFILE");
         QTemporaryFile none;
         QVERIFY(none.open());
         qputenv("PGPASSFILE", QFile::encodeName(none.fileName()));

@@ -11,11 +11,11 @@ namespace test {
 
 std::optional<data::ServerArchive> testServer()
 {
-    const QString spec = qEnvironmentVariable("TARVIO_TEST_POSTGRESQL").trimmed();
-    if (spec.isEmpty())
+    const QString settings = qEnvironmentVariable("TARVIO_TEST_POSTGRESQL").trimmed();
+    if (settings.isEmpty())
         return std::nullopt;
     data::ServerArchive s;
-    for (const QString &pair : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &pair : settings.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = pair.section(QLatin1Char('='), 0, 0);
         const QString value = pair.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))
@@ -42,6 +42,14 @@ void skipWithoutServer()
                          "scripts/test starts one\n");
     std::fflush(stderr);
     std::_Exit(77);
+}
+
+void cutOtherSessions(const data::Database &db)
+{
+    data::Database admin;
+    admin.openServer(db.server(), false);
+    admin.run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                             "current_database() AND pid <> pg_backend_pid()"));
 }
 
 void failingTrigger(const data::Database &db, const QString &timing, const QString &table,

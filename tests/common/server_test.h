@@ -21,6 +21,32 @@ bool serverEngineRequested();
 // there is no test server.
 [[noreturn]] void skipWithoutServer();
 
+// Puts an environment variable back as it was when the test ends.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char *name)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+// Ends every other session on the server database `db` is connected to, as a server restart or a
+// broken network would.
+void cutOtherSessions(const data::Database &db);
+
 // Makes every row change `timing` ("BEFORE INSERT", "BEFORE UPDATE", "BEFORE DELETE") on `table`
 // fail with `message`, in the words of the archive's engine: a failure injected half-way through a
 // save.

@@ -58,17 +58,6 @@ int errorNumber(const std::function<void()> &work)
     return -1;
 }
 
-// Ends every other session on the database `db` is connected to, as a server restart or a broken
-// network would.
-void cutOtherSessions(const Database &db)
-{
-    Database admin;
-    data::ServerArchive s = db.server();
-    admin.openServer(s, false);
-    admin.run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                             "current_database() AND pid <> pg_backend_pid()"));
-}
-
 } // namespace
 
 class TestServerEngine : public QObject
@@ -214,7 +203,7 @@ private slots:
         if (!m_archive->onServer())
             QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
         m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Confermato')"));
-        cutOtherSessions(*m_db);
+        test::cutOtherSessions(*m_db);
         try {
             m_db->run(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente"));
             QFAIL("the statement on a cut connection went through");
@@ -230,7 +219,7 @@ private slots:
             errorNumber([&] {
                 m_db->transaction([&] {
                     m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Perso')"));
-                    cutOtherSessions(*m_db);
+                    test::cutOtherSessions(*m_db);
                     m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Perso 2')"));
                 });
             }),
@@ -295,14 +284,17 @@ private slots:
     {
         if (!m_archive->onServer())
             QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
-        const QByteArray saved = qgetenv("PGPASSFILE");
-        qputenv("PGPASSFILE", "/dev/null");
         data::ServerArchive s = m_db->server();
-        Database other;
-        const int without = errorNumber([&] { other.openServer(s); });
-        s.password = QStringLiteral("sbagliata");
-        const int wrong = errorNumber([&] { other.openServer(s); });
-        qputenv("PGPASSFILE", saved);
+        int without = 0;
+        int wrong = 0;
+        {
+            test::EnvGuard keep("PGPASSFILE");
+            qputenv("PGPASSFILE", "/dev/null");
+            Database other;
+            without = errorNumber([&] { other.openServer(s); });
+            s.password = QStringLiteral("sbagliata");
+            wrong = errorNumber([&] { other.openServer(s); });
+        }
         QCOMPARE(without, int(data::ErrServerPassword));
         QCOMPARE(wrong, int(data::ErrServerPassword));
     }
