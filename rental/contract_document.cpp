@@ -68,12 +68,14 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
     const Contratto &k = d.contratto;
     const SchedaCliente &c = d.cliente;
     const SchedaVeicolo &v = d.veicolo;
-    // The actual return: "00/00/0000" while the vehicle is out (the empty date).
+    // The return is written by hand on the signed paper while the vehicle is out: date, hour and
+    // kilometres stay blank until it is back (a printed "00/00/0000" or "0 km" would be signed as true).
     const bool rientrato = k.dataRientro.isValid() && !f::isZeroDate(k.dataRientro);
-    const QString rientro = rientrato ? f::formatDate(k.dataRientro) : QStringLiteral("00/00/0000");
-    const QString oraRientro = rientrato && k.oraRientro.isValid()
-                                   ? k.oraRientro.toString(QStringLiteral("HH:mm"))
-                                   : QStringLiteral("00:00");
+    const QString rientro = rientrato ? f::formatDate(k.dataRientro) : QString();
+    const QString oraRientro =
+        rientrato && k.oraRientro.isValid() ? k.oraRientro.toString(QStringLiteral("HH:mm")) : QString();
+    const QString kmFinali = rientrato ? testoKm(k.kmFinali) : QString();
+    const QString kmPercorsi = rientrato ? testoKm(k.kmPercorsi) : QString();
     const QString pattuito = k.rientroPattuito.isValid() && !f::isZeroDate(k.rientroPattuito.date())
                                  ? k.rientroPattuito.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                                  : QString();
@@ -94,8 +96,8 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
         {QStringLiteral("%%DATA_ORA_RIENTRO_PATTUITAZ%%"), 1, pattuito},
         {QStringLiteral("%%RIENTRO_EFFETTIVAZ%%"), 1, rientro},
         {QStringLiteral("%%ORA_RIENTROZ%% "), 1, oraRientro},
-        {QStringLiteral("%%KM_FINALIZ%% "), 1, testoKm(k.kmFinali)},
-        {QStringLiteral("%%KM_PERCORSIZ%% "), 1, testoKm(k.kmPercorsi)},
+        {QStringLiteral("%%KM_FINALIZ%% "), 1, kmFinali},
+        {QStringLiteral("%%KM_PERCORSIZ%% "), 1, kmPercorsi},
         {QStringLiteral("%%BENZINA%% "), 1, k.serbatoio},
         {QStringLiteral("%%DICHIARO_CHEZ%% "), 1, k.dichiaroChe},
         {QStringLiteral("%%RITIRO%%  "), 1, k.luogoRitiro.toUpper()},
@@ -114,7 +116,8 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
         {QStringLiteral("%%VIAZ%%  "), 1, c.via},
         {QStringLiteral("%%CODICE_FISCALEZ%%  "), 1, c.codFisc},
         {QStringLiteral("%%CARTA_IDENTZ%%  "), 1, cartaIdentita(c)},
-        {QStringLiteral("%%CARTA_CREDITOZ%%  "), 1, c.cartaCredito},
+        // The paper goes home with the customer: the card number printed as the registry shows it.
+        {QStringLiteral("%%CARTA_CREDITOZ%%  "), 1, f::mascheraCarta(c.cartaCredito)},
         {QStringLiteral("%%SCADENZ%%  "), 1, c.scadenzaCC},
         {QStringLiteral("%%TELEFONOZ%%  "), 1, c.cellulare},
         {QStringLiteral("%%EMAILZ%%  "), 1, c.email},
