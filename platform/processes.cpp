@@ -1,6 +1,8 @@
 #include "platform/processes.h"
 
 #include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
@@ -15,8 +17,11 @@ namespace platform::processes {
 
 namespace {
 
+// Documents are made on a worker thread while a wait window keeps the program painted, so the
+// registry is written from more than one thread.
 struct Registry
 {
+    QMutex lock;
     QList<QPointer<QProcess>> processes;
     QList<qint64> pids;
 };
@@ -60,18 +65,23 @@ void prepareGroup(QProcess &process)
 
 void add(QProcess *process)
 {
-    if (process)
-        registry().processes.append(QPointer<QProcess>(process));
+    if (!process)
+        return;
+    QMutexLocker l(&registry().lock);
+    registry().processes.append(QPointer<QProcess>(process));
 }
 
 void add(qint64 pid)
 {
-    if (pid > 0)
-        registry().pids.append(pid);
+    if (pid <= 0)
+        return;
+    QMutexLocker l(&registry().lock);
+    registry().pids.append(pid);
 }
 
 QList<qint64> running()
 {
+    QMutexLocker l(&registry().lock);
     QList<qint64> out;
     for (const auto &p : std::as_const(registry().processes))
         if (p && p->state() != QProcess::NotRunning)
@@ -85,6 +95,7 @@ QList<qint64> running()
 int terminateStarted(int graceMs)
 {
     Registry &r = registry();
+    QMutexLocker l(&r.lock);
     QList<QProcess *> procs;
     for (const auto &p : std::as_const(r.processes))
         if (p && p->state() != QProcess::NotRunning)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -621,7 +622,9 @@ QString stampantePredefinita()
     return dp < 0 ? QString() : e.errori.mid(dp + 1).trimmed();
 }
 
-void stampa(const Documento &doc, const QString &stampante, int copie, const QString &titolo)
+namespace {
+
+void controllaStampante(const QString &stampante)
 {
     if (stampante.isEmpty())
         throw Error(QStringLiteral("Nessuna stampante selezionata."));
@@ -629,16 +632,55 @@ void stampa(const Documento &doc, const QString &stampante, int copie, const QSt
         throw Error(
             QStringLiteral("La stampante \"%1\" non esiste o il servizio di stampa (CUPS) non è attivo.")
                 .arg(stampante));
-    auto dir = nuovaCartella();
-    const QString sorgente = scriviDocumento(*dir, doc, nomeSicuro(titolo));
-    const QString pdf =
-        converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"));
+}
+
+void mandaInStampa(const QString &pdf, const QString &stampante, int copie, const QString &titolo)
+{
     const Esito e = eseguiCups(QStringLiteral("lp"),
                                {QStringLiteral("-d"), stampante, QStringLiteral("-n"),
                                 QString::number(qMax(1, copie)), QStringLiteral("-t"), titolo, pdf});
     if (e.codice != 0)
         throw Error(
             QStringLiteral("La stampante \"%1\" ha rifiutato la stampa: %2").arg(stampante, e.errori));
+}
+
+} // namespace
+
+void stampa(const Documento &doc, const QString &stampante, int copie, const QString &titolo)
+{
+    controllaStampante(stampante);
+    auto dir = nuovaCartella();
+    const QString sorgente = scriviDocumento(*dir, doc, nomeSicuro(titolo));
+    const QString pdf =
+        converti(*dir, sorgente, QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("pdf"));
+    mandaInStampa(pdf, stampante, copie, titolo);
+}
+
+void stampaPdf(const QString &pdf, const QString &stampante, int copie, const QString &titolo)
+{
+    controllaStampante(stampante);
+    if (!QFileInfo(pdf).isFile())
+        throw Error(
+            QStringLiteral("Il file da stampare non esiste più: %1").arg(QDir::toNativeSeparators(pdf)));
+    mandaInStampa(pdf, stampante, copie, titolo);
+}
+
+bool haFinestre()
+{
+    const QString p = programma();
+    if (p.isEmpty())
+        return false;
+    // /usr/bin/soffice is a link into LibreOffice's own program folder, where the plugins live.
+    const QFileInfo vero(QFileInfo(p).canonicalFilePath());
+    if (!vero.isFile() || !vero.isExecutable())
+        return false;
+    // Older releases kept the headless backend in a plugin of its own ("svp"): that one draws nothing.
+    const QStringList plugin =
+        QDir(vero.absolutePath())
+            .entryList({QStringLiteral("libvclplug_*.so")}, QDir::Files | QDir::Readable);
+    return std::any_of(plugin.cbegin(), plugin.cend(), [](const QString &nome) {
+        return !nome.startsWith(QStringLiteral("libvclplug_svp"));
+    });
 }
 
 void mostra(const Documento &doc, const QString &nome)

@@ -75,6 +75,15 @@ QString stampantePredefinita();
 // Prints `copie` copies on the CUPS printer `stampante`; `titolo` names the job. Throws Error when the
 // printer does not exist or refuses the job.
 void stampa(const Documento &doc, const QString &stampante, int copie, const QString &titolo);
+// The same for a PDF already made (the one a preview shows): no second conversion.
+void stampaPdf(const QString &pdf, const QString &stampante, int copie, const QString &titolo);
+
+// True when the installed LibreOffice can open windows, so that mostra() shows the document to the
+// operator. The package without a user interface (libreoffice-writer-nogui) runs only headless: a
+// document "shown" by it would stay invisible until the program ends. LibreOffice draws its windows
+// through its VCL plugins (libvclplug_gen, _gtk3, _kf5, _qt5 …, beside the soffice binary), and the
+// headless package ships none.
+bool haFinestre();
 
 // Opens the document in LibreOffice Writer, visible, as a new unsaved document named after `nome`,
 // for the operator to edit, print or save. Returns at once; the process is registered and ends with

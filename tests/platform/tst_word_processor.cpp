@@ -6,7 +6,9 @@
 
 #include "platform/word_processor.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -159,6 +161,68 @@ private slots:
     void notFlatOdfIsRefused()
     {
         QVERIFY_THROWS_EXCEPTION(wp::Error, wp::Documento::daXml("<html><body>%%X%%</body></html>"));
+    }
+
+    // Whether LibreOffice can show a document in a window: by the plugins that draw its windows,
+    // beside the real soffice (a link on the PATH is followed into LibreOffice's own folder).
+    void windowsOnlyWithAWindowPlugin_data()
+    {
+        QTest::addColumn<QStringList>("plugin");
+        QTest::addColumn<bool>("collegamento"); // soffice reached through a link in another folder
+        QTest::addColumn<bool>("finestre");
+        QTest::newRow("headless package: no plugin") << QStringList{} << false << false;
+        QTest::newRow("X11 plugin") << QStringList{"libvclplug_genlo.so"} << false << true;
+        QTest::newRow("GTK plugin through a link") << QStringList{"libvclplug_gtk3lo.so"} << true << true;
+        QTest::newRow("only the old headless plugin") << QStringList{"libvclplug_svplo.so"} << false << false;
+        QTest::newRow("a plugin and the old headless one")
+            << QStringList{"libvclplug_svplo.so", "libvclplug_kf5lo.so"} << false << true;
+    }
+
+    void windowsOnlyWithAWindowPlugin()
+    {
+        QFETCH(QStringList, plugin);
+        QFETCH(bool, collegamento);
+        QFETCH(bool, finestre);
+        QTemporaryDir dir;
+        const QString cartella = dir.filePath(QStringLiteral("lib/libreoffice/program"));
+        QVERIFY(QDir().mkpath(cartella));
+        const QString soffice = QDir(cartella).filePath(QStringLiteral("soffice"));
+        QFile f(soffice);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        for (const QString &p : plugin) {
+            QFile lib(QDir(cartella).filePath(p));
+            QVERIFY(lib.open(QIODevice::WriteOnly));
+        }
+        QString programma = soffice;
+        if (collegamento) {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+            programma = dir.filePath(QStringLiteral("bin/soffice"));
+            QVERIFY(QFile::link(soffice, programma));
+        }
+        wp::setProgramma(programma);
+        QCOMPARE(wp::haFinestre(), finestre);
+    }
+
+    void noWindowsWithoutLibreOffice()
+    {
+        wp::setProgramma(QStringLiteral("/nessun/programma/soffice"));
+        QVERIFY(!wp::haFinestre());
+    }
+
+    // The word processor this machine installs for the productions has no user interface: a preview
+    // in it would stay invisible.
+    void theInstalledHeadlessLibreOfficeHasNoWindows()
+    {
+        QProcess dpkg;
+        dpkg.start(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"),
+                                                  QStringLiteral("libreoffice-core-nogui")});
+        if (!dpkg.waitForFinished(10000) || !dpkg.readAllStandardOutput().contains("install ok installed"))
+            QSKIP("libreoffice-core-nogui non è installato su questa macchina");
+        QVERIFY(!wp::programma().isEmpty());
+        QVERIFY(!wp::haFinestre());
     }
 };
 
