@@ -69,8 +69,12 @@ void BM_ButtonToPdf(benchmark::State &state)
         ui::FileDialog::setNextAnswers({g_out->filePath(QStringLiteral("c%1.pdf").arg(n++))});
         button->click();
     }
-    if (!ui::MessageBox::shown().isEmpty())
-        state.SkipWithError(qPrintable(ui::MessageBox::shown().constLast().text));
+    // Each save ends with "Salvato in ..."; anything else is an error.
+    for (const auto &m : ui::MessageBox::shown())
+        if (!m.text.startsWith(QStringLiteral("Salvato in "))) {
+            state.SkipWithError(qPrintable(m.text));
+            break;
+        }
 }
 BENCHMARK(BM_ButtonToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -73,7 +73,8 @@ public:
     void apriAllegato(int row);
 
     // The contract document of the current row (DOC_ESTERNI), as the document options say: saved as
-    // PDF, printed on the current printer, or shown in the word processor.
+    // PDF (the file named when done), printed on the current printer, or shown as a PDF in the
+    // preview window.
     void DOC_ESTERNI();
     // "Riempi Modulo Multa": the heading window, then the driver-data communication.
     void apriMulta();

@@ -11,6 +11,8 @@
 #include "rental/contract_document.h"
 #include "rental/contract_list.h"
 #include "rental/fine_notice.h"
+#include "ui/anteprima_documento.h"
+#include "ui/attesa.h"
 #include "ui/clessidra.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -98,6 +100,7 @@ void Carica_noleggi::DOC_ESTERNI()
             doc = platform::wp::apri(modello);
             documento::compila(doc, documento::sostituzioni(d));
         }
+        const int copie = qMax(1, m_copie->text().toInt());
         if (m_check3->isChecked()) {
             // The program's own PDF output: the operator says where the file goes.
             const QString percorso =
@@ -105,15 +108,18 @@ void Carica_noleggi::DOC_ESTERNI()
                                                 proponiPdf(titolo), QStringLiteral("PDF Files (*.pdf)"));
             if (percorso.isEmpty())
                 return;
-            Clessidra c;
-            platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Pdf);
+            ui::inAttesa(this, QStringLiteral("Salvataggio del contratto in PDF in corso..."),
+                         [&] { platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Pdf); });
+            ui::MessageBox::information(
+                this, kTitolo, QStringLiteral("Salvato in %1").arg(QDir::toNativeSeparators(percorso)));
         } else if (m_check1->isChecked()) {
-            Clessidra c;
-            platform::wp::stampa(doc, platform::printers::currentName(), qMax(1, m_copie->text().toInt()),
-                                 titolo);
+            const QString stampante = platform::printers::currentName();
+            ui::inAttesa(this, QStringLiteral("Stampa del contratto in corso..."),
+                         [&] { platform::wp::stampa(doc, stampante, copie, titolo); });
         } else {
-            Clessidra c;
-            platform::wp::mostra(doc, titolo);
+            // The PDF that would print, in the program's own viewer: the word processor installed
+            // for the productions has no windows to show a document in.
+            ui::Anteprima_documento::apri(this, {doc, titolo, proponiPdf(titolo), copie});
         }
     } catch (const platform::wp::Error &e) {
         ui::MessageBox::critical(this, kTitolo, e.message());
@@ -158,20 +164,21 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
                                                 QStringLiteral("PDF Files (*.pdf)"));
             if (percorso.isEmpty())
                 return;
-            Clessidra c;
-            platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Pdf);
+            ui::inAttesa(this, QStringLiteral("Salvataggio della comunicazione in PDF in corso..."),
+                         [&] { platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Pdf); });
+            ui::MessageBox::information(
+                this, kTitolo, QStringLiteral("Salvato in %1").arg(QDir::toNativeSeparators(percorso)));
             return;
         }
         case Aggiugi_a_volo::Uscita::Stampa: {
-            Clessidra c;
-            platform::wp::stampa(doc, platform::printers::currentName(), copie, titoloDoc);
+            const QString stampante = platform::printers::currentName();
+            ui::inAttesa(this, QStringLiteral("Stampa della comunicazione in corso..."),
+                         [&] { platform::wp::stampa(doc, stampante, copie, titoloDoc); });
             return;
         }
-        case Aggiugi_a_volo::Uscita::Anteprima: {
-            Clessidra c;
-            platform::wp::mostra(doc, titoloDoc);
+        case Aggiugi_a_volo::Uscita::Anteprima:
+            ui::Anteprima_documento::apri(this, {doc, titoloDoc, proponiPdf(titoloDoc), qMax(1, copie)});
             return;
-        }
         case Aggiugi_a_volo::Uscita::Salva:
             break;
         }
@@ -197,11 +204,9 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
                                          QStringLiteral("IL FILE ESISTE GIÀ:\n%1\nSOSTITUIRLO?")
                                              .arg(QDir::toNativeSeparators(percorso))) != ui::MessageBox::Yes)
                 continue;
-            {
-                Clessidra c;
-                QDir().mkpath(QFileInfo(percorso).absolutePath());
-                platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Doc);
-            }
+            QDir().mkpath(QFileInfo(percorso).absolutePath());
+            ui::inAttesa(this, QStringLiteral("Salvataggio della comunicazione in corso..."),
+                         [&] { platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Doc); });
             ui::MessageBox::ok(this, QStringLiteral("Salvataggio effettuato"),
                                QStringLiteral("Salvataggio effettuato"), ui::MessageBox::NoIcon);
             Aggiungi_PDF(db(), idNoleggio, QDate::currentDate(), percorso);

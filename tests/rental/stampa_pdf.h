@@ -43,6 +43,12 @@ inline int pagine(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The real LibreOffice on the PATH.
+inline QString soffice()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
 // Empty when every tool is there, else what is missing with the package that brings it.
 inline QString strumentiMancanti()
 {

@@ -14,6 +14,7 @@
 #include "rental/contract_document.h"
 #include "rental/contract_list.h"
 #include "rental/fine_notice.h"
+#include "ui/anteprima_documento.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -22,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -78,7 +80,8 @@ private slots:
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         const qint64 c = cliente(QStringLiteral("Rossi Mario"));
         db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Posta_elettronica = 'mario@rossi.it', "
-                                "Carta_Identita = 'CA12345' WHERE Id_Cliente = ?"),
+                                "Carta_Identita = 'CA12345', Carta_credito = '4111 1111 1111 1234' "
+                                "WHERE Id_Cliente = ?"),
                  {c});
         const qint64 v = veicolo(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("AB123CD"));
         m_contratto = noleggio(c, v);
@@ -126,14 +129,26 @@ private slots:
         QTest::addColumn<bool>("restituito");
         QTest::addColumn<QString>("cerca");
         QTest::addColumn<QString>("atteso");
+        // Not back yet: the return is left blank for the pen, never a zero date, hour or distance.
         QTest::newRow("open: no actual return") << false << false << false << "%%RIENTRO_EFFETTIVAZ%%"
-                                                << "00/00/0000";
+                                                << "";
         QTest::newRow("open: no return hour") << false << false << false << "%%ORA_RIENTROZ%% "
-                                              << "00:00";
+                                              << "";
+        QTest::newRow("open: no final km") << false << false << false << "%%KM_FINALIZ%% "
+                                           << "";
+        QTest::newRow("open: no km travelled") << false << false << false << "%%KM_PERCORSIZ%% "
+                                               << "";
         QTest::newRow("returned") << false << false << true << "%%RIENTRO_EFFETTIVAZ%%"
                                   << "04/03/2024";
         QTest::newRow("returned hour") << false << false << true << "%%ORA_RIENTROZ%% "
                                        << "17:00";
+        QTest::newRow("returned final km") << false << false << true << "%%KM_FINALIZ%% "
+                                           << "10450";
+        QTest::newRow("returned km travelled") << false << false << true << "%%KM_PERCORSIZ%% "
+                                               << "450";
+        // The paper goes home with the customer: the card as the registry shows it.
+        QTest::newRow("card masked") << false << false << false << "%%CARTA_CREDITOZ%%  "
+                                     << "**** **** **** 1234";
         QTest::newRow("no drivers") << false << false << false << "%%ALTRIRESPONSABILI%%   "
                                     << " ";
         QTest::newRow("drivers, full") << false << true << false << "%%ALTRIRESPONSABILI%%   "
@@ -182,8 +197,13 @@ private slots:
             conducente(m_contratto, QStringLiteral("  Verdi Carlo "));
             conducente(m_contratto, QStringLiteral("Neri Ada"));
         }
-        if (restituito)
+        if (restituito) {
             restituisci(m_contratto);
+            db().run(
+                QStringLiteral(
+                    "UPDATE Noleggio_Veicolo SET Km_Finali = 10450, Km_Percorsi = 450 WHERE Id_Noleggio = ?"),
+                {m_contratto});
+        }
         doc::DatiContratto d;
         QVERIFY(doc::leggiDati(db(), m_contratto, d));
         d.ditta = QStringLiteral("La Mia Ditta");
@@ -219,16 +239,81 @@ private slots:
         const QString pdf = out.filePath(QStringLiteral("contratto.pdf"));
         ui::FileDialog::setNextAnswers({pdf});
         test::child<QPushButton>(&w, "Command2")->click();
-        QCOMPARE(MB::shownTexts(), QStringList());
+        // The save takes seconds: its end is said, with the file.
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvato in ") + pdf});
+        QCOMPARE(MB::shown().at(0).icon, MB::Information);
         QVERIFY(QFileInfo(pdf).size() > 0);
 
         const QString testo = stampa_pdf::testoPdf(pdf);
         QVERIFY2(!testo.contains(QStringLiteral("%%")), qPrintable(testo));
         QVERIFY(testo.contains(intestazione));
-        for (const char *v : {"La Mia Ditta", "ROSSI MARIO", "Rossi Mario", "AB123CD", "1200 CC",
-                              "01/03/2024", "04/03/2024 18:30", "00/00/0000", "€ 146,50", "RSSMRA80E12H501X",
-                              "mario@rossi.it", "Verdi Carlo, 02/02/1990, Milano, Patente, MI123", "SEDE"})
+        for (const char *v :
+             {"La Mia Ditta", "ROSSI MARIO", "Rossi Mario", "AB123CD", "1200 CC", "01/03/2024",
+              "04/03/2024 18:30", "€ 146,50", "RSSMRA80E12H501X", "mario@rossi.it",
+              "Verdi Carlo, 02/02/1990, Milano, Patente, MI123", "SEDE", "**** **** **** 1234"})
             QVERIFY2(testo.contains(QString::fromUtf8(v)), v);
+        // Neither the whole card number nor a made-up return on a contract still open.
+        QVERIFY2(!testo.contains(QStringLiteral("4111")), qPrintable(testo));
+        QVERIFY2(!testo.contains(QStringLiteral("00/00/0000")), qPrintable(testo));
+        QVERIFY2(!testo.contains(QStringLiteral("00:00")), qPrintable(testo));
+    }
+
+    // The paper the customer signs: on every template, each value stands apart from the label
+    // before and after it. Each placeholder gets a word of its own, and the PDF LibreOffice makes
+    // is read back: the word must be there as often as it was put in, never glued to a neighbour.
+    void labelsStandApartFromValues_data()
+    {
+        QTest::addColumn<QString>("modello");
+        QTest::addColumn<bool>("multa");
+        QTest::newRow("normale") << doc::nomeModello(doc::Modello::Normale) << false;
+        QTest::newRow("breve") << doc::nomeModello(doc::Modello::Breve) << false;
+        QTest::newRow("polacco") << doc::nomeModello(doc::Modello::Polacco) << false;
+        QTest::newRow("multa") << rental::multa::nomeModello() << true;
+    }
+
+    void labelsStandApartFromValues()
+    {
+        QFETCH(QString, modello);
+        QFETCH(bool, multa);
+        conducente(m_contratto, QStringLiteral("Verdi Carlo"));
+        doc::DatiContratto d;
+        QVERIFY(doc::leggiDati(db(), m_contratto, d));
+        d.ditta = QStringLiteral("La Mia Ditta");
+        QList<doc::Sostituzione> tabella =
+            multa ? rental::multa::sostituzioni(d.cliente, {}) : doc::sostituzioni(d);
+        // The blanks the program itself puts around a value (the drivers' list starts with one) stay.
+        QStringList parole;
+        for (qsizetype i = 0; i < tabella.size(); ++i) {
+            const QString &v = tabella.at(i).valore;
+            qsizetype a = 0, b = v.size();
+            while (a < b && v.at(a).isSpace())
+                ++a;
+            while (b > a && v.at(b - 1).isSpace())
+                --b;
+            parole << QStringLiteral("Valore") + QChar(char16_t(u'A' + i / 26)) +
+                          QChar(char16_t(u'a' + i % 26));
+            tabella[i].valore = v.left(a) + parole.last() + v.mid(b);
+        }
+        wp::Documento documento = wp::apri(m_env->dataFile(QStringLiteral("doc_file/") + modello));
+        doc::compila(documento, tabella);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("etichette.pdf"));
+        wp::salvaCome(documento, pdf, wp::Formato::Pdf);
+        const QString testo = stampa_pdf::testoPdf(pdf);
+        for (qsizetype i = 0; i < tabella.size(); ++i) {
+            const QString &parola = parole.at(i);
+            const QRegularExpression isolata(QStringLiteral("(?<![\\p{L}\\p{N}])") + parola +
+                                             QStringLiteral("(?![\\p{L}\\p{N}])"));
+            const qsizetype tutte = testo.count(parola);
+            const qsizetype separate = testo.count(isolata);
+            QRegularExpression intorno(QStringLiteral(".{0,20}") + parola + QStringLiteral(".{0,20}"));
+            QVERIFY2(tutte == tabella.at(i).volte && separate == tutte,
+                     qPrintable(QStringLiteral("%1 (%2): %3 volte, %4 staccate: \"%5\"")
+                                    .arg(tabella.at(i).cerca.trimmed(), parola)
+                                    .arg(tutte)
+                                    .arg(separate)
+                                    .arg(intorno.match(testo).captured(0))));
+        }
     }
 
     void printsOnTheCupsQueue()
@@ -306,14 +391,70 @@ private slots:
         ui::FileDialog::setNextAnswers({});
     }
 
-    // The preview stays open for the operator; the program's exit ends it, and nothing of it is left.
-    void previewEndsWithTheProgram()
+    // "Anteprima Contratto": the filled contract as the PDF that would print, in the program's own
+    // window; "Stampa" there sends that PDF to the queue. LibreOffice is offered only when it has
+    // windows: the one installed for the productions has none.
+    void previewShowsTheContractAsPdf()
     {
+        Carica_noleggi w;
+        QVERIFY(test::showActive(&w));
+        opzioni(w, false, false, false, false);
+        QCOMPARE(test::child<QPushButton>(&w, "Command2")->text(), QStringLiteral("Anteprima Contratto"));
+        test::child<QPushButton>(&w, "Command2")->click();
+        QCOMPARE(MB::shownTexts(), QStringList());
+        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        QVERIFY(anteprima->isVisible());
+        QCOMPARE(anteprima->documentoPdf()->status(), QPdfDocument::Status::Ready);
+        QVERIFY(anteprima->documentoPdf()->pageCount() > 0);
+        const QString testo = stampa_pdf::testoPdf(anteprima->pdf());
+        QVERIFY2(testo.contains(QStringLiteral("ROSSI MARIO")) && testo.contains(QStringLiteral("AB123CD")),
+                 qPrintable(testo));
+        QVERIFY(anteprima->findChild<QPushButton *>(QStringLiteral("cmdStampa")));
+        QVERIFY(anteprima->findChild<QPushButton *>(QStringLiteral("cmdSalva")));
+        QCOMPARE(anteprima->findChild<QPushButton *>(QStringLiteral("cmdModifica")) != nullptr,
+                 wp::haFinestre());
+
+        QVERIFY2(m_codaErrore.isEmpty(), qPrintable(m_codaErrore));
+        platform::printers::setCurrentName(QStringLiteral("PDF"));
+        const QDateTime prima = QDateTime::currentDateTime();
+        test::child<QPushButton>(anteprima, "cmdStampa")->click();
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Inviato alla stampante PDF")});
+        QString stampato;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(stampato = stampa_pdf::Coda::trova(QStringLiteral("Rossi_Mario"), prima)).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(stampa_pdf::pagine(stampato) >= 1, 20000);
+        QFile::remove(stampato);
+
+        const QString cartella = QFileInfo(anteprima->pdf()).absolutePath();
+        anteprima->close();
+        QTRY_VERIFY(!QFileInfo::exists(cartella));
+    }
+
+    // With a LibreOffice that has windows, "Modifica in LibreOffice" opens the filled contract there;
+    // that stays open for the operator and ends with the program, leaving nothing behind. (The
+    // LibreOffice here is headless: a folder with a window plugin stands in for a full install.)
+    void editingInLibreOfficeEndsWithTheProgram()
+    {
+        QTemporaryDir conFinestre;
+        {
+            QFile script(conFinestre.filePath(QStringLiteral("soffice")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec " + stampa_pdf::soffice().toUtf8() + " \"$@\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+            QFile plugin(conFinestre.filePath(QStringLiteral("libvclplug_genlo.so")));
+            QVERIFY(plugin.open(QIODevice::WriteOnly));
+        }
+        wp::setProgramma(conFinestre.filePath(QStringLiteral("soffice")));
         wp::setArgomentiMostra({QStringLiteral("--headless")});
         Carica_noleggi w;
         QVERIFY(test::showActive(&w));
         opzioni(w, false, false, false, false);
         test::child<QPushButton>(&w, "Command2")->click();
+        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        auto *modifica = test::child<QPushButton>(anteprima, "cmdModifica");
+        QCOMPARE(modifica->text(), QStringLiteral("Modifica in LibreOffice"));
+        modifica->click();
         QCOMPARE(MB::shownTexts(), QStringList());
         QVERIFY(!platform::processes::running().isEmpty());
         QVERIFY(!stampa_pdf::processiCon(m_lavoro.path()).isEmpty());

@@ -50,8 +50,9 @@ private slots:
             const QString cliente = g->textMatrix(r, rental::lista::ColCliente);
             const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(r));
             ui::FileDialog::setNextAnswers({pdf});
+            MB::clearShown();
             test::child<QPushButton>(&w, "Command2")->click();
-            QCOMPARE(MB::shownTexts(), QStringList());
+            QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvato in ") + pdf});
             QVERIFY2(stampa_pdf::testoPdf(pdf).contains(cliente), qPrintable(cliente));
             QVERIFY(platform::processes::running().isEmpty());
         }

@@ -12,6 +12,7 @@
 #include "rental/carica_noleggi.h"
 #include "rental/contract_list.h"
 #include "rental/fine_notice.h"
+#include "ui/anteprima_documento.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -260,7 +262,7 @@ private slots:
         const QString pdf = out.filePath(QStringLiteral("multa.pdf"));
         ui::FileDialog::setNextAnswers({pdf});
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 1); }));
-        QCOMPARE(MB::shownTexts(), QStringList());
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvato in ") + pdf});
         const QString testo = stampa_pdf::testoPdf(pdf);
         QVERIFY2(!testo.contains(QStringLiteral("%%")), qPrintable(testo));
         for (const char *v : {"ABATE LUCA", "NAPOLI", "12/05/1980", "ROMA", "VIA ROMA 1", "POLIZIA LOCALE",
@@ -268,6 +270,24 @@ private slots:
                               "U1234567", "MCTC ROMA", "01/06/2015", "01/06/2030."})
             QVERIFY2(testo.contains(QString::fromUtf8(v)), v);
         // Nothing is attached for a PDF.
+        QCOMPARE(rental::carica_allegati(db(), m_abate).size(), 0);
+    }
+
+    // "Anteprima": the notice as the PDF that would print, in the program's own window (the word
+    // processor installed here has no window to show it in). Nothing is attached.
+    void previewOfTheNotice()
+    {
+        const QString mancano = stampa_pdf::strumentiMancanti();
+        QVERIFY2(mancano.isEmpty(), qPrintable(QStringLiteral("mancano: ") + mancano));
+        Carica_noleggi w;
+        QVERIFY(test::showActive(&w));
+        QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 2); }));
+        QCOMPARE(MB::shownTexts(), QStringList());
+        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        QVERIFY(anteprima->isVisible());
+        QVERIFY(anteprima->documentoPdf()->pageCount() > 0);
+        QVERIFY(stampa_pdf::testoPdf(anteprima->pdf()).contains(QStringLiteral("POLIZIA LOCALE")));
+        QVERIFY(anteprima->windowTitle().contains(QStringLiteral("Comunicazione")));
         QCOMPARE(rental::carica_allegati(db(), m_abate).size(), 0);
     }
 };
