@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +64,10 @@ public:
         m_process->setArguments(m_args);
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         m_process->setStandardInputFile(QProcess::nullDevice());
+        // The helper asks to be killed when this program ends, and checks it is still our child.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVIO_SCAN_PARENT"), QString::number(QCoreApplication::applicationPid()));
+        m_process->setProcessEnvironment(env);
         // Its own process group, so whatever a driver forks is ended with it.
         processes::prepareGroup(*m_process);
 

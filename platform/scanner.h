@@ -11,6 +11,7 @@ namespace platform {
 // choose the source, acquire one image into a BMP file. The drivers never run inside this program:
 // every call goes to the helper `tarvio-scan`, a process of its own that is ended (politely, then
 // forcibly) when it does not answer, so a driver that hangs or crashes cannot freeze the window.
+// The helper also dies with this program, so none is left behind when the program ends abruptly.
 class Scanner
 {
 public:

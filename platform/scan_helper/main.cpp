@@ -8,6 +8,7 @@
 //   tarvio-scan check                 exit 0 when the scanner support starts, 3 otherwise
 //   tarvio-scan devices               one "device" line per device SANE sees
 //   tarvio-scan acquire DEVICE FILE   scans one image into FILE (BMP); DEVICE "" = the first one
+// Any command exits 4 at once, saying nothing, when the program that started it is gone already.
 //
 // Lines on standard output, fields separated by tabs:
 //   device NAME VENDOR MODEL TYPE
@@ -16,6 +17,15 @@
 //   result CODE TEXT the outcome of "acquire" (the codes of platform::Scanner), always the last line
 //
 // SIGTERM asks an acquisition to stop at the next chance; the result is then "cancelled".
+// The helper dies with the program that started it ($TARVIO_SCAN_PARENT names that program's pid):
+// one stuck in a driver must not stay behind once nobody waits for its answer.
+//
+// Driver threads are never cancelled asynchronously here. SANE's common thread code switches its
+// reader threads to asynchronous cancellation and cancels them at the end of every pass; a reader
+// caught inside malloc() or free() then dies holding the allocator's lock, and its own exit blocks
+// on that lock for ever, with the driver waiting for it in sane_read(). Deferred cancellation
+// stops the thread at its next blocking call (the write to its pipe, a sleep) instead, where the
+// C library unwinds it cleanly.
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -25,10 +35,31 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// Replaces the C library's function for the drivers loaded into this process (the symbol is
+// exported from the executable, so it comes first when their references are bound): asynchronous
+// cancellation becomes deferred; everything else goes to the C library unchanged.
+extern "C" int pthread_setcanceltype(int type, int *oldtype)
+{
+    using Fn = int (*)(int, int *);
+    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (!real)
+        return ENOSYS;
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS)
+        type = PTHREAD_CANCEL_DEFERRED;
+    return real(type, oldtype);
+}
 
 namespace {
 
@@ -300,8 +331,25 @@ int acquire(QByteArray device, const QString &fileName)
 
 } // namespace
 
+// Asks the kernel to kill this process when its parent ends; false when the parent has already
+// gone (between starting this process and this call), and the helper must stop at once.
+bool dieWithParent()
+{
+    bool ok = false;
+    const qint64 expected = qEnvironmentVariable("TARVIO_SCAN_PARENT").toLongLong(&ok);
+    const pid_t before = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return true;
+    // A parent that ended before the request was made sends no signal: its child has been
+    // adopted by another process already.
+    const pid_t now = getppid();
+    return now == before && (!ok || now == pid_t(expected));
+}
+
 int main(int argc, char **argv)
 {
+    if (!dieWithParent())
+        return 4;
     struct sigaction sa
     {
     };

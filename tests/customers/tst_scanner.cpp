@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <csignal>
 
 using customers::frmScanner;
 using customers::nuovo_cliente_ana;
@@ -31,6 +34,37 @@ using test::child;
 namespace {
 
 QTemporaryDir *g_saneDir = nullptr;
+
+// The helper's silence limit in this suite: below Qt Test's watchdog for a test function (60 s),
+// so a driver that hangs ends as a failed scan, with its helper ended, instead of aborting the run.
+constexpr int kSilenzio = 20000;
+
+// Replaces SANE's list of drivers (dll.conf) for the next helpers started.
+void driverSane(const QByteArray &names)
+{
+    QFile dll(g_saneDir->filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dll.write(names);
+}
+
+// A process that has not ended (a zombie waiting to be collected counts as ended).
+bool vivo(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) != "Z";
+}
+
+// Ends a helper left behind by a failed check, after making sure the pid is still that helper.
+void terminaHelper(qint64 pid)
+{
+    QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains("tarvio-scan"))
+        ::kill(pid_t(pid), SIGKILL);
+}
 
 // Writes the test backend's settings; they are read when SANE starts (one Scanner object).
 void configura(const QStringList &lines)
@@ -89,6 +123,9 @@ private slots:
     void driverCheNonRisponde();
     void fileTemporaneoNonScrivibile();
     void annullaDuranteLaScansione();
+    void threadDelDriverAnnullatoATraPassate();
+    void helperMuoreColProgramma();
+    void helperSenzaProgramma();
     void selezioneSorgente();
     void messaggi_data();
     void messaggi();
@@ -112,10 +149,7 @@ void TstScanner::initTestCase()
         QFAIL("SANE's test backend is missing: install the package libsane1 (and sane-utils)");
     g_saneDir = new QTemporaryDir;
     QVERIFY(g_saneDir->isValid());
-    QFile dll(g_saneDir->filePath(QStringLiteral("dll.conf")));
-    QVERIFY(dll.open(QIODevice::WriteOnly));
-    dll.write("test\n");
-    dll.close();
+    driverSane("test\n");
     // Before the first sane_init: SANE reads its configuration only from here.
     qputenv("SANE_CONFIG_DIR", g_saneDir->path().toUtf8());
     configura({});
@@ -133,12 +167,14 @@ void TstScanner::init()
     QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
     Scanner::setSource(QString());
     Scanner::setForceUnavailable(false);
+    Scanner::setLimits(3000, kSilenzio);
     configura({QStringLiteral("mode Color"), QStringLiteral("test-picture \"Color pattern\"")});
 }
 
 void TstScanner::cleanup()
 {
     Scanner::setForceUnavailable(false);
+    Scanner::setLimits(3000, kSilenzio);
     m_env.reset();
 }
 
@@ -280,7 +316,7 @@ void TstScanner::driverCheNonRisponde()
     Scanner::setLimits(200, annulla ? 600000 : 500);
     auto restore = qScopeGuard([&oldHelper] {
         qputenv("TARVIO_SCAN_HELPER", oldHelper);
-        Scanner::setLimits(3000, 120000);
+        Scanner::setLimits(3000, kSilenzio);
     });
 
     Scanner scanner;
@@ -343,6 +379,95 @@ void TstScanner::annullaDuranteLaScansione()
     // The device is free again afterwards.
     cancel.stop();
     QCOMPARE(scanner.acquireToFilename(&parent, file), int(Scanner::Ok));
+}
+
+void TstScanner::threadDelDriverAnnullatoATraPassate()
+{
+    // A three-pass driver that, at the end of every pass, cancels its reader thread while the thread
+    // holds a lock its own end needs, as SANE's drivers may catch it inside free(). The helper keeps
+    // such a cancel for the thread's next blocking call, and every pass ends.
+    driverSane("readerthread\n");
+    const bool hadPath = qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
+    const QByteArray oldPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", TARVIO_TEST_SANE_DRIVERS);
+    Scanner::setLimits(3000, 8000);
+    auto restore = qScopeGuard([hadPath, &oldPath] {
+        driverSane("test\n");
+        if (hadPath)
+            qputenv("LD_LIBRARY_PATH", oldPath);
+        else
+            qunsetenv("LD_LIBRARY_PATH");
+    });
+
+    Scanner scanner;
+    QVERIFY(scanner.isAvailable());
+    const auto devices = scanner.devices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.first().name, QStringLiteral("readerthread:0"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.bmp"));
+    for (int volta = 0; volta < 2; ++volta) {
+        const int r = scanner.acquireToFilename(nullptr, file);
+        QVERIFY2(r == Scanner::Ok, qPrintable(scanner.lastError()));
+        const QImage img(file);
+        QCOMPARE(img.size(), QSize(8, 4));
+        // Red, green and blue frames put together.
+        QVERIFY(tuttiDelColore(img, qRgb(200, 100, 50)));
+    }
+}
+
+void TstScanner::helperMuoreColProgramma()
+{
+    // The program that started the helper is killed in the middle of a long scan: the helper goes
+    // with it, instead of scanning (or hanging in a driver) for nobody.
+    configura({QStringLiteral("mode Gray"), QStringLiteral("resolution 1200.0"),
+               QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")});
+    QTemporaryDir dir;
+    const QString uscita = dir.filePath(QStringLiteral("uscita.txt"));
+    QProcess programma;
+    programma.setProgram(QStringLiteral("/bin/sh"));
+    programma.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("TARVIO_SCAN_PARENT=$$ \"$0\" acquire '' \"$1\" > \"$2\" & echo $!; wait"),
+         Scanner::helperPath(), dir.filePath(QStringLiteral("scan.bmp")), uscita});
+    programma.start();
+    QVERIFY(programma.waitForStarted());
+    QTRY_VERIFY(programma.canReadLine());
+    const qint64 pid = programma.readLine().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    auto guard = qScopeGuard([pid] { terminaHelper(pid); });
+    // The scan is under way.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&uscita] {
+            QFile f(uscita);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("progress");
+        }(),
+        15000);
+    QVERIFY(vivo(pid));
+    ::kill(pid_t(programma.processId()), SIGKILL);
+    QVERIFY(programma.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid), 5000);
+}
+
+void TstScanner::helperSenzaProgramma()
+{
+    // A helper whose program is gone before it could ask to die with it (another process has adopted
+    // it already) stops at once, without touching the scanner.
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVIO_SCAN_PARENT"), QString::number(QCoreApplication::applicationPid() + 1));
+    helper.setProcessEnvironment(env);
+    helper.start(Scanner::helperPath(), {QStringLiteral("devices")});
+    QVERIFY(helper.waitForFinished(20000));
+    QCOMPARE(helper.exitCode(), 4);
+    QCOMPARE(helper.readAllStandardOutput(), QByteArray());
+    // Started by this program, the same command lists the devices.
+    env.insert(QStringLiteral("TARVIO_SCAN_PARENT"), QString::number(QCoreApplication::applicationPid()));
+    helper.setProcessEnvironment(env);
+    helper.start(Scanner::helperPath(), {QStringLiteral("devices")});
+    QVERIFY(helper.waitForFinished(20000));
+    QCOMPARE(helper.exitCode(), 0);
+    QVERIFY(helper.readAllStandardOutput().startsWith("device\ttest:0"));
 }
 
 void TstScanner::selezioneSorgente()
