@@ -9,7 +9,6 @@
 #include "ui/routines.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -369,8 +368,9 @@ bool Ausiliare::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         if (m_editing) {
-            // Keys typed right after the one that opened the editor belong to the editor.
-            QCoreApplication::sendEvent(m_editor, event);
+            // Keys typed right after the one that opened the editor belong to the editor; one it
+            // does not take comes back here and stops (the grid must not move under the editor).
+            ui::passaAllEditor(m_editor, static_cast<QKeyEvent *>(event), m_passaTasto);
             return true;
         }
         if (m_modifiche->isChecked()) {
@@ -379,7 +379,7 @@ bool Ausiliare::eventFilter(QObject *watched, QEvent *event)
                 // The editor opens empty and the key is typed into it, so that the birth-date column
                 // takes only what a date box takes. The grid itself never sees the key.
                 apriEditor(QString(), false);
-                QCoreApplication::sendEvent(m_editor, event);
+                ui::passaAllEditor(m_editor, static_cast<QKeyEvent *>(event), m_passaTasto);
                 return true;
             }
         }

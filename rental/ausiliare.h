@@ -65,6 +65,7 @@ private:
     QPushButton *m_cancella = nullptr;
     QLineEdit *m_editor = nullptr;
     bool m_editing = false;
+    bool m_passaTasto = false; // a key of the grid is being handed to the editor
     int m_editRow = 0;
     int m_editCol = 0;
     qint64 m_cancellaId = 0;

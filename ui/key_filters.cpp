@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -414,6 +415,14 @@ void allUscita(QWidget *box, std::function<void()> fn)
         fn();
         return false;
     }));
+}
+
+void passaAllEditor(QWidget *editor, QKeyEvent *event, bool &inCorso)
+{
+    if (inCorso || !editor)
+        return;
+    const QScopedValueRollback<bool> passando(inCorso, true);
+    QCoreApplication::sendEvent(editor, event);
 }
 
 void maiuscoloMentreScrivi(QLineEdit *box)

@@ -98,6 +98,12 @@ void suTasto(QWidget *box, std::function<bool(QKeyEvent *)> fn);
 // Runs `fn` whenever `box` loses the focus, before the box's own handling (which still runs).
 void allUscita(QWidget *box, std::function<void()> fn);
 
+// Hands a key that reached a grid on to the cell editor open inside it. A key the editor leaves
+// unaccepted (Page Up, Up, F-keys...) travels back up through the editor's parents to the grid, whose
+// filter would hand it over again, without end: while `inCorso` is set the hand-over is under way and
+// the call does nothing, so that the key comes back once and is dropped there.
+void passaAllEditor(QWidget *editor, QKeyEvent *event, bool &inCorso);
+
 // Letters are upper-cased as typed (plates, fiscal codes, licence categories); pastes too.
 void maiuscoloMentreScrivi(QLineEdit *box);
 // At most `massimo` characters: a QLineEdit's own limit; a QPlainTextEdit is cut there on every

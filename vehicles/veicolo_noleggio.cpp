@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -559,8 +558,9 @@ bool Veicolo_noleggio::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress && m_editing) {
-        // Keys typed quickly after the one that opened the editor belong to the editor.
-        QCoreApplication::sendEvent(m_editor, event);
+        // Keys typed quickly after the one that opened the editor belong to the editor; one it does
+        // not take comes back here and stops (the grid must not move under the editor).
+        ui::passaAllEditor(m_editor, static_cast<QKeyEvent *>(event), m_passaTasto);
         return true;
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress && m_edit->isChecked()) {

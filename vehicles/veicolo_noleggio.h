@@ -94,6 +94,7 @@ private:
     QAction *m_unlockAction;
 
     bool m_editing = false;
+    bool m_passaTasto = false; // a key of the grid is being handed to the editor
     int m_editRow = 0;
     int m_editCol = 0;
     qint64 m_detailsId = 0;

@@ -183,6 +183,58 @@ private slots:
         QVERIFY(testo(w, 32, 2).isEmpty());
     }
 
+    // The reason box hands an upper-case key on to itself in lower case; the keys it leaves to the
+    // combo and the window (Enter, Tab, Escape) go their usual way, the others edit the box once.
+    void reasonBoxKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text"); // of the box once "D" is typed after the key
+        QTest::addColumn<bool>("leaves");  // the focus moves on
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Shift+C") << int(Qt::Key_C) << int(Qt::ShiftModifier) << "zqcd" << false << false;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << "d" << false << false;
+        QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << "dzq" << false << false;
+        QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << "zqd" << false << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "zq" << true << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "zq" << true << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "zq" << false << true;
+    }
+    void reasonBoxKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, leaves);
+        QFETCH(bool, closes);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        calendar::Assegna_appuntamento d(nullptr, QStringLiteral("04/06/2024"), {QStringLiteral("15.15")});
+        QVERIFY(test::showActive(&d));
+        auto *motivo = test::child<QComboBox>(&d, "Combo1");
+        QLineEdit *box = motivo->lineEdit();
+        motivo->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("zq"));
+        QCOMPARE(box->text(), QStringLiteral("zq"));
+
+        QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (closes) {
+            QVERIFY(!d.isVisible());
+            QCOMPARE(box->text(), text);
+            return;
+        }
+        QVERIFY(d.isVisible());
+        if (leaves) {
+            QTRY_VERIFY(!box->hasFocus());
+            QCOMPARE(box->text(), text);
+            return;
+        }
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, 'D');
+        QCOMPARE(box->text(), text);
+    }
+
     void todaysMarks_data()
     {
         QTest::addColumn<QDateTime>("now");

@@ -449,6 +449,77 @@ private slots:
         }
     }
 
+    // Keys a line edit does not take itself travel back up to the grid the editor sits in. Typed while
+    // a cell is being edited, to the grid (right after the key that opened the editor) or to the
+    // editor, none of them may end the program or move the grid: the edit stays as typed (Tab leaves
+    // it, which stores it) and Enter then stores it.
+    void keysWhileEditingACell_data()
+    {
+        QTest::addColumn<bool>("toGrid");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("leaves");
+        const struct
+        {
+            const char *name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool leaves;
+        } keys[] = {
+            {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, false},
+            {"Home", Qt::Key_Home, Qt::NoModifier, false},
+            {"End", Qt::Key_End, Qt::NoModifier, false},
+            {"Page Up", Qt::Key_PageUp, Qt::NoModifier, false},
+            {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false},
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, false},
+            {"Up", Qt::Key_Up, Qt::NoModifier, false},
+            {"Down", Qt::Key_Down, Qt::NoModifier, false},
+            {"F2", Qt::Key_F2, Qt::NoModifier, false},
+            {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+            {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+        };
+        for (bool toGrid : {true, false})
+            for (const auto &k : keys)
+                QTest::addRow("%s to the %s", k.name, toGrid ? "grid" : "editor")
+                    << toGrid << int(k.key) << int(k.modifiers) << k.leaves;
+    }
+    void keysWhileEditingACell()
+    {
+        QFETCH(bool, toGrid);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, leaves);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id = addDriver(7, QStringLiteral("Rossi Mario"));
+        addDriver(7, QStringLiteral("Bianchi Anna"));
+        Ausiliare w(7);
+        open(w);
+        editCell(w, 1, Ausiliare::ColLuogo);
+        auto *g = grid(&w);
+        QTest::keyClicks(g, QStringLiteral("Trani"));
+        QVERIFY(w.editorAperto());
+
+        QWidget *target = toGrid ? static_cast<QWidget *>(g) : editor(&w);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY(w.isVisible());
+        QCOMPARE(g->row(), 1);
+        if (leaves) {
+            QTRY_VERIFY(!w.editorAperto());
+        } else {
+            QVERIFY(w.editorAperto());
+            QCOMPARE(editor(&w)->text(), QStringLiteral("Trani"));
+            QCOMPARE(g->col(), int(Ausiliare::ColLuogo));
+            QCOMPARE(stored(id, QStringLiteral("Luogo")).toString(), QStringLiteral("Bari"));
+            QTest::keyClick(editor(&w), Qt::Key_Return);
+            QVERIFY(!w.editorAperto());
+        }
+        QCOMPARE(stored(id, QStringLiteral("Luogo")).toString(), QStringLiteral("Trani"));
+        QCOMPARE(g->textMatrix(1, Ausiliare::ColLuogo), QStringLiteral("Trani"));
+        QVERIFY(MB::shown().isEmpty());
+    }
+
     void closingKeepsAPendingCellEdit()
     {
         TestEnv env;

@@ -55,6 +55,8 @@ private slots:
     void completaComboAsTyped();
     void enterComeTab();
     void enterComeTabOnContainerKeepsDefaultButton();
+    void enterComeTabWithKeysThatGoUp_data();
+    void enterComeTabWithKeysThatGoUp();
     void inizialiMaiuscole();
     void centraForm();
     void ridimensiona_data();
@@ -513,6 +515,68 @@ void TestRoutines::enterComeTabOnContainerKeepsDefaultButton()
     QTRY_VERIFY(b->hasFocus());
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
+}
+
+// The Tab that Enter becomes, and every key a box leaves unaccepted, travel up through the box's
+// containers, which have the same filter (a window names itself and its frames): each key is one step
+// at most, the key that is not Enter goes its usual way, and nothing comes back to the box.
+void TestRoutines::enterComeTabWithKeysThatGoUp_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("focusAfter"); // index of the box that has the focus afterwards
+    QTest::addColumn<QString>("text");   // of the first box afterwards
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << "abc" << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << "abc" << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 1 << "abc" << false;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 2 << "abc" << false;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << 0 << "abc" << false;
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << 0 << "abc" << false;
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0 << "abc" << false;
+    // A box leaves Escape to its dialog, which closes as dialogs do.
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0 << "abc" << true;
+}
+
+void TestRoutines::enterComeTabWithKeysThatGoUp()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, focusAfter);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    QDialog dialog;
+    auto *frame = new QFrame(&dialog);
+    auto *a = new QLineEdit(frame);
+    auto *b = new QLineEdit(frame);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(a);
+    frameLayout->addWidget(b);
+    auto *c = new QLineEdit(&dialog);
+    auto *l = new QVBoxLayout(&dialog);
+    l->addWidget(frame);
+    l->addWidget(c);
+    ui::enterComeTab(&dialog);
+    ui::enterComeTab(frame);
+    ui::enterComeTab(a);
+    QVERIFY(test::showActive(&dialog));
+    a->setFocus();
+    QTRY_VERIFY(a->hasFocus());
+    a->setText(QStringLiteral("abc"));
+    QTest::keyClick(a, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(a->text(), text);
+    if (closes) {
+        QVERIFY(!dialog.isVisible());
+        return;
+    }
+    QVERIFY(dialog.isVisible());
+    const QList<QWidget *> boxes{a, b, c};
+    QTRY_COMPARE(QApplication::focusWidget(), boxes.at(focusAfter));
 }
 
 void TestRoutines::inizialiMaiuscole()

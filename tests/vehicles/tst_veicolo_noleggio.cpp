@@ -425,6 +425,80 @@ private slots:
         QVERIFY(MB::shown().isEmpty());
     }
 
+    // Keys the cell editor leaves to its parents travel back up to the grid it sits in. Typed while a
+    // cell is being edited, to the grid (right after the key that opened the editor) or to the
+    // editor, none of them may end the program or move the grid: the edit stays as typed (Tab leaves
+    // it, which stores it) and Enter then stores it.
+    void keysWhileEditingACell_data()
+    {
+        QTest::addColumn<bool>("toGrid");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("leaves");
+        const struct
+        {
+            const char *name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool leaves;
+        } keys[] = {
+            {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, false},
+            {"Home", Qt::Key_Home, Qt::NoModifier, false},
+            {"End", Qt::Key_End, Qt::NoModifier, false},
+            {"Page Up", Qt::Key_PageUp, Qt::NoModifier, false},
+            {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false},
+            {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, false},
+            {"F2", Qt::Key_F2, Qt::NoModifier, false},
+            {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+            {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+        };
+        for (bool toGrid : {true, false})
+            for (const auto &k : keys)
+                QTest::addRow("%s to the %s", k.name, toGrid ? "grid" : "editor")
+                    << toGrid << int(k.key) << int(k.modifiers) << k.leaves;
+    }
+    void keysWhileEditingACell()
+    {
+        QFETCH(bool, toGrid);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, leaves);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        addVehicle(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("GH789IJ"));
+        Veicolo_noleggio w;
+        open(w);
+        auto *g = grid(&w);
+        const int row = rowOf(g, id);
+        child<QCheckBox>(&w, "Check1")->setChecked(true);
+        g->setFocus();
+        g->setCurrent(row, 7);
+        QTest::keyClicks(g, QStringLiteral("nota"));
+        QVERIFY(w.editorOpen());
+
+        QWidget *target = toGrid ? static_cast<QWidget *>(g) : w.cellEditor();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY(w.isVisible());
+        QCOMPARE(g->row(), row);
+        if (leaves) {
+            // Tab keeps its meaning in the grid: the next cell, the edit stored.
+            QTRY_VERIFY(!w.editorOpen());
+            QCOMPARE(g->col(), 8);
+        } else {
+            QCOMPARE(g->col(), 7);
+            QVERIFY(w.editorOpen());
+            QCOMPARE(w.cellEditor()->text(), QStringLiteral("nota"));
+            QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QString());
+            QTest::keyClick(w.cellEditor(), Qt::Key_Return);
+            QVERIFY(!w.editorOpen());
+        }
+        QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("nota"));
+        QVERIFY(MB::shown().isEmpty());
+    }
+
     void groupedKmIsSavedBackAsANumber()
     {
         TestEnv env;
