@@ -5,7 +5,7 @@
 // asynchronous cancellation, and when the frame has been read the driver cancels the thread and
 // waits for it. The reader is caught while holding a lock that its own end needs, as a real reader
 // can be caught inside free() holding the C library's allocator lock, which its thread exit takes
-// again. Cancelled right there, the thread never ends and the driver waits for it for ever.
+// again. Cancelled right there, the thread never ends (or takes the whole process down).
 //
 // A three-pass colour scanner: one frame each for red, green and blue, every pixel of a frame the
 // same value (kRed, kGreen, kBlue).
