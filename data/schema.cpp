@@ -84,7 +84,8 @@ const char *const kTables[] = {
         Franchigia_RCA TEXT,
         Franchigia_Casco TEXT,
         Franchigia_Furto TEXT,
-        Km_Inclusi INTEGER))",
+        Km_Inclusi INTEGER,
+        Addebito_Km INTEGER))",
     R"(CREATE TABLE Estensione_Veicolo (
         Relazione INTEGER,
         Km_Eccedenza TEXT,
@@ -259,6 +260,16 @@ void kmInclusi(const Database &db)
     }
 }
 
+// The excess-kilometre charge a contract's return put into its extras (NULL = none), so that the
+// charge is added once and a corrected reading replaces it. Added at the end of the contract table;
+// a table already carrying it, or missing altogether, is left alone.
+void addebitoKm(const Database &db)
+{
+    const QString nome = QStringLiteral("Noleggio_Veicolo");
+    if (db.hasTable(nome) && !db.hasColumn(nome, QStringLiteral("Addebito_Km")))
+        db.run(forEngine(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN Addebito_Km INTEGER").arg(nome)));
+}
+
 // The invoice number and the transmission progressive of an archive shared by several desks. Each
 // is read and moved under a row lock inside the transaction that issues the invoice, so two desks
 // never issue the same one. A single-desk archive keeps them in the INI files beside the program,
@@ -359,6 +370,13 @@ void upgrade(const Database &db)
             setVersion(db, 4);
         });
         v = 4;
+    }
+    if (v == 4) {
+        db.transaction([&] {
+            addebitoKm(db);
+            setVersion(db, 5);
+        });
+        v = 5;
     }
 }
 

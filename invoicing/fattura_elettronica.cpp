@@ -254,8 +254,7 @@ void FatturaElettronica::impostaDefault()
     m_c.scorpora->hide();
     m_c.aggiungi->hide();
     m_c.invia->setEnabled(false);
-    for (auto *s : {m_c.sommaQuantita, m_c.sommaUnitario, m_c.sommaTotale})
-        s->setText(QStringLiteral("0"));
+    m_c.sommaTotale->setText(QStringLiteral("0"));
     m_c.importo->setText(data::Money().toItalian(2));
 
     m_c.schede->setCurrentIndex(0);

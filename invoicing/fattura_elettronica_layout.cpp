@@ -416,8 +416,9 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
     ld->addWidget(m_c.griglia);
     m_c.editorCella = box(m_c.griglia->viewport(), QStringLiteral("Text4"));
     m_c.editorCella->hide();
-    // The three sums stand under their columns, and follow them when a column is resized or the
-    // grid scrolls sideways.
+    // The sums stand under their columns, and follow them when a column is resized or the grid
+    // scrolls sideways. Only the total-value column is summed: a sum of quantities or of unit prices
+    // of different lines means nothing, so those two boxes stay empty and hidden.
     auto *fila = nominato(new QWidget(det), QStringLiteral("fraSomme"));
     m_c.sommaQuantita = box(fila, QStringLiteral("Text3(0)"));
     m_c.sommaUnitario = box(fila, QStringLiteral("Text3(1)"));
@@ -426,6 +427,8 @@ void FatturaElettronica::costruisciTrasporto(QWidget *page)
         s->setReadOnly(true);
         s->setAlignment(Qt::AlignRight);
     }
+    m_c.sommaQuantita->hide();
+    m_c.sommaUnitario->hide();
     fila->setFixedHeight(m_c.sommaTotale->sizeHint().height());
     ld->addWidget(fila);
     auto *griglia = m_c.griglia;

@@ -74,9 +74,8 @@ void FatturaElettronica::incrementa_riga_prev()
 
 void FatturaElettronica::calcola_fattura()
 {
+    // Only the amounts add up to something: quantities and unit prices of different lines do not.
     const auto s = invoicing::calcola_fattura(righe());
-    m_c.sommaQuantita->setText(s.quantita.toItalianPlain(2));
-    m_c.sommaUnitario->setText(s.valoreUnitario.toItalianPlain(2));
     m_c.sommaTotale->setText(s.valoreTotale.toItalianPlain(2));
 }
 

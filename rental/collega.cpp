@@ -340,6 +340,21 @@ void Collega::aggiornaDopoContratto()
     m_conferma->setEnabled(false);
 }
 
+void Collega::aggiornaSenzaContratto(qint64 idVeicolo)
+{
+    carica_Veicoli(m_cerca[kVeicoli]->text());
+    auto *g = m_grid[kVeicoli];
+    const QString chiave = QString::number(idVeicolo);
+    for (int r = 1; r < g->rows(); ++r) {
+        if (g->textMatrix(r, VeiId) != chiave)
+            continue;
+        g->setCurrent(r, VeiTarga);
+        break;
+    }
+    selezionaVeicolo();
+    controllaDisponibilita();
+}
+
 void Collega::conferma()
 {
     const qint64 idCliente = m_id[kClienti]->text().toLongLong();
@@ -366,8 +381,17 @@ void Collega::conferma()
     Dettaglio_noleggio contratto(this);
     contratto.apriNuovo(idCliente, idVeicolo, m_banner[kClienti]->text(), m_banner[kVeicoli]->text(),
                         m_kmVeicolo);
-    connect(&contratto, &Dettaglio_noleggio::contrattoSalvato, this, &Collega::aggiornaDopoContratto);
+    bool salvato = false;
+    connect(&contratto, &Dettaglio_noleggio::contrattoSalvato, this, [this, &salvato] {
+        salvato = true;
+        aggiornaDopoContratto();
+    });
     contratto.exec();
+    // Closed without a contract, perhaps after a refusal because another desk took the vehicle
+    // meanwhile: the list shows the vehicles as they are now, the same vehicle still chosen, and
+    // "Conferma contratto" says whether it can still be rented.
+    if (!salvato)
+        aggiornaSenzaContratto(idVeicolo);
 
     if (m_vaiAlContratto->isChecked()) {
         // The list opens once this window has gone, not inside it.

@@ -40,6 +40,9 @@ public:
     // After a contract was saved: the vehicle list again with the text still in its search box (the
     // rented vehicle now shows as engaged) and "Conferma contratto" off until the next choice.
     void aggiornaDopoContratto();
+    // After the contract window closed without saving: the vehicle list read again, vehicle
+    // `idVeicolo` chosen again and "Conferma contratto" on only if it is still free.
+    void aggiornaSenzaContratto(qint64 idVeicolo);
 
     // "Conferma contratto": the pair goes to the contract window, shown modally.
     void conferma();

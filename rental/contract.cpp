@@ -53,6 +53,21 @@ QString testoDataContratto(const QDate &d)
     return f::formatDate(d);
 }
 
+bool dataContrattoAccettabile(const QDate &d)
+{
+    return d.isValid() && d >= QDate(1900, 1, 1);
+}
+
+QString messaggioDataAnteriore(const QString &quale)
+{
+    return QStringLiteral("ATTENZIONE!! %1 NON PUO' ESSERE ANTERIORE AL 01/01/1900").arg(quale);
+}
+
+QString messaggioRientroPrimaUscita()
+{
+    return QStringLiteral("ATTENZIONE!! IL RIENTRO PATTUITO NON PUO' PRECEDERE LA DATA DI USCITA");
+}
+
 namespace {
 
 // The empty contract date as a box may show it.
@@ -179,6 +194,9 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
     if (!c.dataUscita.isValid())
         return rifiuta(QStringLiteral("ATTENZIONE!! LA DATA DI USCITA NON E' VALIDA (GG/MM/AAAA)"),
                        QStringLiteral("Text1(0)"));
+    if (!dataContrattoAccettabile(c.dataUscita))
+        return rifiuta(messaggioDataAnteriore(QStringLiteral("LA DATA DI USCITA")),
+                       QStringLiteral("Text1(0)"));
     c.oraUscita = f::parseTime(m.oraUscita);
     if (!c.oraUscita.isValid())
         return rifiuta(QStringLiteral("ATTENZIONE!! L'ORA DI USCITA NON E' VALIDA (HH:MM)"),
@@ -191,6 +209,11 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
             return rifiuta(QStringLiteral("ATTENZIONE!! LA DATA E ORA DI RIENTRO PATTUITO NON E' VALIDA "
                                           "(GG/MM/AAAA HH:MM)"),
                            QStringLiteral("Text1(3)"));
+        if (!dataContrattoAccettabile(c.rientroPattuito.date()))
+            return rifiuta(messaggioDataAnteriore(QStringLiteral("LA DATA DI RIENTRO PATTUITO")),
+                           QStringLiteral("Text1(3)"));
+        if (c.rientroPattuito.date() < c.dataUscita)
+            return rifiuta(messaggioRientroPrimaUscita(), QStringLiteral("Text1(3)"));
     }
     if (!dataVuota(m.dataRientro)) {
         c.dataRientro = f::parseDate(m.dataRientro);
@@ -198,6 +221,9 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
             return rifiuta(
                 QStringLiteral("ATTENZIONE!! LA DATA DI RIENTRO EFFETTIVO NON E' VALIDA (GG/MM/AAAA)"),
                 QStringLiteral("Text1(4)"));
+        if (!dataContrattoAccettabile(c.dataRientro))
+            return rifiuta(messaggioDataAnteriore(QStringLiteral("LA DATA DI RIENTRO EFFETTIVO")),
+                           QStringLiteral("Text1(4)"));
     }
     if (dataVuota(m.oraRientro)) {
         c.oraRientro = QTime(0, 0);
@@ -224,6 +250,8 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
     if (!giorni)
         return rifiuta(QStringLiteral("ATTENZIONE!! IL NUMERO DI GIORNI NON E' VALIDO"),
                        QStringLiteral("Text2(1)"));
+    if (*giorni < 0)
+        return rifiuta(messaggioGiorniNegativi(), QStringLiteral("Text2(1)"));
     c.perGiorni = *giorni;
     c.perOre = *giorni;
     if (!importo(m.spese, QStringLiteral("Spese Acces."), QStringLiteral("Text2(2)"), &c.speseAccessorie))
@@ -243,6 +271,9 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
         c.il = f::parseDate(m.il);
         if (!c.il.isValid())
             return rifiuta(QStringLiteral("ATTENZIONE!! LA DATA DEL DEPOSITO NON E' VALIDA (GG/MM/AAAA)"),
+                           QStringLiteral("Text2(8)"));
+        if (!dataContrattoAccettabile(c.il))
+            return rifiuta(messaggioDataAnteriore(QStringLiteral("LA DATA DEL DEPOSITO")),
                            QStringLiteral("Text2(8)"));
     }
     c.mezzo = m.mezzo;
@@ -274,6 +305,11 @@ EsitoRientro rientroDaModulo(const QString &dataRientro, const QString &oraRient
     r.data = maiInserita ? adesso.date() : f::parseDate(d);
     if (!r.data.isValid()) {
         r.messaggio = QStringLiteral("ATTENZIONE!! LA DATA DI RIENTRO EFFETTIVO NON E' VALIDA (GG/MM/AAAA)");
+        r.box = QStringLiteral("Text1(4)");
+        return r;
+    }
+    if (!dataContrattoAccettabile(r.data)) {
+        r.messaggio = messaggioDataAnteriore(QStringLiteral("LA DATA DI RIENTRO EFFETTIVO"));
         r.box = QStringLiteral("Text1(4)");
         return r;
     }

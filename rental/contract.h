@@ -92,6 +92,9 @@ struct Contratto
     QString luogoRiconsegna;
     QString serbatoio; // "3/4"
     Franchigie franchigie;
+    // Addebito_Km: the excess-kilometre charge the return put into speseAccessorie; none = no charge
+    // added yet. A new charge replaces it there instead of adding to it.
+    std::optional<data::Money> addebitoKm{};
 
     bool isOpen() const { return !consegnata; }
 };
@@ -158,8 +161,9 @@ Modulo aModulo(const Contratto &c);
 // The boxes turned into a contract (ids left 0: the window sets them). Empty boxes take the
 // documented defaults (agreed return and return date: none; return hour "00:00"; down payment,
 // balance and deposit 0; deposit date `oggi`). A text the program cannot read - a malformed date or
-// hour, an amount that is not one, a fuel level outside 0/4..4/4, final kilometres below the
-// starting ones - gives no contract but the Italian message and the objectName of the box at fault.
+// hour, a date before 1900, an amount that is not one, a fuel level outside 0/4..4/4, final
+// kilometres below the starting ones - and an agreed return dated before the exit (negative days)
+// give no contract but the Italian message and the objectName of the box at fault.
 struct EsitoModulo
 {
     std::optional<Contratto> contratto;
@@ -186,6 +190,13 @@ EsitoRientro rientroDaModulo(const QString &dataRientro, const QString &oraRient
 // The values of the list's " Noleggio" tab, in the order of its labels (Data Uscita ... Franchigia
 // Furto: 26 texts); the six amounts in the currency format.
 QStringList schedaNoleggio(const Contratto &c);
+
+// A date a contract can hold: from 1 January 1900 on (the day before is the engine's "no date").
+bool dataContrattoAccettabile(const QDate &d);
+// "ATTENZIONE!! <quale> NON PUO' ESSERE ANTERIORE AL 01/01/1900", `quale` naming the date.
+QString messaggioDataAnteriore(const QString &quale);
+// The refusal of an agreed return dated before the exit.
+QString messaggioRientroPrimaUscita();
 
 // Texts of the kinds the boxes and lists share.
 QString testoKm(qint64 km);                 // "12345"

@@ -67,6 +67,19 @@ QVariant kmInclusiToDb(const std::optional<qint64> &km)
     return km ? QVariant::fromValue<qlonglong>(*km) : QVariant();
 }
 
+// The excess-kilometre charge already in the extras: NULL = none was added.
+std::optional<Money> addebitoKmFromDb(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return Money::fromDb(v);
+}
+
+QVariant addebitoKmToDb(const std::optional<Money> &m)
+{
+    return m ? m->toDb() : QVariant();
+}
+
 // The yes/no test that also accepts the 1 a check box may have written.
 const QString kAperto = QStringLiteral("COALESCE(Consegnata, 0) = 0");
 
@@ -76,7 +89,7 @@ const QString kColonneContratto = QStringLiteral(
     "Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, Totale_complessivo, "
     "Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, Mezzo, Uscita, Consegnata, "
     "luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, Franchigia_RCA, Franchigia_Casco, "
-    "Franchigia_Furto, Km_Inclusi");
+    "Franchigia_Furto, Km_Inclusi, Addebito_Km");
 
 Contratto contrattoDaRiga(const QSqlQuery &q)
 {
@@ -114,6 +127,7 @@ Contratto contrattoDaRiga(const QSqlQuery &q)
     c.franchigie = {q.value(28).toString(), q.value(29).toString(), q.value(30).toString(),
                     q.value(31).toString()};
     c.franchigie.kmInclusi = kmInclusiFromDb(q.value(32));
+    c.addebitoKm = addebitoKmFromDb(q.value(33));
     return c;
 }
 
@@ -123,6 +137,18 @@ void controllaContratto(const Contratto &c)
     if (!c.dataUscita.isValid())
         throw Refused(QStringLiteral("ATTENZIONE!! LA DATA DI USCITA NON E' VALIDA (GG/MM/AAAA)"),
                       QStringLiteral("Text1(0)"));
+    if (!dataContrattoAccettabile(c.dataUscita))
+        throw Refused(messaggioDataAnteriore(QStringLiteral("LA DATA DI USCITA")),
+                      QStringLiteral("Text1(0)"));
+    if (c.rientroPattuito.isValid()) {
+        if (!dataContrattoAccettabile(c.rientroPattuito.date()))
+            throw Refused(messaggioDataAnteriore(QStringLiteral("LA DATA DI RIENTRO PATTUITO")),
+                          QStringLiteral("Text1(3)"));
+        if (c.rientroPattuito.date() < c.dataUscita)
+            throw Refused(messaggioRientroPrimaUscita(), QStringLiteral("Text1(3)"));
+    }
+    if (c.perGiorni < 0)
+        throw Refused(messaggioGiorniNegativi(), QStringLiteral("Text2(1)"));
     if (!kmFinaliAccettabili(c.kmInizio, c.kmFinali))
         throw Refused(messaggioKmFinali(), QStringLiteral("Text1(6)"));
     if (!serbatoio_valido(c.serbatoio))
@@ -140,8 +166,8 @@ qint64 inserisciContratto(const data::Database &db, const Contratto &c, qint64 i
             "Km_Percorsi, Dichiaro_che, Tariffa_Noleggio, Per_Giorni, Per_Ore, Spese_accessorie, "
             "Totale_complessivo, Modalita_Pagamento, Caparra, Saldo_alla_consegna, Deposito_Cauzionale, Il, "
             "Mezzo, Uscita, Consegnata, luogo_ritiro, Luogo_riconsegna, Serbatoio, KM_Eccedenza, "
-            "Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, Km_Inclusi) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?)"),
+            "Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, Km_Inclusi, Addebito_Km) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?)"),
         {key(idVeicolo),
          key(idCliente),
          f::dateToDb(c.dataUscita),
@@ -171,7 +197,8 @@ qint64 inserisciContratto(const data::Database &db, const Contratto &c, qint64 i
          c.franchigie.franchigiaRca,
          c.franchigie.franchigiaCasco,
          c.franchigie.franchigiaFurto,
-         kmInclusiToDb(c.franchigie.kmInclusi)});
+         kmInclusiToDb(c.franchigie.kmInclusi),
+         addebitoKmToDb(c.addebitoKm)});
     return db.lastInsertId();
 }
 
@@ -472,8 +499,8 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
                 "Modalita_Pagamento = ?, Caparra = ?, Saldo_alla_consegna = ?, Deposito_Cauzionale = ?, Il = "
                 "?, "
                 "Mezzo = ?, luogo_ritiro = ?, Luogo_riconsegna = ?, Serbatoio = ?, KM_Eccedenza = ?, "
-                "Franchigia_RCA = ?, Franchigia_Casco = ?, Franchigia_Furto = ?, Km_Inclusi = ? WHERE "
-                "Id_Noleggio = ? AND ") +
+                "Franchigia_RCA = ?, Franchigia_Casco = ?, Franchigia_Furto = ?, Km_Inclusi = ?, "
+                "Addebito_Km = ? WHERE Id_Noleggio = ? AND ") +
                 kAperto,
             {f::dateToDb(c.dataUscita),
              oraToDb(c.oraUscita),
@@ -500,6 +527,7 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
              c.franchigie.franchigiaCasco,
              c.franchigie.franchigiaFurto,
              kmInclusiToDb(c.franchigie.kmInclusi),
+             addebitoKmToDb(c.addebitoKm),
              key(c.id)});
         if (riscrivi.numRowsAffected() != 1)
             rifiutaContrattoNonAperto(statoContratto(db, c.id));
@@ -512,15 +540,35 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
 }
 
 void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
-                      const QString &dichiaro)
+                      const QString &dichiaro, qint64 kmFinali)
 {
     if (!dataRientro.isValid() || f::isZeroDate(dataRientro))
         throw Refused(QStringLiteral("ATTENZIONE!! INSERIRE LA DATA DI RIENTRO EFFETTIVO"),
                       QStringLiteral("Text1(4)"));
+    if (!dataContrattoAccettabile(dataRientro))
+        throw Refused(messaggioDataAnteriore(QStringLiteral("LA DATA DI RIENTRO EFFETTIVO")),
+                      QStringLiteral("Text1(4)"));
+    if (kmFinali < 0)
+        throw Refused(messaggioKmFinali(), QStringLiteral("Text1(6)"));
     db.transaction([&] {
         const StatoContratto s = statoContratto(db, id);
         if (!s.esiste || !s.aperto)
             rifiutaContrattoNonAperto(s);
+        // The final reading typed at the return is stored with it, and the vehicle's kilometres move
+        // on to it, as "Risalva" does; 0 keeps what was recorded before.
+        if (kmFinali != 0) {
+            const qint64 inizio =
+                db.scalar(QStringLiteral("SELECT Km_Inizio FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
+                          {key(id)})
+                    .toLongLong();
+            if (!kmFinaliAccettabili(inizio, kmFinali))
+                throw Refused(messaggioKmFinali(), QStringLiteral("Text1(6)"));
+            db.run(QStringLiteral("UPDATE Noleggio_Veicolo SET Km_Finali = ?, Km_Percorsi = ? WHERE "
+                                  "Id_Noleggio = ?"),
+                   {num(kmFinali), num(kmFinali - inizio), key(id)});
+            db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Km_Iniziali = ? WHERE Id_Veicolo = ?"),
+                   {num(kmFinali), key(s.idVeicolo)});
+        }
         // Closed only if still open: the condition is the claim, whatever another desk did meanwhile.
         const QSqlQuery chiudi =
             db.run(QStringLiteral("UPDATE Noleggio_Veicolo SET Data_Rientro_Effettivo = ?, Consegnata = -1, "

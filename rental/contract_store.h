@@ -88,16 +88,20 @@ QString Leggi_Veicolo(const data::Database &db, qint64 idVeicolo);
 qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c);
 
 // Modification ("Risalva"): rewrites the contract's fields (not the return date and hour, Per_Ore,
-// Uscita, Consegnata, the ids), moves its Agenda entry to the agreed return (making one when it has
-// none) and, when Km Finali is recorded (not 0), sets the vehicle's Km_Iniziali to it. Refused when
-// the final kilometres are below the starting ones, when the contract is gone or already closed.
+// Uscita, Consegnata, the ids; the excess-kilometre charge's record included), moves its Agenda entry to the
+// agreed return (making one when it has none) and, when Km Finali is recorded (not 0), sets the vehicle's
+// Km_Iniziali to it. Refused when the final kilometres are below the starting ones, when the contract is gone
+// or already closed.
 void Modicica_Noleggio(const data::Database &db, const Contratto &c);
 
 // Vehicle return ("Consegna Veicolo"): writes the return date, hour and declaration, closes the
-// contract and frees its vehicle (unless another open contract holds it). Refused for an invalid
-// return date and for a contract that is gone or already closed.
+// contract and frees its vehicle (unless another open contract holds it). A final reading
+// `kmFinali` other than 0 is written too, with the kilometres driven, and becomes the vehicle's
+// Km_Iniziali, all in the same transaction; 0 leaves the recorded reading as it is. Refused (nothing
+// written) for an invalid return date or one before 1900, for a final reading below the contract's
+// starting one and for a contract that is gone or already closed.
 void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
-                      const QString &dichiaro);
+                      const QString &dichiaro, qint64 kmFinali = 0);
 
 // Extension ("Salva" in "Prolungamento Contratto"): inserts `nuovo` as a new open contract for the
 // old one's customer and vehicle, keeps the vehicle engaged, moves the old contract's Agenda entry

@@ -172,8 +172,9 @@ void Dettaglio_noleggio::Impl::attivazione()
     const bool scrivibile = caricato && !chiuso;
     salva->setEnabled(scrivibile);
     consegna->setEnabled(scrivibile);
-    // The extras follow the vehicle as it is today; a closed contract keeps the terms it was made on.
-    if (!chiuso)
+    // A new contract takes the vehicle's extras as they are today; a saved one (and its extension)
+    // keeps the allowance, rates and deductibles it was made with.
+    if (!salvato && mode == Mode::Uscita)
         q->leggi_franchige();
     aggiornaFattura();
 }
@@ -237,6 +238,8 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         const QString t = f::iniziali_maiuscole(b->text());
         if (t != b->text())
             b->setText(t);
+        if (b == text1[0])
+            rifiutaDataAnteriore(b, f::parseDate(t), QStringLiteral("LA DATA DI USCITA"));
         return;
     }
     if (b == text1[3]) {
@@ -250,6 +253,8 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
             return;
         }
         b->setText(f::formatDateTime(dt));
+        if (rifiutaDataAnteriore(b, dt.date(), QStringLiteral("LA DATA DI RIENTRO PATTUITO")))
+            return;
         q->giorni_noleggio();
         return;
     }
@@ -264,6 +269,12 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         if (valida && !f::parseDate(t).isValid())
             rifiutaIn(b,
                       QStringLiteral("ATTENZIONE!! LA DATA DI RIENTRO EFFETTIVO NON E' VALIDA (GG/MM/AAAA)"));
+        else if (valida)
+            rifiutaDataAnteriore(b, f::parseDate(t), QStringLiteral("LA DATA DI RIENTRO EFFETTIVO"));
+        return;
+    }
+    if (b == text2[8]) {
+        rifiutaDataAnteriore(b, f::parseDate(b->text()), QStringLiteral("LA DATA DEL DEPOSITO"));
         return;
     }
     if (b == text1[5]) {
@@ -340,6 +351,15 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
     }
 }
 
+bool Dettaglio_noleggio::Impl::rifiutaDataAnteriore(QLineEdit *box, const QDate &data, const QString &quale)
+{
+    // An unreadable date is the save's to refuse; here only a real date before 1900.
+    if (!data.isValid() || dataContrattoAccettabile(data))
+        return false;
+    rifiutaIn(box, messaggioDataAnteriore(quale));
+    return true;
+}
+
 // --- excess kilometres at the return ---
 
 void Dettaglio_noleggio::Impl::mostraEccedenza(bool proponi)
@@ -367,9 +387,18 @@ void Dettaglio_noleggio::Impl::mostraEccedenza(bool proponi)
             rifiuta(e.messaggio, e.box);
         return;
     }
-    eccedenza->setText(testoEccedenza(e));
     addebitoProposto = e.addebito;
-    addebita->setEnabled(proponi && !chiuso && !e.addebito.isZero());
+    // A charge already in the extras is not added again: the button only offers to put a different
+    // charge (a corrected reading) in its place.
+    const data::Money inSpese = addebitoKm.value_or(data::Money());
+    QString testo = testoEccedenza(e);
+    if (addebitoKm)
+        testo += e.addebito == inSpese ? QStringLiteral("   (aggiunto a Spese Acces.)")
+                                       : QStringLiteral("   (in Spese Acces.: %1)").arg(inSpese.toCurrency());
+    eccedenza->setText(testo);
+    addebita->setText(addebitoKm ? QStringLiteral("Sostituisci in Spese Acces.")
+                                 : QStringLiteral("Aggiungi a Spese Acces."));
+    addebita->setEnabled(proponi && !chiuso && e.addebito != inSpese);
 }
 
 void Dettaglio_noleggio::Impl::confermaEccedenza()
@@ -380,12 +409,13 @@ void Dettaglio_noleggio::Impl::confermaEccedenza()
                 text2[2]->objectName());
         return;
     }
-    text2[2]->setText((*spese + addebitoProposto).toItalian());
+    // The charge already there, if any, makes room for the new one.
+    const data::Money inSpese = addebitoKm.value_or(data::Money());
+    text2[2]->setText((*spese - inSpese + addebitoProposto).toItalian());
     ricalcolaTotale(false);
-    // Once in the extras the charge is not offered again, so it cannot be added twice.
-    addebita->setEnabled(false);
+    addebitoKm = addebitoProposto;
     addebitoDaSalvare = true;
-    eccedenza->setText(eccedenza->text() + QStringLiteral("   (aggiunto a Spese Acces.)"));
+    mostraEccedenza(false);
 }
 
 // --- keys ---
@@ -515,6 +545,8 @@ void Dettaglio_noleggio::apriNuovo(qint64 idCliente, qint64 idVeicolo, const QSt
     d->chiuso = false;
     d->caricato = true;
     d->conducenti.clear();
+    d->addebitoKm.reset();
+    d->addebitoDaSalvare = false;
     d->label2->setText(QString::number(idCliente));
     d->label3->setText(QString::number(idVeicolo));
     d->label4->setText(kSenzaId);
@@ -560,6 +592,8 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
     d->idCliente = c->idCliente;
     d->idVeicolo = c->idVeicolo;
     d->chiuso = !c->isOpen();
+    d->addebitoKm = c->addebitoKm;
+    d->addebitoDaSalvare = false;
     d->label2->setText(QString::number(c->idCliente));
     d->label3->setText(QString::number(c->idVeicolo));
     d->label4->setText(QString::number(c->id));
@@ -595,6 +629,11 @@ void Dettaglio_noleggio::giorni_noleggio()
     const auto giorni = rental::giorni_noleggio(d->text1[0]->text(), d->text1[3]->text());
     if (!giorni)
         return;
+    if (*giorni < 0) {
+        // The days keep their last value: the agreed return is the box to put right.
+        d->rifiutaIn(d->text1[3], messaggioRientroPrimaUscita());
+        return;
+    }
     d->text2[1]->setText(QString::number(*giorni));
     // The price follows the days; a tariff still to be typed is asked for when its box is left.
     d->ricalcolaTotale(true);
@@ -658,6 +697,8 @@ void Dettaglio_noleggio::salva()
     Contratto c = *esito.contratto;
     c.idCliente = d->idCliente;
     c.idVeicolo = d->idVeicolo;
+    // The extras carry the excess-kilometre charge they hold, into an extension too.
+    c.addebitoKm = d->addebitoKm;
     qint64 inVigore = 0;
     try {
         const auto &db = data::Database::shared();
@@ -695,8 +736,25 @@ void Dettaglio_noleggio::consegnaVeicolo()
                    d->salva->objectName());
         return;
     }
-    if (MB::question(this, kTitolo, QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r"),
-                     MB::Information) != MB::Yes)
+    // The final reading typed here goes with the return; it is checked before anything is asked.
+    const auto kmFinali = leggiKm(d->text1[6]->text());
+    const auto kmIniziali = leggiKm(d->text1[2]->text());
+    if (!kmFinali) {
+        d->rifiuta(QStringLiteral("ATTENZIONE!! \"Km Finali\" DEVE ESSERE UN NUMERO INTERO"),
+                   d->text1[6]->objectName());
+        return;
+    }
+    if (kmIniziali && !kmFinaliAccettabili(*kmIniziali, *kmFinali)) {
+        d->rifiuta(messaggioKmFinali(), d->text1[6]->objectName());
+        return;
+    }
+    const QString domanda =
+        *kmFinali == 0
+            ? QStringLiteral("ATTENZIONE!! I KM FINALI NON SONO STATI INSERITI: IL CONTRATTO SARA' CHIUSO "
+                             "SENZA KM FINALI E NON POTRA' PIU' ESSERE CORRETTO.\rCONFERMI LA CONSEGNA DEL "
+                             "VEICOLO? \r")
+            : QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r");
+    if (MB::question(this, kTitolo, domanda, *kmFinali == 0 ? MB::Warning : MB::Information) != MB::Yes)
         return;
     const EsitoRientro r =
         rientroDaModulo(d->text1[4]->text(), d->text1[5]->text(), QDateTime::currentDateTime());
@@ -708,7 +766,8 @@ void Dettaglio_noleggio::consegnaVeicolo()
     d->text1[4]->setText(f::formatDate(r.data));
     d->text1[5]->setText(f::formatTime(r.ora));
     try {
-        Consegna_veicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora, d->dichiaro->toPlainText());
+        Consegna_veicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora, d->dichiaro->toPlainText(),
+                         *kmFinali);
     } catch (const Refused &e) {
         d->rifiuta(e.message(), e.box(), e.title());
         return;

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -66,6 +68,9 @@ struct Dettaglio_noleggio::Impl
     QLabel *eccedenza = nullptr;     // LabelEccedenza
     QPushButton *addebita = nullptr; // CommandEccedenza
     data::Money addebitoProposto;
+    // The charge "Spese Acces." already holds: as stored with the contract, or as confirmed here.
+    // None while no charge was added. A new charge takes its place instead of adding to it.
+    std::optional<data::Money> addebitoKm;
     bool addebitoDaSalvare = false; // confirmed into "Spese Acces.", not yet saved
 
     QTimer *lampeggio = nullptr;
@@ -89,6 +94,8 @@ struct Dettaglio_noleggio::Impl
     void rifiutaIn(QWidget *box, const QString &message, const QString &title = kTitoloDettaglio,
                    ui::MessageBox::Icon icon = ui::MessageBox::Warning);
     void lasciato(QWidget *w);
+    // Refuses a date box holding a date before 1900 (`quale` names it in the message).
+    bool rifiutaDataAnteriore(QLineEdit *box, const QDate &data, const QString &quale);
     bool tasto(QWidget *w, QKeyEvent *k);
     bool ricalcolaTotale(bool silenzioso);
     void aggiornaLampeggio();

@@ -21,7 +21,9 @@ __extension__ using Int128 = __int128;
 
 qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro)
 {
-    return uscita.daysTo(rientro);
+    const qint64 giorni = uscita.daysTo(rientro);
+    // Back on the day it left is still a day of rental.
+    return giorni == 0 ? 1 : giorni;
 }
 
 std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito)
@@ -81,7 +83,8 @@ std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Mon
     std::int64_t prodotto = 0;
     std::int64_t somma = 0;
     std::int64_t totale = 0;
-    if (__builtin_mul_overflow(std::int64_t(giorni), tariffa.units(), &prodotto) ||
+    const std::int64_t addebitati = std::max<std::int64_t>(giorni, 1);
+    if (__builtin_mul_overflow(addebitati, tariffa.units(), &prodotto) ||
         __builtin_add_overflow(prodotto, spese.units(), &somma) ||
         __builtin_sub_overflow(somma, caparra.units(), &totale) || totale > kMaxUnits || totale < -kMaxUnits)
         return std::nullopt;
@@ -100,6 +103,8 @@ Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spe
     if (!g)
         return rifiuta(QStringLiteral("ATTENZIONE!! IL NUMERO DI GIORNI NON E' VALIDO"),
                        QStringLiteral("Text2(1)"));
+    if (*g < 0)
+        return rifiuta(messaggioGiorniNegativi(), QStringLiteral("Text2(1)"));
     if (tariffa.trimmed().isEmpty())
         return rifiuta(QStringLiteral("ATTENZIONE!! INSERIRE LA TARIFFA NOLEGGIO"),
                        QStringLiteral("Text2(0)"));
@@ -127,6 +132,12 @@ Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spe
             QStringLiteral("Text2(1)"));
     p.totale = tot;
     return p;
+}
+
+QString messaggioGiorniNegativi()
+{
+    return QStringLiteral("ATTENZIONE!! IL NUMERO DI GIORNI NON PUO' ESSERE NEGATIVO: IL RIENTRO PATTUITO "
+                          "NON PUO' PRECEDERE L'USCITA");
 }
 
 std::optional<qint64> km_percorsi(qint64 kmIniziali, qint64 kmFinali)

@@ -14,7 +14,8 @@
 namespace rental {
 
 // Calendar-day boundaries from the exit date to the agreed return's date; the hours do not count.
-// Negative when the agreed return comes first.
+// A return on the day of the exit is one day. Negative when the agreed return comes first (the
+// contract window refuses it).
 qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro);
 // The same from the boxes: exit "dd/mm/yyyy", agreed return "dd/mm/yyyy" or "dd/mm/yyyy HH:mm".
 // nullopt when either is not a real date.
@@ -25,15 +26,15 @@ std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &
 // "3.5" -> 4, "" -> 0, "7 giorni" -> 7). Exact on the decimal digits. nullopt beyond a billion.
 std::optional<qint64> giorniInteri(const QString &testo);
 
-// Total = giorni x tariffa + spese - caparra, exact to four decimals. nullopt when the amount is
-// beyond what the program can hold.
+// Total = giorni x tariffa + spese - caparra, exact to four decimals; a rental is charged at least
+// one day, so 0 days cost one. nullopt when the amount is beyond what the program can hold.
 std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Money spese,
                                    data::Money caparra);
 
 // The total from the boxes (days, tariff, extras, down payment as typed, Italian separators). An
 // empty down payment counts 0; an empty or unreadable tariff or extras, an unreadable down
-// payment or an overflowing total give no amount but the Italian message and the box at fault
-// ("Text2(0)", "Text2(2)", "Text2(5)", "Text2(1)").
+// payment, negative days or an overflowing total give no amount but the Italian message and the
+// box at fault ("Text2(0)", "Text2(2)", "Text2(5)", "Text2(1)").
 struct Prezzo
 {
     std::optional<data::Money> totale;
@@ -41,6 +42,9 @@ struct Prezzo
     QString box;
 };
 Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spese, const QString &caparra);
+
+// The refusal of negative days (an agreed return before the exit).
+QString messaggioGiorniNegativi();
 
 // Kilometres driven once the final reading is known: finali - iniziali, or nullopt while the final
 // reading is 0 (not recorded) or below the starting one (refused, see kmFinaliAccettabili).

@@ -103,7 +103,8 @@ private slots:
                                       "Franchigia_RCA",
                                       "Franchigia_Casco",
                                       "Franchigia_Furto",
-                                      "Km_Inclusi"};
+                                      "Km_Inclusi",
+                                      "Addebito_Km"};
         QCOMPARE(contract, expected);
         const QStringList customer = columns(db, QStringLiteral("Anagrafica_Cliente"));
         QCOMPARE(customer.at(4), QStringLiteral("Telefono"));
@@ -234,7 +235,12 @@ private slots:
             db.open(path);
             QCOMPARE(data::schema::version(db), data::schema::kCurrentVersion);
             QCOMPARE(columns(db, QStringLiteral("Estensione_Veicolo")).last(), QStringLiteral("Km_Inclusi"));
-            QCOMPARE(columns(db, QStringLiteral("Noleggio_Veicolo")).last(), QStringLiteral("Km_Inclusi"));
+            // Each step adds its column at the end: the allowance, then the excess charge's record.
+            QCOMPARE(columns(db, QStringLiteral("Noleggio_Veicolo")).mid(4),
+                     (QStringList{QStringLiteral("Km_Inclusi"), QStringLiteral("Addebito_Km")}));
+            QVERIFY(
+                db.scalar(QStringLiteral("SELECT Addebito_Km FROM Noleggio_Veicolo WHERE Id_Noleggio = 3"))
+                    .isNull());
             QCOMPARE(
                 db.scalar(QStringLiteral("SELECT Km_Eccedenza FROM Estensione_Veicolo WHERE Relazione = 7"))
                     .toString(),

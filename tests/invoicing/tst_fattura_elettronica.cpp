@@ -303,8 +303,11 @@ void TestFatturaElettronica::linesUpdateSummaryAndImporto()
     QCOMPARE(gridRow(ed, 3).at(4), QStringLiteral("10.00"));
     QCOMPARE(gridRow(ed, 4).at(4), QStringLiteral("0.00"));
     QCOMPARE(w<QLabel>(&ed, QStringLiteral("lblNumeroLinea"))->text(), QStringLiteral("5"));
-    QCOMPARE(w(&ed, QStringLiteral("Text3(0)"))->text(), QStringLiteral("104,00"));
-    QCOMPARE(w(&ed, QStringLiteral("Text3(1)"))->text(), QStringLiteral("72,50"));
+    // Only the amounts are summed: 104 "pieces" or 72,50 of summed unit prices would mean nothing.
+    QCOMPARE(w(&ed, QStringLiteral("Text3(0)"))->text(), QString());
+    QCOMPARE(w(&ed, QStringLiteral("Text3(1)"))->text(), QString());
+    QVERIFY(w(&ed, QStringLiteral("Text3(0)"))->isHidden());
+    QVERIFY(w(&ed, QStringLiteral("Text3(1)"))->isHidden());
     QCOMPARE(w(&ed, QStringLiteral("Text3(2)"))->text(), QStringLiteral("172,00"));
 
     QCOMPARE(comboItems(ed.c().aliquote), (QStringList{"22.00", "10.00", "0.00"}));

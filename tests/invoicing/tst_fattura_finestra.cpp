@@ -147,9 +147,11 @@ void TestFatturaFinestra::intestazioniESommeSulleColonne()
     const QStringList attese{"Descrizione bene/servizio", "Quantità", "Val. unit.", "Val. Tot.", "Iva%"};
     for (int col = 1; col <= 5; ++col)
         QCOMPARE(g->model()->headerData(col, Qt::Horizontal).toString(), attese.at(col - 1));
-    // Each sum lies under its own column.
+    // The sum of the amounts lies under its column; quantities and unit prices are not summed.
+    QVERIFY(!ed.c().sommaQuantita->isVisible());
+    QVERIFY(!ed.c().sommaUnitario->isVisible());
     QLineEdit *const somme[3] = {ed.c().sommaQuantita, ed.c().sommaUnitario, ed.c().sommaTotale};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 2; i < 3; ++i) {
         const int col = i + 2;
         const int sinistra = g->viewport()->mapTo(&ed, QPoint(g->columnViewportPosition(col), 0)).x();
         const int destra = sinistra + g->columnWidth(col);

@@ -544,6 +544,46 @@ private slots:
         QTest::qWait(0);
     }
 
+    // The contract window refuses the save because another desk took the vehicle meanwhile, and is
+    // closed: the pairing window shows the vehicle engaged, still chosen, and cannot confirm it.
+    void refusedSaveRefreshesTheVehicles()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addCustomer(QStringLiteral("Rossi Mario"), QStringLiteral("347"));
+        addVehicle(QStringLiteral("Alfa"), QStringLiteral("Mito"), QStringLiteral("AA111AA"));
+        const qint64 fiat =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 45200);
+        Collega w;
+        open(w);
+        const int riga = rowOf(vehicles(&w), rental::VeiId, fiat);
+        QCOMPARE(riga, 2);
+        clickRow(vehicles(&w), riga);
+        QVERIFY(confirm(&w)->isEnabled());
+
+        bool rifiutato = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *d = qobject_cast<rental::Dettaglio_noleggio *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            setEngaged(fiat, true); // another desk rents it
+            d->salva();
+            rifiutato = d->isVisible();
+            d->reject();
+        });
+        QTest::mouseClick(confirm(&w), Qt::LeftButton);
+        QVERIFY(rifiutato);
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY(MB::shown().first().text.contains(QStringLiteral("GIA' IMPEGNATO")));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt(), 0);
+
+        auto *v = vehicles(&w);
+        QCOMPARE(v->row(), riga);
+        QCOMPARE(child<QLabel>(&w, "Label1(1)")->text().toLongLong(), fiat);
+        QVERIFY(v->cellStyle(riga, rental::VeiTarga).bold);
+        QVERIFY(!confirm(&w)->isEnabled());
+    }
+
     void goToListOption_data()
     {
         QTest::addColumn<bool>("ticked");

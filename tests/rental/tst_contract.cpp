@@ -191,6 +191,65 @@ private slots:
         QVERIFY(e.messaggio.startsWith(QStringLiteral("ATTENZIONE!!")));
     }
 
+    // Dates the engine cannot keep apart from "no date" (30/12/1899 is its empty date) and an agreed
+    // return before the exit are refused with their own message, on the box at fault.
+    void dateFuoriPeriodoRifiutate_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("messaggio"); // empty: accepted
+        const QString anteriore = QStringLiteral("NON PUO' ESSERE ANTERIORE AL 01/01/1900");
+        QTest::newRow("exit on the engine's empty date") << "Text1(0)"
+                                                         << "30/12/1899" << anteriore;
+        QTest::newRow("exit the last day of 1899") << "Text1(0)"
+                                                   << "31/12/1899" << anteriore;
+        QTest::newRow("exit in 1800") << "Text1(0)"
+                                      << "01/01/1800" << anteriore;
+        QTest::newRow("exit 01/01/1900 accepted") << "Text1(0)"
+                                                  << "01/01/1900"
+                                                  << "";
+        QTest::newRow("agreed return in 1899") << "Text1(3)"
+                                               << "30/12/1899 10:00" << anteriore;
+        QTest::newRow("agreed return before the exit")
+            << "Text1(3)"
+            << "09/03/2024 18:00" << QStringLiteral("IL RIENTRO PATTUITO NON PUO' PRECEDERE");
+        QTest::newRow("agreed return the day of the exit") << "Text1(3)"
+                                                           << "10/03/2024 09:00"
+                                                           << "";
+        QTest::newRow("return date in 1899") << "Text1(4)"
+                                             << "30/12/1899" << anteriore;
+        QTest::newRow("deposit date in 1899") << "Text2(8)"
+                                              << "30/12/1899" << anteriore;
+        QTest::newRow("negative days") << "Text2(1)"
+                                       << "-2" << QStringLiteral("NON PUO' ESSERE NEGATIVO");
+    }
+    void dateFuoriPeriodoRifiutate()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, testo);
+        QFETCH(QString, messaggio);
+        Modulo m = valido();
+        const QHash<QString, QString *> boxes{{QStringLiteral("Text1(0)"), &m.dataUscita},
+                                              {QStringLiteral("Text1(3)"), &m.rientroPattuito},
+                                              {QStringLiteral("Text1(4)"), &m.dataRientro},
+                                              {QStringLiteral("Text2(8)"), &m.il},
+                                              {QStringLiteral("Text2(1)"), &m.giorni}};
+        QString *target = boxes.value(box);
+        QVERIFY(target);
+        *target = testo;
+        if (box == QLatin1String("Text1(0)"))
+            m.rientroPattuito = QStringLiteral("13/03/2024 18:00");
+        const auto e = daModulo(m, QDate(2024, 3, 10));
+        if (messaggio.isEmpty()) {
+            QVERIFY2(e.contratto.has_value(), qPrintable(e.messaggio));
+            return;
+        }
+        QVERIFY(!e.contratto.has_value());
+        QCOMPARE(e.box, box);
+        QVERIFY2(e.messaggio.startsWith(QStringLiteral("ATTENZIONE!!")) && e.messaggio.contains(messaggio),
+                 qPrintable(e.messaggio));
+    }
+
     void noExitMeansNothingToDo()
     {
         Modulo m = valido();
@@ -226,6 +285,8 @@ private slots:
                                         << "10:00" << QDate() << QTime() << "Text1(4)";
         QTest::newRow("malformed hour") << "05/03/2024"
                                         << "10:77" << QDate() << QTime() << "Text1(5)";
+        QTest::newRow("the engine's empty date typed") << "30/12/1899"
+                                                       << "10:00" << QDate() << QTime() << "Text1(4)";
     }
     void returnData()
     {

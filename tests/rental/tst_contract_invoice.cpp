@@ -144,6 +144,68 @@ private slots:
         QVERIFY(!rental::bozza_fattura(db(), 9999));
     }
 
+    // The invoice describes the rental from its exit to the agreed return, or to the actual one once
+    // the vehicle is back; the days are the contract's, one at least.
+    void periodoDellaFattura_data()
+    {
+        QTest::addColumn<QDate>("uscita");
+        QTest::addColumn<QDate>("pattuito");
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<QString>("fine"); // "aperto", "reso DATE" (dd/MM/yyyy) or "prolungato"
+        QTest::addColumn<QString>("periodo");
+        QTest::addColumn<int>("quantita");
+        QTest::newRow("open: to the agreed return")
+            << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "aperto"
+            << "dal 13/12/2026 al 16/12/2026" << 3;
+        QTest::newRow("returned on time")
+            << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "reso 16/12/2026"
+            << "dal 13/12/2026 al 16/12/2026" << 3;
+        QTest::newRow("returned late: to the actual return")
+            << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "reso 18/12/2026"
+            << "dal 13/12/2026 al 18/12/2026" << 3;
+        QTest::newRow("closed by an extension: to its agreed return")
+            << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "prolungato"
+            << "dal 13/12/2026 al 16/12/2026" << 3;
+        QTest::newRow("same day: one day") << QDate(2026, 12, 13) << QDate(2026, 12, 13) << 1 << "aperto"
+                                           << "dal 13/12/2026 al 13/12/2026" << 1;
+    }
+    void periodoDellaFattura()
+    {
+        QFETCH(QDate, uscita);
+        QFETCH(QDate, pattuito);
+        QFETCH(int, giorni);
+        QFETCH(QString, fine);
+        QFETCH(QString, periodo);
+        QFETCH(int, quantita);
+        const qint64 v =
+            veicolo(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("ZZ999ZZ"));
+        rental::Contratto c;
+        c.idCliente = m_rossi;
+        c.idVeicolo = v;
+        c.dataUscita = uscita;
+        c.oraUscita = QTime(9, 0);
+        c.rientroPattuito = QDateTime(pattuito, QTime(18, 0));
+        c.tariffa = data::Money::fromEuros(40);
+        c.perGiorni = giorni;
+        c.totale = data::Money::fromEuros(40 * giorni);
+        c.serbatoio = QStringLiteral("4/4");
+        const qint64 id = rental::nuovo_CONTRATTO(db(), c);
+        if (fine.startsWith(QLatin1String("reso ")))
+            rental::Consegna_veicolo(db(), id, QDate::fromString(fine.mid(5), QStringLiteral("dd/MM/yyyy")),
+                                     QTime(17, 0), QString());
+        else if (fine == QLatin1String("prolungato"))
+            db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Consegnata = -1 WHERE Id_Noleggio = ?"),
+                     {id});
+        const auto b = rental::bozza_fattura(db(), id);
+        QVERIFY(b);
+        QCOMPARE(b->causale, QStringLiteral("Noleggio contratto n. %1, veicolo ZZ999ZZ, ").arg(id) + periodo);
+        QCOMPARE(b->righe.at(0).descrizione,
+                 QStringLiteral("Noleggio Lancia Ypsilon targa ZZ999ZZ %1 (giorni %2)")
+                     .arg(periodo)
+                     .arg(quantita));
+        QCOMPARE(b->righe.at(0).quantita, qint64(quantita));
+    }
+
     void riFatturazioneChiede_data()
     {
         QTest::addColumn<QString>("allegato"); // already attached, empty for none

@@ -413,11 +413,158 @@ private slots:
         QCOMPARE(c.dataRientro, QDate(2024, 3, 5)); // the 5th of March, not the 3rd of May
         QCOMPARE(c.oraRientro, QTime(17, 45));
         QCOMPARE(c.dichiaroChe, declaration);
-        QCOMPARE(c.kmFinali, qint64(0)); // the return does not write kilometres
+        QCOMPARE(c.kmFinali, qint64(0)); // no final reading given: none written
         QVERIFY(!engaged(ve));
         QCOMPARE(
             db().scalar(QStringLiteral("SELECT Data_Rientro_Effettivo FROM Noleggio_Veicolo")).toString(),
             QStringLiteral("2024-03-05"));
+    }
+
+    // The final reading given with the return is written with it, and moves the vehicle's
+    // kilometres, in the one transaction; 0 leaves what "Risalva" recorded.
+    void returnWritesTheFinalReading_data()
+    {
+        QTest::addColumn<qint64>("registrati"); // Km_Finali saved before the return, 0 = none
+        QTest::addColumn<qint64>("km");         // given with the return
+        QTest::addColumn<qint64>("finali");
+        QTest::addColumn<qint64>("percorsi");
+        QTest::addColumn<qint64>("veicolo");
+        QTest::newRow("typed at the return")
+            << qint64(0) << qint64(12500) << qint64(12500) << qint64(2500) << qint64(12500);
+        QTest::newRow("none typed, none recorded")
+            << qint64(0) << qint64(0) << qint64(0) << qint64(0) << qint64(10000);
+        QTest::newRow("none typed, recorded before")
+            << qint64(11000) << qint64(0) << qint64(11000) << qint64(1000) << qint64(11000);
+        QTest::newRow("typed over the recorded one")
+            << qint64(11000) << qint64(11500) << qint64(11500) << qint64(1500) << qint64(11500);
+    }
+    void returnWritesTheFinalReading()
+    {
+        QFETCH(qint64, registrati);
+        QFETCH(qint64, km);
+        QFETCH(qint64, finali);
+        QFETCH(qint64, percorsi);
+        QFETCH(qint64, veicolo);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        Contratto c = contract(cu, ve);
+        c.id = nuovo_CONTRATTO(db(), c);
+        if (registrati != 0) {
+            c.kmFinali = registrati;
+            c.kmPercorsi = registrati - c.kmInizio;
+            Modicica_Noleggio(db(), c);
+        }
+        Consegna_veicolo(db(), c.id, QDate(2024, 3, 5), QTime(17, 45), QString(), km);
+        const auto dopo = *leggi_contratto_noleggio(db(), c.id);
+        QVERIFY(dopo.consegnata);
+        QCOMPARE(dopo.kmFinali, finali);
+        QCOMPARE(dopo.kmPercorsi, percorsi);
+        QCOMPARE(
+            count(QStringLiteral("SELECT Km_Iniziali FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {ve}),
+            veicolo);
+        QVERIFY(!engaged(ve));
+    }
+
+    // A final reading below the start, or a return date the engine cannot tell from "no date", is
+    // refused with nothing written: the contract stays open and can still be corrected.
+    void returnRefusesBadReadingAndOldDates_data()
+    {
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<qint64>("km");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("reading below the start") << QDate(2024, 3, 5) << qint64(9999) << "Text1(6)";
+        QTest::newRow("the engine's empty date") << QDate(1899, 12, 30) << qint64(12500) << "Text1(4)";
+        QTest::newRow("last day of 1899") << QDate(1899, 12, 31) << qint64(0) << "Text1(4)";
+    }
+    void returnRefusesBadReadingAndOldDates()
+    {
+        QFETCH(QDate, data);
+        QFETCH(qint64, km);
+        QFETCH(QString, box);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const QStringList before = snapshot();
+        try {
+            Consegna_veicolo(db(), id, data, QTime(10, 0), QString(), km);
+            QFAIL("return accepted");
+        } catch (const Refused &r) {
+            QCOMPARE(r.box(), box);
+        }
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Saves refuse the dates a contract cannot hold: before 1900, an agreed return before the exit,
+    // negative days. Nothing is written.
+    void savesRefuseImpossibleDates_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("exit on the engine's empty date") << "uscita1899"
+                                                         << "Text1(0)";
+        QTest::newRow("agreed return in 1899") << "rientro1899"
+                                               << "Text1(3)";
+        QTest::newRow("agreed return before the exit") << "rientroPrima"
+                                                       << "Text1(3)";
+        QTest::newRow("negative days") << "giorni"
+                                       << "Text2(1)";
+    }
+    void savesRefuseImpossibleDates()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, box);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        Contratto aperto = contract(cu, ve);
+        aperto.id = nuovo_CONTRATTO(db(), aperto);
+        const qint64 altro =
+            addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("EF456GH"));
+        Contratto c = contract(cu, altro);
+        if (caso == QLatin1String("uscita1899"))
+            c.dataUscita = QDate(1899, 12, 30);
+        else if (caso == QLatin1String("rientro1899"))
+            c.rientroPattuito = QDateTime(QDate(1899, 12, 30), QTime(10, 0));
+        else if (caso == QLatin1String("rientroPrima"))
+            c.rientroPattuito = QDateTime(QDate(2024, 2, 28), QTime(10, 0));
+        else
+            c.perGiorni = -2;
+        const QStringList before = snapshot();
+        for (int salvataggio = 0; salvataggio < 2; ++salvataggio) {
+            try {
+                if (salvataggio == 0) {
+                    nuovo_CONTRATTO(db(), c);
+                } else {
+                    c.id = aperto.id;
+                    c.idVeicolo = ve;
+                    Modicica_Noleggio(db(), c);
+                }
+                QFAIL("save accepted");
+            } catch (const Refused &r) {
+                QCOMPARE(r.box(), box);
+            }
+            QCOMPARE(snapshot(), before);
+        }
+    }
+
+    // The record of the excess-kilometre charge put into the extras goes and comes back with the
+    // contract: none, then the amount the return added.
+    void excessChargeRecordRoundTrips()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        Contratto c = contract(cu, ve);
+        c.id = nuovo_CONTRATTO(db(), c);
+        QVERIFY(!leggi_contratto_noleggio(db(), c.id)->addebitoKm.has_value());
+        c.addebitoKm = Money::fromCents(2550);
+        c.speseAccessorie = Money::fromCents(3550);
+        Modicica_Noleggio(db(), c);
+        const auto letto = *leggi_contratto_noleggio(db(), c.id);
+        QCOMPARE(letto.addebitoKm, std::optional<Money>(Money::fromCents(2550)));
+        QCOMPARE(letto.speseAccessorie, Money::fromCents(3550));
     }
 
     void returnRefusals_data()

@@ -163,6 +163,8 @@ private slots:
     void kmFinaliInferioriRifiutati();
     void consegna_data();
     void consegna();
+    void consegnaConKmFinali_data();
+    void consegnaConKmFinali();
     void prolungamento();
     void prolungamentoNoOGuasto();
     void contrattoChiusoSoloInLettura();
@@ -176,6 +178,8 @@ private slots:
     void totale();
     void totaleSenzaTariffa();
     void giorniDalRientroPattuito();
+    void date1899Rifiutate_data();
+    void date1899Rifiutate();
     void pickerDataRientroPattuito();
     void pickerOrologioEDataRientro();
     void franchigieAdOgniAttivazione();
@@ -185,6 +189,7 @@ private slots:
     void contrattoMancante();
     void eccedenzaKm_data();
     void eccedenzaKm();
+    void eccedenzaKmUnaVolta();
     void eccedenzaKmIlleggibile();
 };
 
@@ -497,11 +502,14 @@ void TestDettaglioNoleggio::consegna()
     box(&w, "Text1(5)")->setText(ora);
     child<QPlainTextEdit>(&w, "Text1(8)")->setPlainText(QStringLiteral("Nessun danno, l'auto e' \"pulita\""));
 
-    // "No" first: nothing happens.
+    // "No" first: nothing happens. No final reading was typed: the question says so first.
     MB::setNextAnswers({MB::No});
     QTest::mouseClick(child<QPushButton>(&w, "Command3"), Qt::LeftButton);
-    QCOMPARE(testi(), QStringList{QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r")});
-    QCOMPARE(MB::shown().first().icon, MB::Information);
+    QCOMPARE(testi().size(), 1);
+    QVERIFY2(testi().first().startsWith(QStringLiteral("ATTENZIONE!! I KM FINALI NON SONO STATI INSERITI")) &&
+                 testi().first().endsWith(QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r")),
+             qPrintable(testi().first()));
+    QCOMPARE(MB::shown().first().icon, MB::Warning);
     QCOMPARE(campo(id, "Consegnata").toInt(), 0);
 
     MB::clearShown();
@@ -532,8 +540,59 @@ void TestDettaglioNoleggio::consegna()
         QCOMPARE(stored, oraAttesa);
     QCOMPARE(campo(id, "Dichiaro_che").toString(), QStringLiteral("Nessun danno, l'auto e' \"pulita\""));
     QCOMPARE(campoVeicolo(a.veicolo, "Impegnato").toInt(), 0);
-    // The return does not record kilometres: that is "Risalva"'s job.
+    // Without a final reading the vehicle keeps its kilometres.
     QCOMPARE(campoVeicolo(a.veicolo, "Km_Iniziali").toLongLong(), 12000);
+    QCOMPARE(campo(id, "Km_Finali").toLongLong(), 0);
+}
+
+// The final reading typed in the window goes with the return, in the same step: the contract keeps it
+// (it cannot be corrected once closed) and the vehicle's kilometres move on. A reading below the start
+// is refused before anything is asked, and nothing is written.
+void TestDettaglioNoleggio::consegnaConKmFinali_data()
+{
+    QTest::addColumn<QString>("km");
+    QTest::addColumn<bool>("chiuso");
+    QTest::addColumn<qint64>("kmFinali"); // stored on the contract afterwards
+    QTest::addColumn<qint64>("kmPercorsi");
+    QTest::addColumn<qint64>("kmVeicolo"); // the vehicle's afterwards
+    QTest::newRow("12500 typed") << "12500" << true << qint64(12500) << qint64(500) << qint64(12500);
+    QTest::newRow("not moved") << "12000" << true << qint64(12000) << qint64(0) << qint64(12000);
+    QTest::newRow("below the start: refused") << "11999" << false << qint64(0) << qint64(0) << qint64(12000);
+}
+
+void TestDettaglioNoleggio::consegnaConKmFinali()
+{
+    QFETCH(QString, km);
+    QFETCH(bool, chiuso);
+    QFETCH(qint64, kmFinali);
+    QFETCH(qint64, kmPercorsi);
+    QFETCH(qint64, kmVeicolo);
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    const qint64 id = contrattoAperto(a);
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    box(&w, "Text1(4)")->setText(QStringLiteral("05/03/2024"));
+    box(&w, "Text1(5)")->setText(QStringLiteral("18:00"));
+    // Typed, then straight to the button, as the operator does.
+    box(&w, "Text1(6)")->setText(km);
+    MB::setNextAnswers({MB::Yes});
+    QTest::mouseClick(child<QPushButton>(&w, "Command3"), Qt::LeftButton);
+    if (chiuso) {
+        QCOMPARE(testi(), QStringList{QStringLiteral("CONFERMI LA CONSEGNA DEL VEICOLO? \r")});
+        QVERIFY(!w.isVisible());
+    } else {
+        QCOMPARE(testi(), QStringList{rental::messaggioKmFinali()});
+        QTRY_VERIFY(box(&w, "Text1(6)")->hasFocus());
+        QVERIFY(w.isVisible());
+    }
+    QCOMPARE(campo(id, "Consegnata").toInt(), chiuso ? -1 : 0);
+    QCOMPARE(campo(id, "Km_Finali").toLongLong(), kmFinali);
+    QCOMPARE(campo(id, "Km_Percorsi").toLongLong(), kmPercorsi);
+    QCOMPARE(campoVeicolo(a.veicolo, "Km_Iniziali").toLongLong(), kmVeicolo);
+    QCOMPARE(campoVeicolo(a.veicolo, "Impegnato").toInt(), chiuso ? 0 : -1);
 }
 
 void TestDettaglioNoleggio::prolungamento()
@@ -894,12 +953,13 @@ void TestDettaglioNoleggio::totale_data()
                               << "500"
                               << "2.000,00"
                               << "500";
-    QTest::newRow("giorni negativi") << "50"
-                                     << "-2"
-                                     << "0"
-                                     << "0"
-                                     << "-100,00"
-                                     << "0";
+    // A rental is charged at least one day.
+    QTest::newRow("zero giorni: un giorno") << "50"
+                                            << "0"
+                                            << "0"
+                                            << "0"
+                                            << "50,00"
+                                            << "0";
 }
 
 void TestDettaglioNoleggio::totale()
@@ -954,20 +1014,30 @@ void TestDettaglioNoleggio::giorniDalRientroPattuito()
     box(&w, "Text1(0)")->setText(QStringLiteral("10/03/2024"));
     box(&w, "Text2(0)")->setText(QStringLiteral("30,00"));
     auto *rientro = box(&w, "Text1(3)");
-    // Before the exit: negative days. The hours do not count.
+    // Before the exit: refused, the days as they were, the focus back on the agreed return.
     scrivi(rientro, QStringLiteral("08032024 23:59"));
     lascia(rientro);
-    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("-2"));
-    // A date alone gets midnight.
-    scrivi(rientro, QStringLiteral("11032024"));
+    QCOMPARE(testi(), QStringList{rental::messaggioRientroPrimaUscita()});
+    QTRY_VERIFY(rientro->hasFocus());
+    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("0"));
+    MB::clearShown();
+    // Out at 09:00 and back at 18:00 the same day: one day, priced as one.
+    box(&w, "Text1(1)")->setText(QStringLiteral("09:00"));
+    scrivi(rientro, QStringLiteral("10032024 18:00"));
     lascia(rientro);
-    QCOMPARE(rientro->text(), QStringLiteral("11/03/2024 00:00"));
+    QVERIFY2(MB::shown().isEmpty(), qPrintable(testi().join(QLatin1Char('|'))));
     QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("1"));
     QCOMPARE(box(&w, "Text2(3)")->text(), QStringLiteral("30,00"));
+    // A date alone gets midnight.
+    scrivi(rientro, QStringLiteral("12032024"));
+    lascia(rientro);
+    QCOMPARE(rientro->text(), QStringLiteral("12/03/2024 00:00"));
+    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("2"));
+    QCOMPARE(box(&w, "Text2(3)")->text(), QStringLiteral("60,00"));
     // Changing the exit date does not recompute the days.
     scrivi(box(&w, "Text1(0)"), QStringLiteral("01032024"));
     lascia(box(&w, "Text1(0)"));
-    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("1"));
+    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("2"));
     // An unreadable agreed return is refused on leaving, the focus back on it.
     scrivi(rientro, QStringLiteral("31022024 10:00"));
     lascia(rientro);
@@ -975,7 +1045,58 @@ void TestDettaglioNoleggio::giorniDalRientroPattuito()
              QStringList{QStringLiteral(
                  "ATTENZIONE!! LA DATA E ORA DI RIENTRO PATTUITO NON E' VALIDA (GG/MM/AAAA HH:MM)")});
     QTRY_VERIFY(rientro->hasFocus());
-    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("1"));
+    QCOMPARE(box(&w, "Text2(1)")->text(), QStringLiteral("2"));
+}
+
+// A date before 1900 cannot be told from the engine's "no date" (30/12/1899): every date box of the
+// contract refuses it on leaving, with its message and the focus back, and "Risalva" writes nothing.
+void TestDettaglioNoleggio::date1899Rifiutate_data()
+{
+    QTest::addColumn<QString>("casella");
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("quale");
+    QTest::newRow("uscita") << "Text1(0)"
+                            << "30121899"
+                            << "LA DATA DI USCITA";
+    QTest::newRow("rientro pattuito") << "Text1(3)"
+                                      << "30121899 10:00"
+                                      << "LA DATA DI RIENTRO PATTUITO";
+    QTest::newRow("rientro effettivo") << "Text1(4)"
+                                       << "31121899"
+                                       << "LA DATA DI RIENTRO EFFETTIVO";
+    QTest::newRow("deposito") << "Text2(8)"
+                              << "30/12/1899"
+                              << "LA DATA DEL DEPOSITO";
+}
+
+void TestDettaglioNoleggio::date1899Rifiutate()
+{
+    QFETCH(QString, casella);
+    QFETCH(QString, digitato);
+    QFETCH(QString, quale);
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    const qint64 id = contrattoAperto(a);
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    auto *b = box(&w, casella.toUtf8().constData());
+    scrivi(b, digitato);
+    lascia(b);
+    QCOMPARE(testi(), QStringList{rental::messaggioDataAnteriore(quale)});
+    QTRY_VERIFY(b->hasFocus());
+
+    // Saved all the same: refused on the same box, the stored contract untouched.
+    MB::clearShown();
+    MB::setNextAnswers({MB::Yes});
+    w.salva();
+    QCOMPARE(testi().size(), 2);
+    QCOMPARE(testi().at(1), rental::messaggioDataAnteriore(quale));
+    QVERIFY(w.isVisible());
+    QCOMPARE(campo(id, "Data_Uscita").toString(), QStringLiteral("2024-03-01"));
+    QCOMPARE(campo(id, "Data_ora_Rientro_pattuito").toString(), QStringLiteral("2024-03-05 15:00"));
+    QCOMPARE(campo(id, "Il").toString(), QStringLiteral("2024-03-01"));
 }
 
 // Number 14 of the real date picker: the agreed return gets the date and the current whole hour, the
@@ -1060,29 +1181,61 @@ void TestDettaglioNoleggio::pickerOrologioEDataRientro()
     QCOMPARE(box(&w, "Text1(5)")->text().size(), 5);
 }
 
+// A new contract takes the vehicle's extras as they are at every activation; a saved contract keeps
+// the allowance and rates it was made with, whatever the vehicle's become, and "Risalva" stores
+// those.
 void TestDettaglioNoleggio::franchigieAdOgniAttivazione()
 {
     TestEnv env;
     QVERIFY2(env.ok(), qPrintable(env.error()));
     const Archivio a = semina();
+    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 100 WHERE Relazione = ?"),
+             {a.veicolo});
     const qint64 id = contrattoAperto(a);
     // The contract was made on other terms than the vehicle's current ones.
-    db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET KM_Eccedenza = '0,10' WHERE Id_Noleggio = ?"), {id});
-    Dettaglio_noleggio w;
-    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
-    mostra(w);
-    QCOMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,25"));
+    db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET KM_Eccedenza = '0,10', Km_Inclusi = 50 WHERE "
+                            "Id_Noleggio = ?"),
+             {id});
+    auto chiudiIlPicker = [this] {
+        QTimer::singleShot(0, this, [] {
+            if (auto *p = qobject_cast<ui::Date_Picker *>(QApplication::activeModalWidget()))
+                child<QPushButton>(p, "cmdChiudi")->click();
+        });
+    };
+    {
+        Dettaglio_noleggio w;
+        w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+        mostra(w);
+        QCOMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,10"));
+        QCOMPARE(box(&w, "Text3(4)")->text(), QStringLiteral("50"));
+        // The vehicle's extras change while the window is open; a picker opens and closes.
+        db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Eccedenza = '0,30', Km_Inclusi = 200 WHERE "
+                                "Relazione = ?"),
+                 {a.veicolo});
+        chiudiIlPicker();
+        // The picker's closing runs the activation, which would read the vehicle's terms again.
+        QTest::mouseClick(child<QPushButton>(&w, "Command8(1)"), Qt::LeftButton);
+        QCOMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,10"));
+        QCOMPARE(box(&w, "Text3(4)")->text(), QStringLiteral("50"));
+        MB::setNextAnswers({MB::Yes});
+        w.salva();
+        QCOMPARE(campo(id, "KM_Eccedenza").toString(), QStringLiteral("0,10"));
+        QCOMPARE(campo(id, "Km_Inclusi").toLongLong(), 50);
+    }
 
-    // The vehicle's extras change while the window is open; a picker opens and closes.
-    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Eccedenza = '0,30' WHERE Relazione = ?"),
+    // A new contract for the same vehicle: today's terms, read again at every activation.
+    db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0 WHERE Id_Veicolo = ?"), {a.veicolo});
+    Dettaglio_noleggio w;
+    w.apriNuovo(a.cliente, a.veicolo, QString(), QString(), 12000);
+    mostra(w);
+    QCOMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,30"));
+    QCOMPARE(box(&w, "Text3(4)")->text(), QStringLiteral("200"));
+    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Eccedenza = '0,40' WHERE Relazione = ?"),
              {a.veicolo});
     box(&w, "Text3(1)")->setText(QStringLiteral("1,00"));
-    QTimer::singleShot(0, this, [&] {
-        if (auto *p = qobject_cast<ui::Date_Picker *>(QApplication::activeModalWidget()))
-            child<QPushButton>(p, "cmdChiudi")->click();
-    });
+    chiudiIlPicker();
     QTest::mouseClick(child<QPushButton>(&w, "Command8(1)"), Qt::LeftButton);
-    QTRY_COMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,30"));
+    QTRY_COMPARE(box(&w, "Text3(0)")->text(), QStringLiteral("0,40"));
     QCOMPARE(box(&w, "Text3(1)")->text(), QStringLiteral("500,00"));
 
     // Without an Estensione_Veicolo row the extras stay as they are.
@@ -1233,10 +1386,10 @@ void TestDettaglioNoleggio::eccedenzaKm()
     TestEnv env;
     QVERIFY2(env.ok(), qPrintable(env.error()));
     const Archivio a = semina();
-    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 100, Km_Eccedenza = ? WHERE "
-                            "Relazione = ?"),
-             {kmEccedenza, a.veicolo});
     const qint64 id = contrattoAperto(a);
+    db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Km_Inclusi = 100, KM_Eccedenza = ? WHERE "
+                            "Id_Noleggio = ?"),
+             {kmEccedenza, id});
     Dettaglio_noleggio w;
     w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
     mostra(w);
@@ -1274,6 +1427,77 @@ void TestDettaglioNoleggio::eccedenzaKm()
     QCOMPARE(campo(id, "Spese_accessorie").toLongLong(), data::Money::parse(spese)->units());
     QCOMPARE(campo(id, "Totale_complessivo").toLongLong(), data::Money::parse(totale)->units());
     QCOMPARE(campo(id, "Km_Inclusi").toLongLong(), 100);
+    QCOMPARE(campo(id, "Addebito_Km").isNull(), !conferma);
+}
+
+// The excess charge reaches the extras once per contract: leaving "Km Finali" again, or saving and
+// reopening, does not offer it again; a corrected reading puts its charge in the place of the old
+// one. 4 days x 100 km included, 0,25 a kilometre beyond, tariff 45,00.
+void TestDettaglioNoleggio::eccedenzaKmUnaVolta()
+{
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    const qint64 id = contrattoAperto(a);
+    db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Km_Inclusi = 100, KM_Eccedenza = '0,25' WHERE "
+                            "Id_Noleggio = ?"),
+             {id});
+    const QString aggiunto = QStringLiteral("(aggiunto a Spese Acces.)");
+    {
+        Dettaglio_noleggio w;
+        w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+        mostra(w);
+        auto *finali = box(&w, "Text1(6)");
+        auto *addebita = child<QPushButton>(&w, "CommandEccedenza");
+        scrivi(finali, QStringLiteral("12500"));
+        lascia(finali);
+        QVERIFY(addebita->isEnabled());
+        QTest::mouseClick(addebita, Qt::LeftButton);
+        QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("25,00"));
+        QCOMPARE(box(&w, "Text2(3)")->text(), QStringLiteral("205,00"));
+        // The operator passes through "Km Finali" again.
+        finali->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(finali->hasFocus());
+        lascia(finali);
+        QVERIFY(!addebita->isEnabled());
+        QVERIFY(child<QLabel>(&w, "LabelEccedenza")->text().endsWith(aggiunto));
+        QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("25,00"));
+        MB::setNextAnswers({MB::Yes});
+        w.salva();
+        QVERIFY(!w.isVisible());
+    }
+    QCOMPARE(campo(id, "Spese_accessorie").toLongLong(), data::Money::fromEuros(25).units());
+    QCOMPARE(campo(id, "Addebito_Km").toLongLong(), data::Money::fromEuros(25).units());
+
+    // Reopened: shown as added, not offered, not added again when "Km Finali" is left.
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    auto *finali = box(&w, "Text1(6)");
+    auto *addebita = child<QPushButton>(&w, "CommandEccedenza");
+    QVERIFY(child<QLabel>(&w, "LabelEccedenza")->text().endsWith(aggiunto));
+    QVERIFY(!addebita->isEnabled());
+    finali->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(finali->hasFocus());
+    lascia(finali);
+    QVERIFY(!addebita->isEnabled());
+    QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("25,00"));
+    QCOMPARE(box(&w, "Text2(3)")->text(), QStringLiteral("205,00"));
+
+    // A corrected reading: 600 km driven, 200 beyond the 400 included, 50,00 in the place of the 25,00.
+    scrivi(finali, QStringLiteral("12600"));
+    lascia(finali);
+    QVERIFY(addebita->isEnabled());
+    QCOMPARE(addebita->text(), QStringLiteral("Sostituisci in Spese Acces."));
+    QTest::mouseClick(addebita, Qt::LeftButton);
+    QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("50,00"));
+    QCOMPARE(box(&w, "Text2(3)")->text(), QStringLiteral("230,00"));
+    QVERIFY(!addebita->isEnabled());
+    MB::setNextAnswers({MB::Yes});
+    w.salva();
+    QCOMPARE(campo(id, "Spese_accessorie").toLongLong(), data::Money::fromEuros(50).units());
+    QCOMPARE(campo(id, "Totale_complessivo").toLongLong(), data::Money::fromEuros(230).units());
+    QCOMPARE(campo(id, "Addebito_Km").toLongLong(), data::Money::fromEuros(50).units());
 }
 
 // An excess-kilometre charge that is neither an amount nor a percentage is refused when the final
@@ -1283,10 +1507,10 @@ void TestDettaglioNoleggio::eccedenzaKmIlleggibile()
     TestEnv env;
     QVERIFY2(env.ok(), qPrintable(env.error()));
     const Archivio a = semina();
-    db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 100, Km_Eccedenza = '0,2,5' WHERE "
-                            "Relazione = ?"),
-             {a.veicolo});
     const qint64 id = contrattoAperto(a);
+    db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Km_Inclusi = 100, KM_Eccedenza = '0,2,5' WHERE "
+                            "Id_Noleggio = ?"),
+             {id});
     Dettaglio_noleggio w;
     w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
     mostra(w);

@@ -16,8 +16,11 @@ private slots:
         QTest::addColumn<QString>("uscita");
         QTest::addColumn<QString>("rientro");
         QTest::addColumn<qint64>("giorni");
-        QTest::newRow("same day") << "10/03/2024"
-                                  << "10/03/2024 18:00" << qint64(0);
+        // Out at 09:00 and back at 18:00 the same day is a day of rental, not none.
+        QTest::newRow("same day is one day") << "10/03/2024"
+                                             << "10/03/2024 18:00" << qint64(1);
+        QTest::newRow("same day, date only") << "01/03/2024"
+                                             << "01/03/2024" << qint64(1);
         QTest::newRow("next day, earlier hour") << "10/03/2024"
                                                 << "11/03/2024 08:00" << qint64(1);
         QTest::newRow("hours do not count") << "10/03/2024"
@@ -131,18 +134,19 @@ private slots:
                                             << "0,3333"
                                             << "0,00"
                                             << "0,00" << qint64(9999) << "1,00";
-        QTest::newRow("no days, extras only") << "0"
-                                              << "45,00"
-                                              << "12,50"
-                                              << "0,00" << qint64(125000) << "12,50";
+        // A rental is charged at least one day.
+        QTest::newRow("no days: one day charged") << "0"
+                                                  << "45,00"
+                                                  << "12,50"
+                                                  << "0,00" << qint64(575000) << "57,50";
+        QTest::newRow("half of zero: one day charged") << "0.5"
+                                                       << "45,00"
+                                                       << "0,00"
+                                                       << "0,00" << qint64(450000) << "45,00";
         QTest::newRow("down payment above price") << "1"
                                                   << "30,00"
                                                   << "0,00"
                                                   << "50,00" << qint64(-200000) << "-20,00";
-        QTest::newRow("negative days") << "-2"
-                                       << "10,00"
-                                       << "0,00"
-                                       << "0,00" << qint64(-200000) << "-20,00";
         QTest::newRow("cents exact") << "3"
                                      << "33,33"
                                      << "0,01"
@@ -205,6 +209,11 @@ private slots:
                                           << "0,00"
                                           << "1,2,3"
                                           << "Text2(5)";
+        QTest::newRow("negative days") << "-2"
+                                       << "10,00"
+                                       << "0,00"
+                                       << "0,00"
+                                       << "Text2(1)";
         QTest::newRow("days beyond reason") << "99999999999"
                                             << "45,00"
                                             << "0,00"
