@@ -39,7 +39,9 @@ class TestFineNotice : public QObject
     std::unique_ptr<TestEnv> m_env;
     QTemporaryDir m_lavoro;
     // Abate: out 1 March, still out. Bianchi: out 2 March, back 4 March. Conti: out and back on
-    // 5 March. Donati: out 10 March on Bianchi's vehicle, still out.
+    // 5 March. Donati: out 10 March on Bianchi's vehicle, still out. Esposito: out 20 March, the
+    // contract extended the same day and the vehicle back on 25 March; Ferri: out 28 March on the
+    // same vehicle, back 29 March.
     qint64 m_abate = 0;
 
     static QStringList clienti(const Lista &l)
@@ -103,6 +105,14 @@ private slots:
         contratto(QStringLiteral("Bianchi Anna"), v2, QDate(2024, 3, 2), QDate(2024, 3, 4));
         contratto(QStringLiteral("Conti Pia"), v3, QDate(2024, 3, 5), QDate(2024, 3, 5));
         contratto(QStringLiteral("Donati Ezio"), v2, QDate(2024, 3, 10), {});
+        const qint64 v4 =
+            veicolo(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("OP012QR"));
+        const qint64 esteso = contratto(QStringLiteral("Esposito Rita"), v4, QDate(2024, 3, 20), {});
+        rental::Contratto proroga = *rental::leggi_contratto_noleggio(db(), esteso);
+        proroga.rientroPattuito = QDateTime(QDate(2024, 3, 25), QTime(18, 0));
+        const qint64 seguente = rental::prolunga_contratto(db(), esteso, proroga, {});
+        rental::Consegna_veicolo(db(), seguente, QDate(2024, 3, 25), QTime(17, 0), QStringLiteral("ok"));
+        contratto(QStringLiteral("Ferri Ugo"), v4, QDate(2024, 3, 28), QDate(2024, 3, 29));
     }
 
     void cleanup()
@@ -123,6 +133,13 @@ private slots:
         QTest::newRow("out and back that day") << QDate(2024, 3, 5) << QStringList{"Abate Luca", "Conti Pia"};
         QTest::newRow("two still out") << QDate(2024, 3, 10) << QStringList{"Abate Luca", "Donati Ezio"};
         QTest::newRow("before every rental") << QDate(2024, 2, 28) << QStringList{};
+        // The extended contract (closed, no return date) gives way to its extension: one row for
+        // the rental, none once the vehicle is back, and none when the vehicle is out with another.
+        QTest::newRow("extended, out on the extension")
+            << QDate(2024, 3, 22) << QStringList{"Abate Luca", "Donati Ezio", "Esposito Rita"};
+        QTest::newRow("extension back") << QDate(2024, 3, 26) << QStringList{"Abate Luca", "Donati Ezio"};
+        QTest::newRow("extended vehicle with its next customer")
+            << QDate(2024, 3, 28) << QStringList{"Abate Luca", "Donati Ezio", "Ferri Ugo"};
     }
 
     void dateSearch()
