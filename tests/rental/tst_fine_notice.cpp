@@ -215,7 +215,12 @@ private slots:
                                       << "punto";
         QTest::newRow("only spaces") << "   "
                                      << "vuoto";
-        QTest::newRow("too long") << QString(121, u'a') << "troppo lungo";
+        // The limit is in bytes of the file name, not in characters: "è" takes two, "€" three.
+        QTest::newRow("longest plain name") << QString(200, u'a') << "";
+        QTest::newRow("too long") << QString(201, u'a') << "troppo lungo";
+        QTest::newRow("longest accented name") << QString(100, u'è') << "";
+        QTest::newRow("accented, one too many") << QString(101, u'è') << "troppo lungo";
+        QTest::newRow("120 euro signs") << QString(120, u'€') << "troppo lungo";
     }
 
     void nameOfASavedNotice()
@@ -229,8 +234,29 @@ private slots:
             QVERIFY2(r.contains(rifiuto), qPrintable(r));
     }
 
+    // Every name the check lets through can be written as a file, with the largest row and contract
+    // number in its full name.
+    void acceptedNamesMakeFiles_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("plain") << QString(200, u'a');
+        QTest::newRow("accented") << QString(100, u'è');
+        QTest::newRow("euro signs and letters") << QString(66, u'€') + QStringLiteral("ab");
+    }
+
+    void acceptedNamesMakeFiles()
+    {
+        QFETCH(QString, nome);
+        QCOMPARE(rental::multa::controllaNome(nome), QString());
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Allegati")));
+        QFile f(
+            rental::multa::percorsoSalvataggio(dir.path(), nome, 999999, std::numeric_limits<qint64>::max()));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
+
     // "Salva ed abbina al contartto": a refused name is asked again, the notice is saved as
-    // "NAME (ROW).doc" in Allegati and listed first among the contract's attachments.
+    // "NAME (ROW) contratto ID.doc" in Allegati and listed first among the contract's attachments.
     void savedAndAttached()
     {
         Carica_noleggi w;
@@ -240,7 +266,8 @@ private slots:
         rental::Aggiungi_PDF(db(), id, QDate(2020, 1, 1), QStringLiteral("/tmp/vecchio.pdf"));
         ui::InputBox::setNextAnswers({QStringLiteral("..Rossi"), QStringLiteral("Rossi Mario")});
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
-        const QString atteso = m_env->programFolder() + QStringLiteral("Allegati/Rossi Mario (1).doc");
+        const QString atteso =
+            m_env->programFolder() + QStringLiteral("Allegati/Rossi Mario (1) contratto %1.doc").arg(id);
         QFile f(atteso);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(atteso));
         QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0")); // a Word 97 file
@@ -262,6 +289,33 @@ private slots:
         QVERIFY(MB::shown().at(0).text.startsWith(QStringLiteral("IL FILE ESISTE GIÀ")));
         QCOMPARE(QFileInfo(atteso).lastModified(), scritto);
         QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+
+        // Replaced with a Yes: the contract still lists the file once.
+        MB::clearShown();
+        ui::InputBox::setNextAnswers({QStringLiteral("Rossi Mario")});
+        MB::setNextAnswers({MB::Yes});
+        QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
+        QCOMPARE(MB::shownTexts().last(), QStringLiteral("Salvataggio effettuato"));
+        QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+
+        // Another contract in the list's first row, the same name: its own file, nothing to replace,
+        // and the first contract's notice untouched.
+        MB::clearShown();
+        auto *targa = test::child<QLineEdit>(&w, "Text3");
+        targa->setText(QStringLiteral("EF456GH"));
+        test::child<QPushButton>(&w, "Command6")->click();
+        const qint64 altro = g->textMatrix(1, ColIdNoleggio).toLongLong();
+        QVERIFY(altro != id);
+        const QDateTime primo = QFileInfo(atteso).lastModified();
+        ui::InputBox::setNextAnswers({QStringLiteral("Rossi Mario")});
+        QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvataggio effettuato")});
+        QCOMPARE(QFileInfo(atteso).lastModified(), primo);
+        const auto suoi = rental::carica_allegati(db(), altro);
+        QCOMPARE(suoi.size(), 1);
+        QVERIFY(suoi.at(0).percorso != atteso);
+        QVERIFY(QFileInfo::exists(suoi.at(0).percorso));
+        QCOMPARE(rental::allegati_del_file(db(), atteso).size(), 1);
     }
 
     void pdfOfTheNotice()
