@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include "data/database.h"
+#include "data/owner_files.h"
 #include "data/schema.h"
 
 #include <QDir>
@@ -140,6 +141,9 @@ void copyThrough(sqlite3 *source, const QString &destination)
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         removeQuietly(temp + QString::fromLatin1(suffix));
     try {
+        // For its owner only, as the archive it copies; the rename below keeps the mode.
+        if (!ownerfiles::createFile(temp))
+            throw EngineError(ErrOther, QStringLiteral("Impossibile creare il file '%1'.").arg(temp));
         copyPages(source, temp);
     } catch (...) {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})

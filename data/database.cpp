@@ -1,9 +1,11 @@
 #include "data/database.h"
 
+#include "data/owner_files.h"
 #include "data/schema.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -342,7 +344,15 @@ void Database::create(const QString &path, bool mainSchema)
 {
     if (QFileInfo::exists(path))
         throw EngineError(ErrOther, QStringLiteral("Il file '%1' esiste già.").arg(path));
-    openConnection(path);
+    // Made for its owner only before the engine opens it: its -wal and -shm files take its mode.
+    if (!ownerfiles::createFile(path))
+        throw EngineError(ErrOther, QStringLiteral("Impossibile creare il file '%1'.").arg(path));
+    try {
+        openConnection(path);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
     if (!mainSchema)
         return;
     try {

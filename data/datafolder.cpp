@@ -4,6 +4,7 @@
 
 #include "data/appstate.h"
 #include "data/database.h"
+#include "data/owner_files.h"
 #include "data/passwords.h"
 #include "data/schema.h"
 #include "data/settings_files.h"
@@ -26,6 +27,8 @@ namespace {
 
 bool writeText(const QString &path, const QByteArray &text)
 {
+    if (!ownerfiles::createFile(path))
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -59,8 +62,9 @@ bool writeTemplates(const QDir &dir)
             continue;
         if (!QFile::copy(QStringLiteral(":/data/doc_file/") + QLatin1String(name), target))
             return false;
-        // Resource files come out read-only; the operator may edit the copy.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        // Resource files come out read-only; the operator may edit the copy, and only the operator.
+        if (!ownerfiles::restrictToOwner(target))
+            return false;
     }
     return true;
 }
@@ -111,7 +115,7 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
         return false;
     };
     QDir dir(dirPath);
-    if (!dir.exists() && !QDir().mkpath(dirPath))
+    if (!dir.exists() && !ownerfiles::makePath(dirPath))
         return fail(QStringLiteral("Impossibile creare la cartella %1.").arg(dirPath));
     const QString dbPath = dir.filePath(QStringLiteral("db_legale.mdb"));
     if (QFile::exists(dbPath) || archive::isServerFolder(dirPath))
@@ -170,9 +174,11 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
     ok = ok && writeText(dir.filePath(QStringLiteral("opzioni.ini")), "False\r\n0\r\n0\r\n0\r\n");
     ok = ok && settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
                                   QStringLiteral("Nome_Ditta"), business);
-    ok = ok && dir.mkpath(QStringLiteral("Fotos")) && dir.mkpath(QStringLiteral("doc_file"));
+    ok = ok && ownerfiles::makePath(dir.filePath(QStringLiteral("Fotos"))) &&
+         ownerfiles::makePath(dir.filePath(QStringLiteral("doc_file")));
     ok = ok && writeTemplates(dir);
-    ok = ok && writePlaceholderImage(dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp")));
+    const QString placeholder = dir.filePath(QStringLiteral("Fotos/Sconosciuto.bmp"));
+    ok = ok && ownerfiles::createFile(placeholder) && writePlaceholderImage(placeholder);
     // The calendar's print layouts, beside the print files they read.
     tarvio::initResources();
     for (const QString &layout :

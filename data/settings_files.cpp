@@ -1,5 +1,7 @@
 #include "data/settings_files.h"
 
+#include "data/owner_files.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QRegularExpression>
@@ -21,11 +23,8 @@ void makeWritable(const QString &path)
 QString readAll(const QString &path, bool *ok)
 {
     QFile f(path);
-    if (!f.exists()) {
-        // Created empty on first access.
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
+    if (!f.exists())
+        ownerfiles::createFile(path); // created empty on first access
     makeWritable(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (ok)
@@ -163,6 +162,9 @@ bool readValues(const QString &filePath, QStringList &values)
 
 bool writeValues(const QString &filePath, const QStringList &values)
 {
+    // A new file is made for its owner only first: the safe write below keeps an existing file's mode.
+    if (!QFile::exists(filePath) && !ownerfiles::createFile(filePath))
+        return false;
     makeWritable(filePath);
     QSaveFile out(filePath);
     if (!out.open(QIODevice::WriteOnly))

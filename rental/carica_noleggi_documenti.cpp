@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace rental {
 
 using namespace lista;
@@ -182,8 +184,8 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
         case Aggiugi_a_volo::Uscita::Salva:
             break;
         }
-        // Saved as "NAME (ROW).doc" in Allegati and attached to the contract. The name is a file
-        // name: a refused one is asked again, as is one whose file the operator will not replace.
+        // Saved as "NAME (ROW) contratto ID.doc" in Allegati and attached to the contract. The name is
+        // a file name: a refused one is asked again, as is one whose file the operator will not replace.
         QString proposta = cliente.cliente.toUpper();
         for (;;) {
             bool ok = false;
@@ -198,7 +200,8 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
                 ui::MessageBox::critical(this, QStringLiteral("Salvataggio certificato"), errore);
                 continue;
             }
-            const QString percorso = multa::percorsoSalvataggio(data::appstate::programFolder(), nome, r);
+            const QString percorso =
+                multa::percorsoSalvataggio(data::appstate::programFolder(), nome, r, idNoleggio);
             if (QFileInfo::exists(percorso) &&
                 ui::MessageBox::question(this, QStringLiteral("Salvataggio certificato"),
                                          QStringLiteral("IL FILE ESISTE GIÀ:\n%1\nSOSTITUIRLO?")
@@ -209,7 +212,11 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
                          [&] { platform::wp::salvaCome(doc, percorso, platform::wp::Formato::Doc); });
             ui::MessageBox::ok(this, QStringLiteral("Salvataggio effettuato"),
                                QStringLiteral("Salvataggio effettuato"), ui::MessageBox::NoIcon);
-            Aggiungi_PDF(db(), idNoleggio, QDate::currentDate(), percorso);
+            // A replaced file already attached to this contract is not listed twice.
+            const QList<Allegato> stessoFile = allegati_del_file(db(), percorso);
+            if (std::none_of(stessoFile.cbegin(), stessoFile.cend(),
+                             [&](const Allegato &a) { return a.contratto == idNoleggio; }))
+                Aggiungi_PDF(db(), idNoleggio, QDate::currentDate(), percorso);
             riselezionaRiga(r);
             return;
         }

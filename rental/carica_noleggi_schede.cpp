@@ -222,9 +222,18 @@ void Carica_noleggi::cancellaAllegato()
     }
     if (ui::MessageBox::question(this, kTitolo, QStringLiteral("CANCELLARE ANCHE IL FILE ALLEGATO? \r"),
                                  ui::MessageBox::Information) == ui::MessageBox::Yes) {
-        // A file that is already gone is no error.
-        if (!percorso.isEmpty() && QFileInfo::exists(percorso))
+        // A file another attachment still lists stays where it is: deleting it would leave that
+        // attachment pointing at nothing.
+        const QList<Allegato> altri = allegati_del_file(db(), percorso);
+        if (!altri.isEmpty()) {
+            ui::MessageBox::warning(
+                this, kTitolo,
+                QStringLiteral("IL FILE NON È STATO CANCELLATO: È ANCORA ALLEGATO AL CONTRATTO N. %1.")
+                    .arg(altri.first().contratto));
+        } else if (!percorso.isEmpty() && QFileInfo::exists(percorso)) {
+            // A file that is already gone is no error.
             QFile::remove(percorso);
+        }
     }
     carica_allegati(m_idNoleggio->text().toLongLong());
 }

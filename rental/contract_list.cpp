@@ -585,18 +585,28 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &richiesti)
 
 Lista cerca_data_multa(const data::Database &db, const QDate &data)
 {
-    // The contract that had the vehicle on that day: out on or before it, and back on or after it
-    // or not back yet (the zero date).
+    // The contract that had the vehicle on that day: out on or before it, and
+    //  - back on or after it, or
+    //  - still open (not back yet: the zero date), or
+    //  - extended: an extension closes the contract with its return date left empty, and its period
+    //    ends where its successor (the next contract on the same vehicle) begins, the successor
+    //    having the vehicle from that day on; without a successor it ends at its agreed return.
     const QString giorno = data.toString(Qt::ISODate);
     const QString sql =
-        QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Noleggio_Veicolo.Data_Uscita <= ? AND "
-                                                      "Noleggio_Veicolo.Data_Uscita <> ? AND "
-                                                      "(Noleggio_Veicolo.Data_Rientro_Effettivo >= ? OR "
-                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo IS NULL OR "
-                                                      "Noleggio_Veicolo.Data_Rientro_Effettivo = ?)");
+        QString::fromLatin1(kSelect) +
+        QStringLiteral(" WHERE Noleggio_Veicolo.Data_Uscita <= ? AND Noleggio_Veicolo.Data_Uscita <> ? AND "
+                       "(Noleggio_Veicolo.Data_Rientro_Effettivo >= ? OR "
+                       "((Noleggio_Veicolo.Data_Rientro_Effettivo IS NULL OR "
+                       "Noleggio_Veicolo.Data_Rientro_Effettivo = ?) AND "
+                       "(COALESCE(Noleggio_Veicolo.Consegnata, 0) = 0 OR "
+                       "COALESCE((SELECT MIN(Seguente.Data_Uscita) FROM Noleggio_Veicolo AS Seguente "
+                       "WHERE Seguente.Id_Rel_Noleggio = Noleggio_Veicolo.Id_Rel_Noleggio AND "
+                       "Seguente.Id_Noleggio > Noleggio_Veicolo.Id_Noleggio AND "
+                       "Seguente.Data_Uscita >= Noleggio_Veicolo.Data_Uscita) > ?, "
+                       "Noleggio_Veicolo.Data_ora_Rientro_pattuito >= ?))))");
     const QString zero = data::fmt::zeroDateIso();
     Costruttore k;
-    data::RowReader r(db, sql, {giorno, zero, giorno, zero});
+    data::RowReader r(db, sql, {giorno, zero, giorno, zero, giorno, giorno});
     while (r.next())
         k.aggiungi(r);
     k.ordinaPerCliente();

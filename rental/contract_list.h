@@ -107,7 +107,8 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids);
 
 // The searches of the fine notices, in the same row format ordered by customer name, a closed
 // contract marked "*" in column 0 and no colours. By date: the contracts that had their vehicle on
-// `data` - out on or before it and back on or after it, or not back yet. By plate: every contract of
+// `data` - out on or before it and back on or after it, or not back yet; an extended contract only
+// until the day before its successor on the vehicle went out. By plate: every contract of
 // the vehicle with exactly that plate.
 Lista cerca_data_multa(const data::Database &db, const QDate &data);
 Lista cerca_targa_multa(const data::Database &db, const QString &targa);

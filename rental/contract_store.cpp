@@ -4,6 +4,8 @@
 #include "data/format.h"
 #include "rental/pricing.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -808,6 +810,33 @@ qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &da
 void cancella_allegato(const data::Database &db, qint64 idPdf)
 {
     db.transaction([&] { db.run(QStringLiteral("DELETE FROM Lega_PDF WHERE ID_PDF = ?"), {key(idPdf)}); });
+}
+
+QList<Allegato> allegati_del_file(const data::Database &db, const QString &percorso)
+{
+    if (percorso.isEmpty())
+        return {};
+    // Paths are compared as files, not as texts: "a/./b", "a//b" and a link to the file are the same
+    // file, and deleting it through one would take it from the others.
+    const QString pulito = QDir::cleanPath(percorso);
+    const QString canonico = QFileInfo(percorso).canonicalFilePath();
+    auto stessoFile = [&](const QString &altro) {
+        if (altro.isEmpty())
+            return false;
+        if (QDir::cleanPath(altro) == pulito)
+            return true;
+        return !canonico.isEmpty() && QFileInfo(altro).canonicalFilePath() == canonico;
+    };
+    auto q = db.run(QStringLiteral("SELECT ID_PDF, ID_Relazione_pdf_contratto, Data, Percorso FROM Lega_PDF "
+                                   "ORDER BY ID_PDF"));
+    QList<Allegato> out;
+    while (q.next()) {
+        const QString p = q.value(3).toString();
+        if (stessoFile(p))
+            out.append(
+                Allegato{q.value(0).toLongLong(), q.value(1).toLongLong(), f::dateFromDb(q.value(2)), p});
+    }
+    return out;
 }
 
 } // namespace rental

@@ -173,5 +173,8 @@ QList<Allegato> carica_allegati(const data::Database &db, qint64 idNoleggio);
 qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &data, const QString &percorso);
 // Removes the record only; the file is the window's business.
 void cancella_allegato(const data::Database &db, qint64 idPdf);
+// The attachments, of any contract, whose file is the one at `percorso` (the same path, or another
+// path to the same file): a file still listed here must not be deleted with another attachment.
+QList<Allegato> allegati_del_file(const data::Database &db, const QString &percorso);
 
 } // namespace rental

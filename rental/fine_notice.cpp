@@ -1,6 +1,7 @@
 #include "rental/fine_notice.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace rental::multa {
 
@@ -11,9 +12,10 @@ QString senzaSegno(const QString &s)
     return s.trimmed() == QStringLiteral("??") ? QString() : s;
 }
 
-// The longest name accepted: with " (row).doc" it stays well inside the 255 bytes a file name may
-// take on the usual file systems, whatever accents it holds.
-constexpr int kMaxNome = 120;
+// The longest name accepted, in bytes of the file system's encoding (an accented letter takes two,
+// "€" three): with " (row) contratto N.doc" it stays inside the 255 bytes a file name may take on the
+// usual file systems.
+constexpr int kMaxByteNome = 200;
 
 } // namespace
 
@@ -69,16 +71,19 @@ QString controllaNome(const QString &nome)
     }
     if (nome != nome.trimmed() || nome.endsWith(u'.'))
         return QStringLiteral("Il nome non può iniziare o finire con uno spazio, né finire con un punto.");
-    if (nome.size() > kMaxNome)
-        return QStringLiteral("Il nome è troppo lungo (al massimo %1 caratteri).").arg(kMaxNome);
+    if (QFile::encodeName(nome).size() > kMaxByteNome)
+        return QStringLiteral("Il nome è troppo lungo (al massimo %1 byte: le lettere accentate ne "
+                              "occupano due, simboli come \"€\" tre).")
+            .arg(kMaxByteNome);
     return {};
 }
 
-QString percorsoSalvataggio(const QString &cartellaProgramma, const QString &nome, int riga)
+QString percorsoSalvataggio(const QString &cartellaProgramma, const QString &nome, int riga,
+                            qint64 idNoleggio)
 {
     return QDir(cartellaProgramma)
-        .filePath(QStringLiteral("Allegati/") + nome + QStringLiteral(" (") + QString::number(riga) +
-                  QStringLiteral(").doc"));
+        .filePath(QStringLiteral("Allegati/%1 (%2) contratto %3.doc")
+                      .arg(nome, QString::number(riga), QString::number(idNoleggio)));
 }
 
 } // namespace rental::multa

@@ -22,11 +22,14 @@ QString percorsoModello(const QString &cartellaDati);
 QList<documento::Sostituzione> sostituzioni(const SchedaCliente &cliente, const Intestazione &t);
 
 // The name typed for a saved notice is a file name, not a path: an empty text when it can be used,
-// else the Italian reason it cannot (separators, "..", characters a file name cannot hold, too long).
+// else the Italian reason it cannot (separators, "..", characters a file name cannot hold, too long
+// for the file system once the rest of the name is added).
 QString controllaNome(const QString &nome);
 
-// Where a notice saved under `nome` for the list's row `riga` goes: "Allegati/NAME (ROW).doc" in the
-// program folder `cartellaProgramma`.
-QString percorsoSalvataggio(const QString &cartellaProgramma, const QString &nome, int riga);
+// Where a notice saved under `nome` for the list's row `riga` and the contract `idNoleggio` goes:
+// "Allegati/NAME (ROW) contratto ID.doc" in the program folder `cartellaProgramma`. The contract's
+// number keeps two contracts from ever sharing one file.
+QString percorsoSalvataggio(const QString &cartellaProgramma, const QString &nome, int riga,
+                            qint64 idNoleggio);
 
 } // namespace rental::multa

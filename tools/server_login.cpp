@@ -1,60 +1,8 @@
 #include "tools/server_login.h"
 
-#include <QtGlobal>
-
-#include <cstdio>
-#include <string>
-
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include "tools/terminal.h"
 
 namespace tools {
-
-namespace {
-
-// The terminal's echo goes off while the password is typed and comes back whatever happens.
-std::optional<QString> askOnTerminal(const data::ServerArchive &server)
-{
-#ifdef Q_OS_UNIX
-    if (!isatty(STDIN_FILENO))
-        return std::nullopt;
-    std::fprintf(stderr, "Password dell'utente %s per %s:%d: ", server.user.toLocal8Bit().constData(),
-                 server.host.toLocal8Bit().constData(), server.port);
-    std::fflush(stderr);
-    termios saved{};
-    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (canHide) {
-        termios hidden = saved;
-        hidden.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-    }
-    std::string line;
-    int c;
-    bool ended = false;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        if (c == '\n') {
-            ended = true;
-            break;
-        }
-        line.push_back(char(c));
-    }
-    if (canHide)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fputc('\n', stderr);
-    if (!ended && line.empty())
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-#else
-    (void)server;
-    return std::nullopt;
-#endif
-}
-
-} // namespace
 
 std::optional<data::ServerArchive> takeServerOptions(QStringList &args, QString *error)
 {
@@ -101,7 +49,9 @@ PasswordSource defaultPasswordSource()
     return [](const data::ServerArchive &server) -> std::optional<QString> {
         if (qEnvironmentVariableIsSet("PGPASSWORD"))
             return qEnvironmentVariable("PGPASSWORD");
-        return askOnTerminal(server);
+        return terminal::askHidden(QStringLiteral("Password dell'utente %1 per %2:%3: ")
+                                       .arg(server.user, server.host)
+                                       .arg(server.port));
     };
 }
 

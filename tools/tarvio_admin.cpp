@@ -1,6 +1,6 @@
 // tarvio-admin: creates data folders for Tarvio.
 //
-//   tarvio-admin init-data DIR [--demo] [--admin-password PW] [--set-default]
+//   tarvio-admin init-data DIR [--demo] [--admin-password | --admin-password-stdin] [--set-default]
 //                [--postgresql --host H [--port P] --database D --user U [--create-database]]
 //   tarvio-admin copia-su-server DIR --host H [--port P] --database D --user U [--usa-server]
 //   tarvio-admin set-default DIR
@@ -9,12 +9,15 @@
 // With --postgresql the folder's archive is the (empty) database D on a PostgreSQL server, made first
 // with --create-database. copia-su-server copies the SQLite archive of DIR into the empty database D;
 // --usa-server then points the folder at it. The password never goes on the command line: libpq's
-// password file, PGPASSWORD, or the terminal.
+// password file, PGPASSWORD, or the terminal. Nor does the administrator's: --admin-password asks for
+// it on the terminal (twice, without echo), --admin-password-stdin reads the first line of standard
+// input.
 #include "data/archive.h"
 #include "data/datafolder.h"
 #include "tools/demo.h"
 #include "tools/server_copy.h"
 #include "tools/server_login.h"
+#include "tools/terminal.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +27,8 @@
 namespace {
 
 const char *const kUsage =
-    "uso: tarvio-admin init-data CARTELLA [--demo] [--admin-password PW] [--set-default]\n"
+    "uso: tarvio-admin init-data CARTELLA [--demo] [--admin-password | --admin-password-stdin]\n"
+    "                  [--set-default]\n"
     "                  [--postgresql --host HOST [--port PORTA] --database DB --user UTENTE\n"
     "                   [--create-database]]\n"
     "     tarvio-admin copia-su-server CARTELLA --host HOST [--port PORTA] --database DB --user UTENTE\n"
@@ -39,8 +43,39 @@ int usage(QTextStream &err, const QString &why = {})
     return 2;
 }
 
+enum class AdminPassword { None, Terminal, Stdin };
+
+// The administrator's password, from where the command line said. No value, with the reason written
+// on `err`, when none can be had.
+std::optional<QString> readAdminPassword(AdminPassword from, QTextStream &err)
+{
+    std::optional<QString> password;
+    if (from == AdminPassword::Terminal) {
+        password = tools::terminal::askHidden(QStringLiteral("Password dell'amministratore: "));
+        if (!password) {
+            err << "--admin-password chiede la password sul terminale, e qui non c'è un terminale: "
+                   "usare --admin-password-stdin per leggerla dallo standard input.\n";
+            return std::nullopt;
+        }
+        const auto again = tools::terminal::askHidden(QStringLiteral("Ripetere la password: "));
+        if (!again || again->trimmed() != password->trimmed()) {
+            err << "Le due password non coincidono.\n";
+            return std::nullopt;
+        }
+    } else {
+        password = tools::terminal::readLine();
+    }
+    // The login compares passwords trimmed, and never accepts an empty one.
+    if (!password || password->trimmed().isEmpty()) {
+        err << "La password dell'amministratore è vuota.\n";
+        return std::nullopt;
+    }
+    return password->trimmed();
+}
+
 int initData(const QString &folder, QStringList options, QTextStream &err)
 {
+    AdminPassword adminPassword = AdminPassword::None;
     data::InitOptions opt;
     bool setDefault = false;
     bool onServer = false;
@@ -61,13 +96,26 @@ int initData(const QString &folder, QStringList options, QTextStream &err)
             onServer = true;
         else if (options.at(i) == QLatin1String("--create-database"))
             createDatabase = true;
-        else if (options.at(i) == QLatin1String("--admin-password") && i + 1 < options.size())
-            opt.adminPassword = options.at(++i);
+        else if (options.at(i) == QLatin1String("--admin-password")) {
+            // A password after it would sit in the process list and the shell's history.
+            if (i + 1 < options.size() && !options.at(i + 1).startsWith(QLatin1String("--")))
+                return usage(err, QStringLiteral("la password non si scrive sulla riga di comando: "
+                                                 "--admin-password la chiede sul terminale, "
+                                                 "--admin-password-stdin la legge dallo standard input"));
+            adminPassword = AdminPassword::Terminal;
+        } else if (options.at(i) == QLatin1String("--admin-password-stdin"))
+            adminPassword = AdminPassword::Stdin;
         else
             return usage(err, QStringLiteral("opzione sconosciuta: ") + options.at(i));
     }
     if (createDatabase && !onServer)
         return usage(err, QStringLiteral("--create-database vale solo con --postgresql"));
+    if (adminPassword != AdminPassword::None) {
+        const auto password = readAdminPassword(adminPassword, err);
+        if (!password)
+            return 1;
+        opt.adminPassword = *password;
+    }
 
     QString error;
     bool created = false;

@@ -42,8 +42,6 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("lblPrimoAccesso"));
     m_info->setWordWrap(true);
-    m_info->setText(QStringLiteral("Primo accesso: nessun utente è registrato.\nScegli la password "
-                                   "dell'amministratore e scrivila due volte."));
     m_info->hide();
 
     m_name = new QLineEdit(this);
@@ -105,6 +103,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (m_createAdmin)
             creaAmministratore();
+        else if (m_newPassword)
+            primaPassword();
         else
             cmdOK_Click();
     });
@@ -135,6 +135,7 @@ void frmLogin::passord_parte()
                                  QStringLiteral("IMPOSSIBILE LEGGERE GLI UTENTI DALL'ARCHIVIO:\r") +
                                      e.description());
     }
+    m_newPassword.reset();
     setCreateMode(m_loaded && m_users.isEmpty());
     m_name->setText(administratorName());
     m_password->clear();
@@ -182,6 +183,8 @@ bool frmLogin::apriArchivio()
 void frmLogin::setCreateMode(bool on)
 {
     m_createAdmin = on;
+    m_info->setText(QStringLiteral("Primo accesso: nessun utente è registrato.\nScegli la password "
+                                   "dell'amministratore e scrivila due volte."));
     m_info->setVisible(on);
     m_password2->setVisible(on);
     m_password2Label->setVisible(on);
@@ -207,8 +210,9 @@ void frmLogin::showEvent(QShowEvent *event)
 
 bool frmLogin::eventFilter(QObject *obj, QEvent *event)
 {
+    // F1 brings back the administrator's name, but not while a user chooses a first password.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
-        (obj == m_name || obj == m_password)) {
+        !m_newPassword && (obj == m_name || obj == m_password)) {
         m_name->setText(administratorName());
         m_password->clear();
         m_password->setFocus();
@@ -233,9 +237,9 @@ void frmLogin::cmdOK_Click()
 {
     if (m_name->text().trimmed().isEmpty() || !m_loaded)
         return;
-    std::optional<QString> match;
+    LoginResult esito;
     try {
-        match = checkLogin(data::Database::shared(), m_users, m_name->text(), m_password->text());
+        esito = checkLogin(data::Database::shared(), m_users, m_name->text(), m_password->text());
     } catch (const data::EngineError &e) {
         // The user matched but the old clear-text password could not be replaced by its hash: let
         // the operator in and say so, the next login will try again.
@@ -243,9 +247,15 @@ void frmLogin::cmdOK_Click()
             this, kTitle,
             QStringLiteral("ATTENZIONE: LA PASSWORD NON E' STATA CIFRATA NELL'ARCHIVIO:\r") +
                 e.description());
-        match = m_name->text().trimmed();
+        esito.outcome = LoginResult::Outcome::Accepted;
     }
-    if (!match) {
+    if (esito.outcome == LoginResult::Outcome::PasswordToSet) {
+        // A user an older release kept without a password: nobody gets in on an empty one, the
+        // user chooses one now.
+        setNewPasswordMode(esito);
+        return;
+    }
+    if (esito.outcome != LoginResult::Outcome::Accepted) {
         // Wrong name or password: no message, the operator may try again without limit; the
         // password box is emptied for the next attempt so that it is not typed after the wrong one.
         m_password->clear();
@@ -260,6 +270,61 @@ void frmLogin::cmdOK_Click()
         }
     }
     data::appstate::state().userName = m_name->text().trimmed().toUpper();
+    accept();
+}
+
+void frmLogin::setNewPasswordMode(const LoginResult &utente)
+{
+    m_newPassword = utente;
+    m_info->setText(QStringLiteral("L'utente %1 non ha una password.\nSceglila ora e scrivila due volte.")
+                        .arg(utente.name.trimmed()));
+    m_info->show();
+    m_password2->show();
+    m_password2Label->show();
+    m_check->hide();
+    m_name->setReadOnly(true);
+    m_ok->setText(QStringLiteral("Salva"));
+    setWindowTitle(QStringLiteral("Accesso - nuova password"));
+    m_password->clear();
+    m_password2->clear();
+    m_password->setFocus();
+}
+
+void frmLogin::primaPassword()
+{
+    const QString pw = m_password->text().trimmed();
+    if (pw.isEmpty()) {
+        ui::MessageBox::warning(this, kTitle, QStringLiteral("SCRIVI LA NUOVA PASSWORD."));
+        m_password->setFocus();
+        return;
+    }
+    if (pw != m_password2->text().trimmed()) {
+        ui::MessageBox::warning(this, kTitle,
+                                QStringLiteral("LE DUE PASSWORD NON COINCIDONO: SCRIVILE DI NUOVO."));
+        m_password->clear();
+        m_password2->clear();
+        m_password->setFocus();
+        return;
+    }
+    const LoginResult utente = *m_newPassword;
+    bool scritta = false;
+    try {
+        scritta = setFirstPassword(data::Database::shared(), utente.rowId, utente.storedPassword, pw);
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE REGISTRARE LA PASSWORD:\r") + e.description());
+        passord_parte();
+        return;
+    }
+    if (!scritta) {
+        // Someone gave the user a password meanwhile: back to the login, with that one.
+        ui::MessageBox::warning(this, kTitle,
+                                QStringLiteral("LA PASSWORD DELL'UTENTE E' STATA CAMBIATA NEL FRATTEMPO: "
+                                               "ACCEDI CON QUELLA."));
+        passord_parte();
+        return;
+    }
+    data::appstate::state().userName = utente.name.trimmed().toUpper();
     accept();
 }
 

@@ -17,7 +17,8 @@ void openSharedDatabase();
 
 // The login dialog `frmLogin` ("Accesso"). On a match it records the user name (trimmed, upper case)
 // in the program-wide state and is accepted (hidden); "Annulla" rejects it. With an empty `password`
-// table it asks instead for the administrator's password, typed twice, and creates that user.
+// table it asks instead for the administrator's password, typed twice, and creates that user; a user
+// kept without a password chooses one the same way before getting in.
 class frmLogin : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ private:
     bool apriArchivio();
     void cmdOK_Click();
     void creaAmministratore();
+    void setNewPasswordMode(const LoginResult &utente);
+    void primaPassword();
     void check1Clicked();
     void setCreateMode(bool on);
 
@@ -55,6 +58,7 @@ private:
     bool m_loaded = false;
     bool m_createAdmin = false;
     bool m_abbandonato = false;
+    std::optional<LoginResult> m_newPassword; // the user choosing a first password, if any
 };
 
 } // namespace app::users

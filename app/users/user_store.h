@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace data {
@@ -25,11 +26,36 @@ struct UserRow
 QList<UserRow> loadUsers(const data::Database &db);
 int countUsers(const data::Database &db);
 
-// The login check. Names and passwords are compared trimmed; the name is case-sensitive. Returns the
-// matched row's name (as stored) or nothing. A matching row that still holds a clear-text password
-// is re-hashed in the table. Throws data::EngineError only when the re-hash cannot be written.
-std::optional<QString> checkLogin(const data::Database &db, const QList<UserRow> &users,
-                                  const QString &typedName, const QString &typedPassword);
+// What a login attempt comes to.
+struct LoginResult
+{
+    enum class Outcome {
+        Refused,       // unknown name, wrong password, or an empty password typed
+        Accepted,      // name and password match
+        PasswordToSet, // the user has no password (an older row): one must be chosen now
+    };
+    Outcome outcome = Outcome::Refused;
+    QString name; // the matched row's name, as stored (Accepted and PasswordToSet)
+    qint64 rowId = 0;
+    QString storedPassword; // what the row held, for setFirstPassword()
+};
+
+// Checks a password against a stored value (data::passwords::verify); replaceable in tests.
+using PasswordCheck = std::function<bool(const QString &stored, const QString &password)>;
+
+// The login check. Names and passwords are compared trimmed; the name is case-sensitive. An empty
+// password is never accepted. Every attempt with a name costs one password check, whether the name
+// exists or not (an unknown name is checked against a stand-in hash), so the time taken does not
+// tell which names exist. A matching row that still holds a clear-text password is re-hashed in the
+// table. Throws data::EngineError only when the re-hash cannot be written.
+LoginResult checkLogin(const data::Database &db, const QList<UserRow> &users, const QString &typedName,
+                       const QString &typedPassword, const PasswordCheck &check = {});
+
+// Gives the user of `rowId`, found with no password, its first one (hashed, trimmed). False, and
+// nothing written, when the row no longer holds `storedPassword` (someone set one meanwhile) or the
+// password is empty. Throws data::EngineError.
+bool setFirstPassword(const data::Database &db, qint64 rowId, const QString &storedPassword,
+                      const QString &password);
 
 // Adds a user with the hash of the trimmed password. Throws data::EngineError (3022 when the name
 // exists).

@@ -119,9 +119,14 @@ private slots:
             << QStringList{QStringLiteral("Administrator|x1|h")} << "Administrator"
             << "x1"
             << "ADMINISTRATOR" << true;
-        QTest::newRow("empty password row") << QStringList{QStringLiteral("anna||")} << "anna"
-                                            << ""
-                                            << "ANNA" << false;
+        QTest::newRow("empty password row never lets in on an empty one")
+            << QStringList{QStringLiteral("anna||")} << "anna"
+            << ""
+            << "" << false;
+        QTest::newRow("a hash of the empty password neither")
+            << QStringList{QStringLiteral("anna||h")} << "anna"
+            << ""
+            << "" << false;
         QTest::newRow("empty password row refuses a typed one")
             << QStringList{QStringLiteral("anna||")} << "anna"
             << "x"
@@ -157,7 +162,7 @@ private slots:
     {
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        insertRows({QStringLiteral("luca|chiaro|"), QStringLiteral("anna||")});
+        insertRows({QStringLiteral("luca|chiaro|")});
         {
             frmLogin dlg;
             QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
@@ -165,20 +170,126 @@ private slots:
         const QString stored = storedPassword(QStringLiteral("luca"));
         QVERIFY(data::passwords::isHash(stored));
         QVERIFY(data::passwords::verify(stored, QStringLiteral("chiaro")));
-        {
-            frmLogin dlg;
-            QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
-        }
-        QVERIFY(data::passwords::isHash(storedPassword(QStringLiteral("anna"))));
-        // Both log in again with the hashed rows, and the old text no longer sits in the table.
+        // It logs in again with the hashed row, and the old text no longer sits in the table.
         frmLogin dlg;
         QVERIFY(!tryLogin(dlg, QStringLiteral("luca"), stored));
         QVERIFY(tryLogin(dlg, QStringLiteral("luca"), QStringLiteral("chiaro")));
-        QVERIFY(tryLogin(dlg, QStringLiteral("anna"), QString()));
         QCOMPARE(data::Database::shared()
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM password WHERE password = 'chiaro'"))
                      .toInt(),
                  0);
+    }
+
+    // A user an older release kept without a password is never let in on an empty one: the login
+    // asks for a first password, typed twice, stores its hash and lets the user in.
+    void userWithoutPasswordChoosesOne_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty clear text") << "anna||"
+                                          << "";
+        QTest::newRow("blank clear text, something typed") << "anna|   |"
+                                                           << "qualcosa";
+        QTest::newRow("hash of the empty text") << "anna||h"
+                                                << "";
+    }
+
+    void userWithoutPasswordChoosesOne()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, typed);
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        insertRows({row, QStringLiteral("administrator|segreta|h")});
+        const QString before = storedPassword(QStringLiteral("anna"));
+        frmLogin dlg;
+        QVERIFY(!tryLogin(dlg, QStringLiteral("anna"), typed));
+        QCOMPARE(data::appstate::state().userName, QString());
+        auto *pw = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        auto *pw2 = dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword2"));
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        QVERIFY(pw2->isVisibleTo(&dlg));
+        QVERIFY(dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->isReadOnly());
+        QCOMPARE(ok->text(), QStringLiteral("Salva"));
+        QVERIFY(dlg.findChild<QLabel *>(QStringLiteral("lblPrimoAccesso"))
+                    ->text()
+                    .contains(QStringLiteral("L'utente anna non ha una password")));
+
+        // Empty or mismatched: refused with a message, nothing written.
+        ok->click();
+        pw->setText(QStringLiteral("uno"));
+        pw2->setText(QStringLiteral("due"));
+        ok->click();
+        QCOMPARE(ui::MessageBox::shownTexts(),
+                 (QStringList{QStringLiteral("SCRIVI LA NUOVA PASSWORD."),
+                              QStringLiteral("LE DUE PASSWORD NON COINCIDONO: SCRIVILE DI NUOVO.")}));
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(storedPassword(QStringLiteral("anna")), before);
+
+        pw->setText(QStringLiteral("Nuova2"));
+        pw2->setText(QStringLiteral("Nuova2"));
+        ok->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(data::appstate::state().userName, QStringLiteral("ANNA"));
+        const QString stored = storedPassword(QStringLiteral("anna"));
+        QVERIFY(data::passwords::isHash(stored));
+        QVERIFY(data::passwords::verify(stored, QStringLiteral("Nuova2")));
+
+        // From now on the chosen password, and never an empty one.
+        frmLogin next;
+        QVERIFY(!tryLogin(next, QStringLiteral("anna"), QString()));
+        QVERIFY(!next.findChild<QLineEdit *>(QStringLiteral("txtPassword2"))->isVisibleTo(&next));
+        QVERIFY(tryLogin(next, QStringLiteral("anna"), QStringLiteral("Nuova2")));
+    }
+
+    // Every attempt with a name checks exactly one password, whether the name exists or not, so the
+    // time of the answer does not tell which names exist. Counted, not timed.
+    void everyAttemptChecksOnePassword_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("outcome");
+        using O = app::users::LoginResult::Outcome;
+        QTest::newRow("unknown name") << "nessuno"
+                                      << "segreta" << int(O::Refused);
+        QTest::newRow("unknown name, empty password") << "nessuno"
+                                                      << "" << int(O::Refused);
+        QTest::newRow("known name, wrong password") << "administrator"
+                                                    << "sbagliata" << int(O::Refused);
+        QTest::newRow("known name, empty password") << "administrator"
+                                                    << "" << int(O::Refused);
+        QTest::newRow("known name, right password") << "administrator"
+                                                    << "segreta" << int(O::Accepted);
+        QTest::newRow("clear-text row, wrong password") << "luca"
+                                                        << "sbagliata" << int(O::Refused);
+        QTest::newRow("clear-text row, right password") << "luca"
+                                                        << "chiaro" << int(O::Accepted);
+        QTest::newRow("row without password") << "anna"
+                                              << "" << int(O::PasswordToSet);
+    }
+
+    void everyAttemptChecksOnePassword()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, outcome);
+        TestEnv env(false, QString());
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        insertRows({QStringLiteral("administrator|segreta|h"), QStringLiteral("luca|chiaro|"),
+                    QStringLiteral("anna||")});
+        const auto &db = data::Database::shared();
+        int checks = 0;
+        int textCompares = 0; // a stored value that is no hash is compared in no time
+        const auto r = app::users::checkLogin(db, app::users::loadUsers(db), name, password,
+                                              [&](const QString &stored, const QString &typed) {
+                                                  ++checks;
+                                                  if (!data::passwords::isHash(stored))
+                                                      ++textCompares;
+                                                  return data::passwords::verify(stored, typed);
+                                              });
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(checks, 1);
+        QCOMPARE(textCompares, 0);
     }
 
     void emptyTableCreatesTheAdministrator()

@@ -1,12 +1,49 @@
+#include "data/archive.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "data/passwords.h"
 #include "data/settings_files.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// "600", "700", ... : the permission bits of `path`.
+QString modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("mancante");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+// Every file and folder under `folder` (and `folder` itself): what is not for its owner only.
+QStringList openToOthers(const QString &folder)
+{
+    QStringList out;
+    if (modeOf(folder) != QLatin1String("700"))
+        out << folder + QLatin1Char(' ') + modeOf(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString expected = QFileInfo(p).isDir() ? QStringLiteral("700") : QStringLiteral("600");
+        if (modeOf(p) != expected)
+            out << p + QLatin1Char(' ') + modeOf(p);
+    }
+    return out;
+}
+
+} // namespace
 
 class TestDataFolder : public QObject
 {
@@ -51,6 +88,50 @@ private slots:
         // A second run on the same folder refuses and keeps what is there.
         QVERIFY(!data::initDataFolder(dir.path(), {}, &err));
         QVERIFY(err.contains(QStringLiteral("già")));
+    }
+
+    // Whatever the umask, what the program makes in a data folder is its user's only: the archive
+    // and its log files, the print files, settings, pictures, templates, the server's file, and the
+    // copies (in the folder and outside it).
+    void filesAreForTheOwnerOnly()
+    {
+        const mode_t before = ::umask(022);
+        struct Restore
+        {
+            mode_t mask;
+            ~Restore() { ::umask(mask); }
+        } restore{before};
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("nuova/dati"));
+        QString err;
+        QVERIFY2(data::initDataFolder(folder, {}, &err), qPrintable(err));
+        QCOMPARE(openToOthers(dir.filePath(QStringLiteral("nuova"))), QStringList());
+        {
+            data::Database db;
+            db.open(folder + QStringLiteral("/db_legale.mdb"));
+            db.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (7)"));
+            for (const char *log : {"-wal", "-shm"})
+                QVERIFY(QFile::exists(folder + QStringLiteral("/db_legale.mdb") + QLatin1String(log)));
+            data::backup::copyOpen(db, folder + QStringLiteral("/db_legale_prima_del_ripristino.mdb"));
+            data::backup::copyOpen(db, dir.filePath(QStringLiteral("copia.mdb")));
+            data::backup::copyFile(dir.filePath(QStringLiteral("copia.mdb")),
+                                   dir.filePath(QStringLiteral("copia2.mdb")));
+            QCOMPARE(openToOthers(folder), QStringList());
+        }
+        for (const char *copy : {"copia.mdb", "copia2.mdb"})
+            QCOMPARE(modeOf(dir.filePath(QLatin1String(copy))), QStringLiteral("600"));
+
+        // The file that names a server archive, written into a folder of its own.
+        const QString server = dir.filePath(QStringLiteral("server"));
+        QVERIFY(QDir().mkpath(server));
+        data::ServerArchive s;
+        s.host = QStringLiteral("localhost");
+        s.port = 5432;
+        s.database = QStringLiteral("tarvio");
+        s.user = QStringLiteral("banco1");
+        QVERIFY2(data::archive::writeServer(server, s, &err), qPrintable(err));
+        QCOMPARE(modeOf(server + QLatin1Char('/') + QLatin1String(data::archive::kServerFile)),
+                 QStringLiteral("600"));
     }
 
     void administratorAndExtraRows()

@@ -634,19 +634,30 @@ private slots:
                  warned);
     }
 
+    // A file still listed by another attachment (of another contract, of the same one, or under
+    // another path to it) is never deleted with this one: the operator is told which contract keeps it.
     void deleteAttachment_data()
     {
         QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("sharedBy"); // "" = no other attachment lists the file
         QTest::addColumn<bool>("recordKept");
         QTest::addColumn<bool>("fileKept");
-        QTest::newRow("no") << QList<int>{MB::No} << true << true;
-        QTest::newRow("record only") << QList<int>{MB::Yes, MB::No} << false << true;
-        QTest::newRow("record and file") << QList<int>{MB::Yes, MB::Yes} << false << false;
+        QTest::newRow("no") << QList<int>{MB::No} << "" << true << true;
+        QTest::newRow("record only") << QList<int>{MB::Yes, MB::No} << "" << false << true;
+        QTest::newRow("record and file") << QList<int>{MB::Yes, MB::Yes} << "" << false << false;
+        QTest::newRow("file of another contract too")
+            << QList<int>{MB::Yes, MB::Yes} << "other contract" << false << true;
+        QTest::newRow("file listed twice by the contract")
+            << QList<int>{MB::Yes, MB::Yes} << "same contract" << false << true;
+        QTest::newRow("same file, path written otherwise")
+            << QList<int>{MB::Yes, MB::Yes} << "other spelling" << false << true;
+        QTest::newRow("same file through a link") << QList<int>{MB::Yes, MB::Yes} << "link" << false << true;
     }
 
     void deleteAttachment()
     {
         QFETCH(QList<int>, answers);
+        QFETCH(QString, sharedBy);
         QFETCH(bool, recordKept);
         QFETCH(bool, fileKept);
         QTemporaryDir dir;
@@ -656,6 +667,24 @@ private slots:
         f.write("%PDF-1.4\n");
         f.close();
         rental::Aggiungi_PDF(db(), m_cBianchi, QDate(2024, 3, 2), path);
+        qint64 keeper = 0;
+        if (sharedBy == QStringLiteral("other contract")) {
+            keeper = m_cRossi;
+            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), path);
+        } else if (sharedBy == QStringLiteral("same contract")) {
+            keeper = m_cBianchi;
+            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), path); // listed below the first
+        } else if (sharedBy == QStringLiteral("other spelling")) {
+            keeper = m_cAbate;
+            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1),
+                                 dir.path() + QStringLiteral("//./contratto.pdf"));
+        } else if (sharedBy == QStringLiteral("link")) {
+            keeper = m_cRossi;
+            const QString link = dir.filePath(QStringLiteral("collegamento.pdf"));
+            QVERIFY(QFile::link(path, link));
+            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), link);
+        }
+        const int others = keeper ? 1 : 0;
         Carica_noleggi w;
         open(w);
         child<QTabWidget>(&w, "TabDettaglio")->setCurrentIndex(4);
@@ -670,9 +699,16 @@ private slots:
         MB::setNextAnswers(queued);
         remove->click();
         QCOMPARE(MB::shownTexts().first(), QStringLiteral("CONFERMI LA CANCELLAZIONE? \r"));
-        QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Lega_PDF")).toInt(), recordKept ? 1 : 0);
+        QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Lega_PDF")).toInt(),
+                 (recordKept ? 1 : 0) + others);
         QCOMPARE(QFile::exists(path), fileKept);
-        QCOMPARE(files->rows(), recordKept ? 2 : 1);
+        QCOMPARE(files->rows(), (recordKept ? 2 : 1) + (keeper == m_cBianchi ? 1 : 0));
+        if (keeper) {
+            QCOMPARE(MB::shown().last().icon, MB::Warning);
+            QCOMPARE(MB::shown().last().text,
+                     QStringLiteral("IL FILE NON È STATO CANCELLATO: È ANCORA ALLEGATO AL CONTRATTO N. %1.")
+                         .arg(keeper));
+        }
     }
 
     void openAttachment()

@@ -41,7 +41,9 @@ class TestFineNotice : public QObject
     std::unique_ptr<TestEnv> m_env;
     QTemporaryDir m_lavoro;
     // Abate: out 1 March, still out. Bianchi: out 2 March, back 4 March. Conti: out and back on
-    // 5 March. Donati: out 10 March on Bianchi's vehicle, still out.
+    // 5 March. Donati: out 10 March on Bianchi's vehicle, still out. Esposito: out 20 March, the
+    // contract extended the same day and the vehicle back on 25 March; Ferri: out 28 March on the
+    // same vehicle, back 29 March.
     qint64 m_abate = 0;
 
     static QStringList clienti(const Lista &l)
@@ -105,6 +107,14 @@ private slots:
         contratto(QStringLiteral("Bianchi Anna"), v2, QDate(2024, 3, 2), QDate(2024, 3, 4));
         contratto(QStringLiteral("Conti Pia"), v3, QDate(2024, 3, 5), QDate(2024, 3, 5));
         contratto(QStringLiteral("Donati Ezio"), v2, QDate(2024, 3, 10), {});
+        const qint64 v4 =
+            veicolo(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("OP012QR"));
+        const qint64 esteso = contratto(QStringLiteral("Esposito Rita"), v4, QDate(2024, 3, 20), {});
+        rental::Contratto proroga = *rental::leggi_contratto_noleggio(db(), esteso);
+        proroga.rientroPattuito = QDateTime(QDate(2024, 3, 25), QTime(18, 0));
+        const qint64 seguente = rental::prolunga_contratto(db(), esteso, proroga, {});
+        rental::Consegna_veicolo(db(), seguente, QDate(2024, 3, 25), QTime(17, 0), QStringLiteral("ok"));
+        contratto(QStringLiteral("Ferri Ugo"), v4, QDate(2024, 3, 28), QDate(2024, 3, 29));
     }
 
     void cleanup()
@@ -125,6 +135,13 @@ private slots:
         QTest::newRow("out and back that day") << QDate(2024, 3, 5) << QStringList{"Abate Luca", "Conti Pia"};
         QTest::newRow("two still out") << QDate(2024, 3, 10) << QStringList{"Abate Luca", "Donati Ezio"};
         QTest::newRow("before every rental") << QDate(2024, 2, 28) << QStringList{};
+        // The extended contract (closed, no return date) gives way to its extension: one row for
+        // the rental, none once the vehicle is back, and none when the vehicle is out with another.
+        QTest::newRow("extended, out on the extension")
+            << QDate(2024, 3, 22) << QStringList{"Abate Luca", "Donati Ezio", "Esposito Rita"};
+        QTest::newRow("extension back") << QDate(2024, 3, 26) << QStringList{"Abate Luca", "Donati Ezio"};
+        QTest::newRow("extended vehicle with its next customer")
+            << QDate(2024, 3, 28) << QStringList{"Abate Luca", "Donati Ezio", "Ferri Ugo"};
     }
 
     void dateSearch()
@@ -200,7 +217,12 @@ private slots:
                                       << "punto";
         QTest::newRow("only spaces") << "   "
                                      << "vuoto";
-        QTest::newRow("too long") << QString(121, u'a') << "troppo lungo";
+        // The limit is in bytes of the file name, not in characters: "è" takes two, "€" three.
+        QTest::newRow("longest plain name") << QString(200, u'a') << "";
+        QTest::newRow("too long") << QString(201, u'a') << "troppo lungo";
+        QTest::newRow("longest accented name") << QString(100, u'è') << "";
+        QTest::newRow("accented, one too many") << QString(101, u'è') << "troppo lungo";
+        QTest::newRow("120 euro signs") << QString(120, u'€') << "troppo lungo";
     }
 
     void nameOfASavedNotice()
@@ -214,8 +236,29 @@ private slots:
             QVERIFY2(r.contains(rifiuto), qPrintable(r));
     }
 
+    // Every name the check lets through can be written as a file, with the largest row and contract
+    // number in its full name.
+    void acceptedNamesMakeFiles_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("plain") << QString(200, u'a');
+        QTest::newRow("accented") << QString(100, u'è');
+        QTest::newRow("euro signs and letters") << QString(66, u'€') + QStringLiteral("ab");
+    }
+
+    void acceptedNamesMakeFiles()
+    {
+        QFETCH(QString, nome);
+        QCOMPARE(rental::multa::controllaNome(nome), QString());
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Allegati")));
+        QFile f(
+            rental::multa::percorsoSalvataggio(dir.path(), nome, 999999, std::numeric_limits<qint64>::max()));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+    }
+
     // "Salva ed abbina al contartto": a refused name is asked again, the notice is saved as
-    // "NAME (ROW).doc" in Allegati and listed first among the contract's attachments.
+    // "NAME (ROW) contratto ID.doc" in Allegati and listed first among the contract's attachments.
     void savedAndAttached()
     {
         Carica_noleggi w;
@@ -225,7 +268,8 @@ private slots:
         rental::Aggiungi_PDF(db(), id, QDate(2020, 1, 1), QStringLiteral("/tmp/vecchio.pdf"));
         ui::InputBox::setNextAnswers({QStringLiteral("..Rossi"), QStringLiteral("Rossi Mario")});
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
-        const QString atteso = m_env->programFolder() + QStringLiteral("Allegati/Rossi Mario (1).doc");
+        const QString atteso =
+            m_env->programFolder() + QStringLiteral("Allegati/Rossi Mario (1) contratto %1.doc").arg(id);
         QFile f(atteso);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(atteso));
         QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0")); // a Word 97 file
@@ -247,6 +291,33 @@ private slots:
         QVERIFY(MB::shown().at(0).text.startsWith(QStringLiteral("IL FILE ESISTE GIÀ")));
         QCOMPARE(QFileInfo(atteso).lastModified(), scritto);
         QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+
+        // Replaced with a Yes: the contract still lists the file once.
+        MB::clearShown();
+        ui::InputBox::setNextAnswers({QStringLiteral("Rossi Mario")});
+        MB::setNextAnswers({MB::Yes});
+        QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
+        QCOMPARE(MB::shownTexts().last(), QStringLiteral("Salvataggio effettuato"));
+        QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+
+        // Another contract in the list's first row, the same name: its own file, nothing to replace,
+        // and the first contract's notice untouched.
+        MB::clearShown();
+        auto *targa = test::child<QLineEdit>(&w, "Text3");
+        targa->setText(QStringLiteral("EF456GH"));
+        test::child<QPushButton>(&w, "Command6")->click();
+        const qint64 altro = g->textMatrix(1, ColIdNoleggio).toLongLong();
+        QVERIFY(altro != id);
+        const QDateTime primo = QFileInfo(atteso).lastModified();
+        ui::InputBox::setNextAnswers({QStringLiteral("Rossi Mario")});
+        QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvataggio effettuato")});
+        QCOMPARE(QFileInfo(atteso).lastModified(), primo);
+        const auto suoi = rental::carica_allegati(db(), altro);
+        QCOMPARE(suoi.size(), 1);
+        QVERIFY(suoi.at(0).percorso != atteso);
+        QVERIFY(QFileInfo::exists(suoi.at(0).percorso));
+        QCOMPARE(rental::allegati_del_file(db(), atteso).size(), 1);
     }
 
     void pdfOfTheNotice()

@@ -31,8 +31,9 @@ struct Run
 };
 
 // The real tool, in a program folder of its own; `extraEnv` entries with an empty value are removed.
+// `input` is the tool's standard input (empty: none at all).
 Run runAdmin(const QStringList &args, const QString &programFolder,
-             const QMap<QString, QString> &extraEnv = {})
+             const QMap<QString, QString> &extraEnv = {}, const QByteArray &input = {})
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -45,8 +46,13 @@ Run runAdmin(const QStringList &args, const QString &programFolder,
             env.insert(it.key(), it.value());
     }
     p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (input.isEmpty())
+        p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(TARVIO_BINARY_DIR) + QStringLiteral("/tools/tarvio-admin"), args);
+    if (!input.isEmpty()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
     Run r;
     if (!p.waitForFinished(120000))
         return r;
@@ -265,12 +271,12 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dati"));
         QStringList args{QStringLiteral("init-data"), folder, QStringLiteral("--postgresql")};
-        args << serverArgs(target) << QStringLiteral("--admin-password") << QStringLiteral("segreta");
+        args << serverArgs(target) << QStringLiteral("--admin-password-stdin");
         if (createDatabase)
             args << QStringLiteral("--create-database");
         if (demo)
             args << QStringLiteral("--demo");
-        const Run r = runAdmin(args, m_program.path());
+        const Run r = runAdmin(args, m_program.path(), {}, "segreta\n");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
         // The folder names the server archive and has no file of its own.

@@ -2,6 +2,7 @@
 // and the command line.
 #include "data/database.h"
 #include "data/datafolder.h"
+#include "data/passwords.h"
 #include "data/settings_files.h"
 #include "tools/demo.h"
 
@@ -90,6 +91,70 @@ private slots:
         p.start(exe, {QStringLiteral("init-data")});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 2);
+    }
+
+    // The administrator's password never travels on the command line: it comes from standard input
+    // (--admin-password-stdin) or the terminal (--admin-password, asked without echo). A password
+    // written after --admin-password, an empty one, or --admin-password without a terminal is
+    // refused and makes no folder.
+    void adminPassword_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("input"); // standard input; empty = none at all
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // part of the error output
+        QTest::newRow("from standard input") << QStringList{QStringLiteral("--admin-password-stdin")}
+                                             << QByteArray("  segreta \nresto\n") << 0 << "";
+        QTest::newRow("standard input without line end")
+            << QStringList{QStringLiteral("--admin-password-stdin")} << QByteArray("segreta") << 0 << "";
+        QTest::newRow("empty standard input")
+            << QStringList{QStringLiteral("--admin-password-stdin")} << QByteArray() << 1 << "vuota";
+        QTest::newRow("blank line") << QStringList{QStringLiteral("--admin-password-stdin")}
+                                    << QByteArray("   \n") << 1 << "vuota";
+        QTest::newRow("password on the command line")
+            << QStringList{QStringLiteral("--admin-password"), QStringLiteral("segreta")} << QByteArray() << 2
+            << "--admin-password-stdin";
+        QTest::newRow("no terminal to ask on") << QStringList{QStringLiteral("--admin-password")}
+                                               << QByteArray() << 1 << "--admin-password-stdin";
+    }
+
+    void adminPassword()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QTemporaryDir home;
+        const QString folder = dir.filePath(QStringLiteral("dati"));
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVIO_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        if (input.isEmpty())
+            p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(TARVIO_BINARY_DIR) + QStringLiteral("/tools/tarvio-admin"),
+                QStringList{QStringLiteral("init-data"), folder} + options);
+        if (!input.isEmpty()) {
+            p.write(input);
+            p.closeWriteChannel();
+        }
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
+        QVERIFY2(err.contains(said), qPrintable(err));
+        const QString archive = folder + QStringLiteral("/db_legale.mdb");
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(archive));
+            return;
+        }
+        data::Database db;
+        db.open(archive);
+        const QString stored =
+            db.scalar(QStringLiteral("SELECT password FROM password WHERE nome_utente = 'administrator'"))
+                .toString();
+        QVERIFY(data::passwords::verify(stored, QStringLiteral("segreta")));
     }
 };
 
