@@ -27,12 +27,52 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Tarvio 1.1");
 
-QLineEdit *casella(QWidget *parent, const QString &name)
+// The day and hour boxes take what is typed as well as what the pickers write; Conferma and Cerca
+// then say which box does not hold a day or an hour, instead of keeping the opening values.
+QLineEdit *casellaGiorno(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setReadOnly(true);
+    e->setMaxLength(10);
+    ui::casellaData(e);
     return e;
+}
+
+QLineEdit *casellaOra(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    ui::casellaOra(e);
+    return e;
+}
+
+// The day in `box`, or an invalid date after telling the operator which box is wrong.
+QDate giornoDi(QWidget *parent, QLineEdit *box, const QString &nome)
+{
+    const QDate d = data::fmt::parseDate(box->text());
+    if (!d.isValid()) {
+        ui::MessageBox::warning(
+            parent, kTitolo,
+            QStringLiteral("ATTENZIONE!! \"%1\" NON E' UNA DATA VALIDA (GG/MM/AAAA)").arg(nome));
+        box->setFocus();
+        box->selectAll();
+    }
+    return d;
+}
+
+// The hour in `box` as stored ("HH:mm", whatever separator was typed), or an empty text after
+// telling the operator.
+QString oraDi(QWidget *parent, QLineEdit *box, const QString &nome)
+{
+    const QTime t = data::fmt::parseTime(box->text());
+    if (!t.isValid()) {
+        ui::MessageBox::warning(parent, kTitolo,
+                                QStringLiteral("ATTENZIONE!! \"%1\" NON E' UN'ORA VALIDA (HH:MM)").arg(nome));
+        box->setFocus();
+        box->selectAll();
+        return {};
+    }
+    return data::fmt::formatTime(t);
 }
 
 QPushButton *pulsantePicker(QWidget *parent, const QString &name, const QString &tip)
@@ -61,8 +101,8 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout(nuovo);
     auto *appuntamento = new QGroupBox(QStringLiteral("Giorno ed ora appuntamento"), nuovo);
     auto *appGrid = new QGridLayout(appuntamento);
-    m_dataApp = casella(appuntamento, QStringLiteral("Text2(0)"));
-    m_oraApp = casella(appuntamento, QStringLiteral("Text2(1)"));
+    m_dataApp = casellaGiorno(appuntamento, QStringLiteral("Text2(0)"));
+    m_oraApp = casellaOra(appuntamento, QStringLiteral("Text2(1)"));
     auto *pick5 =
         pulsantePicker(appuntamento, QStringLiteral("cmdData(5)"), QStringLiteral("Data Appuntamento"));
     auto *clock1 =
@@ -84,8 +124,8 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     auto *qGrid = new QGridLayout(quando);
     m_avvisami = new QCheckBox(QStringLiteral("Avvisami il........"), quando);
     m_avvisami->setObjectName(QStringLiteral("Check1"));
-    m_dataAvviso = casella(quando, QStringLiteral("Text1(0)"));
-    m_oraAvviso = casella(quando, QStringLiteral("Text1(1)"));
+    m_dataAvviso = casellaGiorno(quando, QStringLiteral("Text1(0)"));
+    m_oraAvviso = casellaOra(quando, QStringLiteral("Text1(1)"));
     auto *pick4 = pulsantePicker(quando, QStringLiteral("cmdData(4)"), QStringLiteral("Giorno dell'avviso"));
     auto *clock0 = pulsantePicker(quando, QStringLiteral("cmdOra(0)"), QStringLiteral("Ora dell'avviso"));
     qGrid->addWidget(m_avvisami, 0, 0, 1, 2);
@@ -115,8 +155,8 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     auto *elenco = new QWidget(m_tabs);
     auto *eLayout = new QVBoxLayout(elenco);
     auto *filtro = new QHBoxLayout;
-    m_da = casella(elenco, QStringLiteral("Text3(0)"));
-    m_a = casella(elenco, QStringLiteral("Text3(1)"));
+    m_da = casellaGiorno(elenco, QStringLiteral("Text3(0)"));
+    m_a = casellaGiorno(elenco, QStringLiteral("Text3(1)"));
     auto *pick18 = pulsantePicker(elenco, QStringLiteral("cmdData(18)"), QStringLiteral("Dal giorno"));
     auto *pick19 = pulsantePicker(elenco, QStringLiteral("cmdData(19)"), QStringLiteral("Al giorno"));
     auto *cercaButton = new QPushButton(QStringLiteral("Cerca"), elenco);
@@ -183,17 +223,29 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
 
 void Memo_form::conferma()
 {
+    // Every box is read before anything is asked: a day or an hour that is not one is named.
+    const QDate giornoApp = giornoDi(this, m_dataApp, QStringLiteral("Data Appuntamento"));
+    if (!giornoApp.isValid())
+        return;
+    const QString oraApp = oraDi(this, m_oraApp, QStringLiteral("Ora Appuntamento"));
+    if (oraApp.isEmpty())
+        return;
+    const QDate avviso = giornoDi(this, m_dataAvviso, QStringLiteral("Giorno dell'avviso"));
+    if (!avviso.isValid())
+        return;
+    const QString oraAvviso = oraDi(this, m_oraAvviso, QStringLiteral("Ora dell'avviso"));
+    if (oraAvviso.isEmpty())
+        return;
     const QDate oggi = clock::adesso().date();
-    const QDate avviso = data::fmt::parseDate(m_dataAvviso->text());
-    if (avviso.isValid() && avviso < oggi) {
+    if (avviso < oggi) {
         ui::MessageBox::information(
             this, kTitolo, QStringLiteral("ATTENZIONE!! LA DATA SCELTA E' PRECEDENTE A QUELLA ODIERNA"));
         return;
     }
     memo::Memo m;
     if (m_avvisami->isChecked()) {
-        m.data = data::fmt::parseDate(m_dataApp->text());
-        m.ora = m_oraApp->text();
+        m.data = giornoApp;
+        m.ora = oraApp;
     } else {
         if (ui::MessageBox::question(
                 this, kTitolo,
@@ -201,12 +253,12 @@ void Memo_form::conferma()
                 ui::MessageBox::Critical) != ui::MessageBox::Yes)
             return;
         m.data = avviso;
-        m.ora = m_oraAvviso->text();
+        m.ora = oraAvviso;
     }
     m.nota = m_nota->toPlainText();
     m.avvisami = m_avvisami->isChecked();
     m.avvisaIlGiorno = avviso;
-    m.avvisaOra = m_oraAvviso->text();
+    m.avvisaOra = oraAvviso;
     m.attivo = true;
     try {
         memo::nuovo_memo(data::Database::shared(), m);
@@ -221,10 +273,15 @@ void Memo_form::conferma()
 void Memo_form::cerca()
 {
     m_cancella->hide();
+    const QDate da = giornoDi(this, m_da, QStringLiteral("Dal giorno"));
+    if (!da.isValid())
+        return;
+    const QDate a = giornoDi(this, m_a, QStringLiteral("Al giorno"));
+    if (!a.isValid())
+        return;
     QList<memo::Memo> found;
     try {
-        found = memo::cerca(data::Database::shared(), data::fmt::parseDate(m_da->text()),
-                            data::fmt::parseDate(m_a->text()));
+        found = memo::cerca(data::Database::shared(), da, a);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, e.description());
     }

@@ -20,7 +20,8 @@ namespace calendar {
 // `Text1(1)` (pickers 4 and long clock 0), buttons `cmdConferma` and `cmdChiudi`;
 // tab 1: from `Text3(0)` and to `Text3(1)` (pickers 18 and 19), `cmdCerca`, the list `MSFlexGrid1`
 // and the "Cancella Memo" button `Command7`.
-// The picker buttons are `cmdData(n)` for date picker n and `cmdOra(n)` for long clock n.
+// The picker buttons are `cmdData(n)` for date picker n and `cmdOra(n)` for long clock n; the day and
+// hour boxes also take what is typed, and Conferma and Cerca name a box that holds no day or hour.
 class Memo_form : public QDialog
 {
     Q_OBJECT

@@ -5,6 +5,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <utility>
+
 namespace calendar::memo {
 
 namespace f = data::fmt;
@@ -63,6 +66,37 @@ std::optional<Memo> promemoria(const data::Database &db, const QDateTime &now)
     m.avvisaIlGiorno = f::dateFromDb(q.value(1));
     m.avvisaOra = q.value(2).toString();
     return m;
+}
+
+QList<Memo> promemoriaPersi(const data::Database &db, const QDateTime &from, const QDateTime &to)
+{
+    // The days by the index; the minutes are compared here, as an hour text may read "9:05" or "09.05".
+    auto q = db.run(QStringLiteral("SELECT Id_Memo, Nota, Avvisa_il_giorno, Avvisa_ora FROM Memo WHERE "
+                                   "Avvisami = -1 AND Attivo = -1 AND Avvisa_il_giorno BETWEEN ? AND ? "
+                                   "ORDER BY Avvisa_il_giorno, Id_Memo"),
+                    {f::dateToDb(from.date()), f::dateToDb(to.date())});
+    QList<std::pair<QDateTime, Memo>> found;
+    while (q.next()) {
+        Memo m;
+        m.id = q.value(0).toLongLong();
+        m.nota = q.value(1).toString();
+        m.avvisami = true;
+        m.avvisaIlGiorno = f::dateFromDb(q.value(2));
+        m.avvisaOra = q.value(3).toString();
+        const QTime ora = f::parseTime(m.avvisaOra);
+        if (!m.avvisaIlGiorno.isValid() || !ora.isValid())
+            continue;
+        const QDateTime quando(m.avvisaIlGiorno, QTime(ora.hour(), ora.minute()));
+        if (quando >= from && quando < to)
+            found.append({quando, std::move(m)});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Memo> out;
+    out.reserve(found.size());
+    for (auto &p : found)
+        out.append(std::move(p.second));
+    return out;
 }
 
 QString testoPromemoria(const Memo &m)

@@ -38,6 +38,10 @@ void cancella_Memo(const data::Database &db, qint64 id);
 // The first active memo asking to be reminded on `now`'s day during `now`'s minute.
 std::optional<Memo> promemoria(const data::Database &db, const QDateTime &now);
 
+// The active memos asking to be reminded at a minute from `from` (included) to `to` (excluded), in
+// the order of their reminder: the ones whose minute passed while the program was closed.
+QList<Memo> promemoriaPersi(const data::Database &db, const QDateTime &from, const QDateTime &to);
+
 // What the reminder says: "dd/mm/yyyy  hh:mm", a line break, then the note.
 QString testoPromemoria(const Memo &m);
 

@@ -8,6 +8,7 @@
 #include "calendar/stampa_outlook.h"
 #include "data/appstate.h"
 #include "data/database.h"
+#include "data/notifiche.h"
 #include "platform/report_engine.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -75,6 +76,9 @@ outlook::outlook(QWidget *parent) : QWidget(parent)
 
     // apri_tutto: the current week.
     vaiAllaCorrente();
+    // A contract saved, returned, extended or deleted meanwhile moves its agreed return: the open
+    // calendar shows the chosen week again.
+    connect(&data::Notifiche::istanza(), &data::Notifiche::contratti, this, &outlook::mostraSettimana);
 }
 
 outlook::~outlook()

@@ -7,14 +7,51 @@
 #include "platform/tray.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
 namespace calendar {
+
+namespace {
+
+const QString kFormatoMinuto = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QDateTime minutoDi(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+}
+
+QDateTime leggiUltimoControllo()
+{
+    QFile f(sys_tray_mio::fileUltimoControllo());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QDateTime::fromString(QString::fromUtf8(f.readAll()).trimmed(), kFormatoMinuto);
+}
+
+// Best effort: a program folder that cannot be written only means the next start looks back a
+// whole day.
+void scriviUltimoControllo(const QDateTime &minuto)
+{
+    QSaveFile f(sys_tray_mio::fileUltimoControllo());
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(minuto.toString(kFormatoMinuto).toUtf8());
+        f.commit();
+    }
+}
+
+} // namespace
+
+QString sys_tray_mio::fileUltimoControllo()
+{
+    return data::appstate::programFile(QStringLiteral("promemoria_ultimo_controllo.txt"));
+}
 
 sys_tray_mio::sys_tray_mio(QWidget *parent) : QWidget(parent)
 {
@@ -47,13 +84,19 @@ QString sys_tray_mio::ultimoAvviso() const
 void sys_tray_mio::cerca_systemtray()
 {
     std::optional<memo::Memo> due;
+    const QDateTime adesso = clock::adesso();
     try {
         const auto &db = data::Database::shared();
         if (!db.isOpen())
             return;
-        due = memo::promemoria(db, clock::adesso());
+        due = memo::promemoria(db, adesso);
     } catch (...) {
         return; // the next poll tries again
+    }
+    // Once a minute is enough for the next start to know what it missed.
+    if (const QDateTime minuto = minutoDi(adesso); minuto != m_ultimoScritto) {
+        scriviUltimoControllo(minuto);
+        m_ultimoScritto = minuto;
     }
     if (!due)
         return;
@@ -62,6 +105,36 @@ void sys_tray_mio::cerca_systemtray()
     if (data::appstate::state().balloon)
         mostraPannello(text);
     m_tray->notifica(QStringLiteral("Presta Attenzione al Messaggio!!"), text.left(255));
+}
+
+void sys_tray_mio::promemoria_persi()
+{
+    // The current minute is the poll's; before it, the last day, but nothing a poll already saw.
+    const QDateTime finoA = minutoDi(clock::adesso());
+    QDateTime da = finoA.addDays(-1);
+    if (const QDateTime ultimo = leggiUltimoControllo(); ultimo.isValid() && ultimo.addSecs(60) > da)
+        da = ultimo.addSecs(60);
+    QList<memo::Memo> persi;
+    try {
+        const auto &db = data::Database::shared();
+        if (!db.isOpen())
+            return;
+        persi = memo::promemoriaPersi(db, da, finoA);
+    } catch (...) {
+        return; // no reminder is better than a failing start
+    }
+    scriviUltimoControllo(finoA.addSecs(-60));
+    if (persi.isEmpty())
+        return;
+    QStringList testi;
+    for (const memo::Memo &m : std::as_const(persi))
+        testi << memo::testoPromemoria(m);
+    const QString text = QStringLiteral("AVVISI SCADUTI MENTRE IL PROGRAMMA ERA CHIUSO:\n\n") +
+                         testi.join(QStringLiteral("\n\n"));
+    m_testo->setText(text);
+    if (data::appstate::state().balloon)
+        mostraPannello(text);
+    m_tray->notifica(QStringLiteral("Presta Attenzione al Messaggio!!"), text);
 }
 
 // The "Pannello Ausiliare": a tooltip-like panel, dark blue with yellow text, that stays up until

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,12 @@ public:
 
     // The poll: announces the first memo due now. Never fails: an unreadable memo table is no reminder.
     void cerca_systemtray();
+    // At start: announces together the reminders of the last day whose minute went by while the
+    // program was closed (since the last minute a poll looked at, kept in the program folder).
+    void promemoria_persi();
+
+    // The file of the program folder that keeps the last minute the polls looked at.
+    static QString fileUltimoControllo();
 
 private:
     void mostraPannello(const QString &text);
@@ -40,6 +47,7 @@ private:
     QLineEdit *m_testo;
     QTimer *m_timer;
     QPointer<QWidget> m_pannello;
+    QDateTime m_ultimoScritto;
 };
 
 } // namespace calendar

@@ -1,5 +1,7 @@
 #include "data/money.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -65,6 +67,21 @@ std::optional<Money> fromParts(bool negative, const QString &intPart, const QStr
 
 } // namespace
 
+bool gruppiValidi(const QString &intPart)
+{
+    // A full stop only ever separates thousands: "12.500" is twelve thousand five hundred, while
+    // "12.50" or "1.2.3" is a decimal point typed by mistake and must not become 1.250 or 123.
+    if (!intPart.contains(QLatin1Char('.')))
+        return true;
+    const QStringList gruppi = intPart.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < gruppi.size(); ++i) {
+        const qsizetype n = gruppi.at(i).size();
+        if (i == 0 ? (n < 1 || n > 3) : n != 3)
+            return false;
+    }
+    return true;
+}
+
 std::optional<Money> Money::parse(const QString &text)
 {
     QString t = text.trimmed();
@@ -84,6 +101,8 @@ std::optional<Money> Money::parse(const QString &text)
     QString intPart = t.section(QLatin1Char(','), 0, 0);
     const QString decPart = t.contains(QLatin1Char(',')) ? t.section(QLatin1Char(','), 1) : QString();
     if (decPart.contains(QLatin1Char('.')))
+        return std::nullopt;
+    if (!gruppiValidi(intPart))
         return std::nullopt;
     intPart.remove(QLatin1Char('.'));
     if (intPart.isEmpty() && !decPart.isEmpty())

@@ -24,7 +24,8 @@ public:
 
     // Italian text as typed: "1.250,00", "1250,5", "-12,50", "+3", "" (= 0). The full stop groups
     // thousands, the comma separates decimals. More than four decimals are rounded half away from
-    // zero. Returns nullopt for anything else (letters, two commas, a sign in the middle).
+    // zero. Returns nullopt for anything else (letters, two commas, a sign in the middle, a full stop
+    // that does not separate thousands: "12.50", "1.2.3", "1250.000.0").
     static std::optional<Money> parse(const QString &text);
     // Like parse() but an unreadable text gives 0 (for reading back values the program wrote).
     static Money parseOrZero(const QString &text);
@@ -78,6 +79,11 @@ private:
     constexpr explicit Money(std::int64_t u) : m_units(u) {}
     std::int64_t m_units = 0;
 };
+
+// True when the full stops of the integer part of an Italian amount (the part before the comma)
+// separate thousands: none at all, or a first group of 1 to 3 digits and then groups of exactly 3
+// ("1.250", "12.500.000"). "12.50", "1.2.3", ".500" and "1..000" are not.
+bool gruppiValidi(const QString &intPart);
 
 // Divides with rounding: halves away from zero, or to even.
 std::int64_t divRound(std::int64_t num, std::int64_t den, bool halfEven = false);

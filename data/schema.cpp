@@ -286,6 +286,17 @@ void contatoriFattura(const Database &db)
                {QString::fromLatin1(contatore)});
 }
 
+// The calendar's row for half past three once read "15.20", and a hand-made entry takes the hour of
+// its row: entries made there were stored at 15:20, which no row shows now that the row is 15.30.
+// Only the hand-made ones move (no contract behind them): a contract's entry keeps its agreed return.
+void agendaQuindiciETrenta(const Database &db)
+{
+    if (!db.hasTable(QStringLiteral("Agenda")))
+        return;
+    db.run(QStringLiteral("UPDATE Agenda SET ora_agenda = '15:30' WHERE ora_agenda IN ('15:20', '15.20', "
+                          "'15:20:00') AND COALESCE(Indice, 0) = 0"));
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?) "
@@ -374,6 +385,7 @@ void upgrade(const Database &db)
     if (v == 4) {
         db.transaction([&] {
             addebitoKm(db);
+            agendaQuindiciETrenta(db);
             setVersion(db, 5);
         });
         v = 5;

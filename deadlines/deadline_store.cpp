@@ -143,8 +143,11 @@ QStringList targhe(const data::Database &db)
 
 QStringList clienti(const data::Database &db)
 {
+    // In any case, as every other list of customers ("d'Amico" among the D, not after "Zeta"); the
+    // DISTINCT goes inside because a server refuses to order a DISTINCT by what it does not select.
     return distinti(db,
-                    QStringLiteral("SELECT DISTINCT Cliente FROM Anagrafica_Cliente ORDER BY Cliente ASC"));
+                    QStringLiteral("SELECT Cliente FROM (SELECT DISTINCT Cliente FROM Anagrafica_Cliente) "
+                                   "AS c ORDER BY LOWER(Cliente), Cliente"));
 }
 
 std::vector<Scadenza> scadenze_anno(const data::Database &db, int anno)

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace deadlines {
 
 namespace {
@@ -160,9 +162,11 @@ QWidget *Scadenze::schedaPeriodo()
     m_da->setObjectName(QStringLiteral("Text1(0)"));
     m_a = new QLineEdit(w);
     m_a->setObjectName(QStringLiteral("Text1(1)"));
+    // The period boxes take a typed day as well as the picker's; Cerca names a box that holds none.
     for (QLineEdit *e : {m_da, m_a}) {
-        e->setReadOnly(true);
+        e->setMaxLength(10);
         e->setFixedWidth(100);
+        ui::casellaData(e);
     }
     auto *pickDa = pulsante(QStringLiteral("..."), QStringLiteral("Command4(0)"), w);
     auto *pickA = pulsante(QStringLiteral("..."), QStringLiteral("Command4(1)"), w);
@@ -298,12 +302,22 @@ void Scadenze::carica_contratti_in_scadenza()
 {
     const QDate da = data::fmt::parseDate(m_da->text());
     const QDate a = data::fmt::parseDate(m_a->text());
+    for (auto [box, d, nome] :
+         {std::tuple{m_da, da, QStringLiteral("Da data")}, std::tuple{m_a, a, QStringLiteral("a data")}}) {
+        if (d.isValid())
+            continue;
+        ui::MessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("ATTENZIONE!! \"%1\" NON E' UNA DATA VALIDA (GG/MM/AAAA)").arg(nome));
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     Righe r;
     try {
         Clessidra c;
-        if (da.isValid() && a.isValid())
-            r = deadlines::carica_contratti_in_scadenza(data::Database::shared(), da, a,
-                                                        m_attivoPeriodo->isChecked());
+        r = deadlines::carica_contratti_in_scadenza(data::Database::shared(), da, a,
+                                                    m_attivoPeriodo->isChecked());
     } catch (const data::EngineError &) {
         // A failed read ends the search with what was read: nothing.
     }

@@ -19,6 +19,10 @@ std::optional<Decimale> leggi(const QString &text, QChar separatore, bool raggru
         negativo = t.at(0) == QLatin1Char('-');
         ++i;
     }
+    // The full stop of a grouped number separates thousands only ("1.234,50"): "12.50" is refused,
+    // not read as 1250.
+    if (raggruppamento && !data::gruppiValidi(t.mid(i).section(separatore, 0, 0)))
+        return std::nullopt;
     Int128 intero = 0;
     std::int64_t frazione = 0;
     int decimali = 0;

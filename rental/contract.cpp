@@ -174,7 +174,9 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
                     box);
             return false;
         }
-        *dest = *v;
+        // Stored as the box shows it ("#,##0.00"): "1.000.000,999" is 1.000.001,00 on screen and
+        // in the archive alike.
+        *dest = v->rounded(2);
         return true;
     };
     auto km = [&](const QString &testo, const QString &nome, const QString &box, qint64 *dest) -> bool {

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "data/notifiche.h"
 #include "rental/pricing.h"
 
 #include <QDir>
@@ -483,6 +484,7 @@ qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c)
         if (c.rientroPattuito.isValid())
             nuovoAppuntamento(db, id, c.rientroPattuito, c.idCliente, c.idVeicolo);
     });
+    data::Notifiche::contrattiCambiati();
     return id;
 }
 
@@ -539,6 +541,7 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
             db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Km_Iniziali = ? WHERE Id_Veicolo = ?"),
                    {num(c.kmFinali), key(s.idVeicolo)});
     });
+    data::Notifiche::contrattiCambiati();
 }
 
 void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
@@ -581,6 +584,7 @@ void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRien
             rifiutaContrattoNonAperto(statoContratto(db, id));
         liberaVeicoloDi(db, s.idVeicolo);
     });
+    data::Notifiche::contrattiCambiati();
 }
 
 qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
@@ -614,6 +618,7 @@ qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Cont
                        "FROM responsabile WHERE id_responsabile = ? AND legato_a = ?"),
                    {key(id), key(idResp), key(vecchioId)});
     });
+    data::Notifiche::contrattiCambiati();
     return id;
 }
 
@@ -629,6 +634,7 @@ void cancella_noleggio(const data::Database &db, qint64 id)
         if (s.aperto)
             liberaVeicoloDi(db, s.idVeicolo);
     });
+    data::Notifiche::contrattiCambiati();
 }
 
 // --- detail tabs ---

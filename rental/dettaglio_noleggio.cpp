@@ -76,6 +76,19 @@ bool mostraDataVuota(const QString &t)
     return s == QLatin1String("0.00.00") || s == QLatin1String("00.00.00");
 }
 
+// The caption of a money box of the price frame, as the refusals name it.
+QString nomeImporto(const QWidget *box)
+{
+    static const QHash<QString, QString> nomi{
+        {QStringLiteral("Text2(0)"), QStringLiteral("Tariffa Noleggio")},
+        {QStringLiteral("Text2(2)"), QStringLiteral("Spese Acces.")},
+        {QStringLiteral("Text2(5)"), QStringLiteral("Eventuale Caparra")},
+        {QStringLiteral("Text2(6)"), QStringLiteral("Saldo alla Riconsegna")},
+        {QStringLiteral("Text2(7)"), QStringLiteral("Deposito Cauzionale")},
+    };
+    return nomi.value(box->objectName(), box->objectName());
+}
+
 } // namespace
 
 // --- the boxes as texts ---
@@ -341,7 +354,8 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         if (!t.isEmpty()) {
             const auto v = data::Money::parse(t);
             if (!v) {
-                rifiutaIn(b, QStringLiteral("ATTENZIONE!! L'IMPORTO NON E' VALIDO (ES. 1.250,00)"));
+                rifiutaIn(b, QStringLiteral("ATTENZIONE!! \"%1\" NON E' UN IMPORTO VALIDO (ES. 1.250,00)")
+                                 .arg(nomeImporto(b)));
                 return;
             }
             b->setText(v->toItalian());

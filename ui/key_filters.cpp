@@ -387,6 +387,14 @@ void casellaData(QLineEdit *box, TastiData tasti, std::function<bool()> attiva)
         filtraTasti(box, regole::data());
     else if (tasti == TastiData::DataOra)
         filtraTasti(box, regole::dataOra());
+    // Installed last, so it sees the key first: a "/" typed right after the one the box has just
+    // added is that same "/" (typing "05/03/2024" in full must not give "05//0/3/2024").
+    suTasto(box, [box, attiva](QKeyEvent *k) {
+        if (carattereDigitato(k) != QLatin1Char('/') || box->hasSelectedText() || (attiva && !attiva()))
+            return false;
+        const int pos = box->cursorPosition();
+        return (pos == 3 || pos == 6) && box->text().at(pos - 1) == QLatin1Char('/');
+    });
     // Any edit that leaves 2 or 5 characters gets the "/", Backspace right after it included: the
     // "/" comes straight back, as the operators know it.
     QObject::connect(box, &QLineEdit::textEdited, box, [box, attiva = std::move(attiva)](const QString &t) {
@@ -397,6 +405,14 @@ void casellaData(QLineEdit *box, TastiData tasti, std::function<bool()> attiva)
             box->setCursorPosition(int(box->text().size()));
         }
     });
+}
+
+void casellaOra(QLineEdit *box)
+{
+    if (!box)
+        return;
+    filtraTasti(box, regole::cifre(QStringLiteral(":.")));
+    box->setMaxLength(5);
 }
 
 void suTasto(QWidget *box, std::function<bool(QKeyEvent *)> fn)

@@ -92,6 +92,10 @@ enum class TastiData {
 // date box over one column only).
 void casellaData(QLineEdit *box, TastiData tasti = TastiData::Data, std::function<bool()> attiva = {});
 
+// An hour box "HH:mm": digits, ":" and "." (the calendar's separator), at most 5 characters. What
+// the text means is the window's check (data::fmt::parseTime).
+void casellaOra(QLineEdit *box);
+
 // Runs `fn` on every key press of `box` before the box sees it; `fn` returns true to swallow the key.
 // For the few keys a window handles itself (Enter that searches, Backspace over a completion).
 void suTasto(QWidget *box, std::function<bool(QKeyEvent *)> fn);

@@ -114,7 +114,7 @@ Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, cons
     i.vehicleId = vehicleId;
     i.tipo = type;
     i.data = d;
-    i.costo = *money;
+    i.costo = money->rounded(2); // as the box and the list show it
     i.altro = altro;
     c.intervention = i;
     return c;

@@ -230,7 +230,7 @@ int run(QApplication &app)
             QObject::connect(main.get(), &MDIForm1::exitConfirmed, &app, &QApplication::quit);
             main->inizializza();
             // The hidden tray window and its reminder poll live as long as the main window.
-            new calendar::sys_tray_mio(main.get());
+            (new calendar::sys_tray_mio(main.get()))->promemoria_persi();
             main->showMaximized();
         });
         // Given up at the server's password: the login rejects itself at once, nothing to show.

@@ -86,7 +86,6 @@ private slots:
         for (const char *hour : {"Text2(1)", "Text1(1)"})
             QCOMPARE(test::child<QLineEdit>(&w, hour)->text(), QStringLiteral("14:07"));
         QCOMPARE(test::child<QTabWidget>(&w, "SSTab1")->currentIndex(), 0);
-        QVERIFY(test::child<QLineEdit>(&w, "Text1(0)")->isReadOnly());
     }
 
     // The picker buttons write into their boxes: dates by numbers 4, 5, 18, 19, hours by 0 and 1.
@@ -171,6 +170,129 @@ private slots:
             QCOMPARE(memos(), QList<QVariantList>{saved});
             QVERIFY(!w.isVisible());
         }
+    }
+
+    // The day and hour boxes take what is typed, exactly: 11:42 is stored as 11:42, and a box that
+    // holds no day or hour is named and nothing is saved.
+    void typedBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QString>("column");  // the stored column that shows what was typed
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("reminder hour") << "Text1(1)"
+                                       << "11:42"
+                                       << ""
+                                       << "Avvisa_ora"
+                                       << "11:42";
+        QTest::newRow("reminder hour with a stop") << "Text1(1)"
+                                                   << "11.42"
+                                                   << ""
+                                                   << "Avvisa_ora"
+                                                   << "11:42";
+        QTest::newRow("reminder hour, one digit") << "Text1(1)"
+                                                  << "9:05"
+                                                  << ""
+                                                  << "Avvisa_ora"
+                                                  << "09:05";
+        QTest::newRow("appointment hour") << "Text2(1)"
+                                          << "16:03"
+                                          << ""
+                                          << "Ora_Memo"
+                                          << "16:03";
+        QTest::newRow("reminder day, slashes added") << "Text1(0)"
+                                                     << "07062024"
+                                                     << ""
+                                                     << "Avvisa_il_giorno"
+                                                     << "2024-06-07";
+        QTest::newRow("appointment day typed in full") << "Text2(0)"
+                                                       << "20/06/2024"
+                                                       << ""
+                                                       << "Data_Memo"
+                                                       << "2024-06-20";
+        QTest::newRow("no such hour") << "Text1(1)"
+                                      << "25:00"
+                                      << "ATTENZIONE!! \"Ora dell'avviso\" NON E' UN'ORA VALIDA (HH:MM)"
+                                      << ""
+                                      << "";
+        QTest::newRow("hour without minutes")
+            << "Text2(1)"
+            << "1142"
+            << "ATTENZIONE!! \"Ora Appuntamento\" NON E' UN'ORA VALIDA (HH:MM)"
+            << ""
+            << "";
+        QTest::newRow("no such day")
+            << "Text1(0)"
+            << "31/06/2024"
+            << "ATTENZIONE!! \"Giorno dell'avviso\" NON E' UNA DATA VALIDA (GG/MM/AAAA)"
+            << ""
+            << "";
+        QTest::newRow("short year")
+            << "Text2(0)"
+            << "20/06/24"
+            << "ATTENZIONE!! \"Data Appuntamento\" NON E' UNA DATA VALIDA (GG/MM/AAAA)"
+            << ""
+            << "";
+    }
+    void typedBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kOggi, QTime(11, 40)));
+        Memo_form w;
+        QVERIFY(test::showActive(&w));
+        test::child<QCheckBox>(&w, "Check1")->setChecked(true);
+        auto *e = test::child<QLineEdit>(&w, box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), typed.size() == 8 && !typed.contains(QLatin1Char('/'))
+                                ? typed.left(2) + "/" + typed.mid(2, 2) + "/" + typed.mid(4)
+                                : typed);
+        test::child<QPushButton>(&w, "cmdConferma")->click();
+        if (!message.isEmpty()) {
+            QCOMPARE(Msg::shownTexts(), QStringList{message});
+            QVERIFY(memos().isEmpty());
+            QVERIFY(w.isVisible());
+            QTRY_VERIFY(e->hasFocus());
+            return;
+        }
+        QVERIFY2(Msg::shown().isEmpty(), qPrintable(Msg::shownTexts().join(QLatin1Char('|'))));
+        auto q = data::Database::shared().run(QStringLiteral("SELECT %1 FROM Memo").arg(column));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+    }
+
+    // The list's period boxes take a typed day too, and name a box that holds none.
+    void typedListPeriod()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kOggi, QTime(9, 0)));
+        memo(QDate(2024, 6, 1), QStringLiteral("primo"), kOggi, QStringLiteral("10:00"));
+        memo(QDate(2024, 6, 3), QStringLiteral("terzo"), kOggi, QStringLiteral("10:00"));
+        Memo_form w;
+        QVERIFY(test::showActive(&w));
+        auto *da = test::child<QLineEdit>(&w, "Text3(0)");
+        auto *a = test::child<QLineEdit>(&w, "Text3(1)");
+        da->setText(QString());
+        QTest::keyClicks(da, QStringLiteral("01062024"));
+        a->setText(QString());
+        QTest::keyClicks(a, QStringLiteral("02/06/2024"));
+        test::child<QPushButton>(&w, "cmdCerca")->click();
+        auto *g = test::child<ui::FlexGrid>(&w, "MSFlexGrid1");
+        QCOMPARE(g->rows(), 2);
+        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("primo"));
+        a->setText(QStringLiteral("02/06/"));
+        test::child<QPushButton>(&w, "cmdCerca")->click();
+        QCOMPARE(Msg::shownTexts(), QStringList{QStringLiteral(
+                                        "ATTENZIONE!! \"Al giorno\" NON E' UNA DATA VALIDA (GG/MM/AAAA)")});
     }
 
     void listAndDelete()
@@ -282,6 +404,88 @@ private slots:
         shown->close();
         tray.cerca_systemtray();
         QVERIFY(tray.tray()->finestraAvviso() && tray.tray()->finestraAvviso()->isVisible());
+    }
+
+    // At start the reminders whose minute passed while the program was closed are announced
+    // together: since the last minute a poll looked at, at most a day back, never the current minute
+    // (the poll's).
+    void missedAtStart_data()
+    {
+        QTest::addColumn<QString>("ultimo"); // the last minute a poll looked at; empty: never
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("closed since last evening") << "2024-06-04 18:30" << QStringList{"Sera", "Appena"};
+        QTest::newRow("never polled: the last day")
+            << "" << QStringList{"Ieri mattina", "Visto alle 18:30", "Sera", "Appena"};
+        QTest::newRow("polled a minute ago") << "2024-06-05 09:59" << QStringList{};
+        QTest::newRow("closed for a week")
+            << "2024-05-29 10:00" << QStringList{"Ieri mattina", "Visto alle 18:30", "Sera", "Appena"};
+    }
+    void missedAtStart()
+    {
+        QFETCH(QString, ultimo);
+        QFETCH(QStringList, notes);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        platform::Tray::setTrayAvailableForTests(false);
+        const QDate ieri = kOggi.addDays(-1);
+        memo(ieri, QStringLiteral("Troppo vecchio"), ieri, QStringLiteral("09:59"));
+        memo(ieri, QStringLiteral("Ieri mattina"), ieri, QStringLiteral("10:00"));
+        memo(ieri, QStringLiteral("Visto alle 18:30"), ieri, QStringLiteral("18:30"));
+        memo(ieri, QStringLiteral("Appena"), kOggi, QStringLiteral("09:59"));
+        memo(ieri, QStringLiteral("Sera"), ieri, QStringLiteral("19:00"));
+        memo(ieri, QStringLiteral("Senza avviso"), ieri, QStringLiteral("20:00"), 0);
+        memo(ieri, QStringLiteral("Spento"), ieri, QStringLiteral("20:00"), -1, 0);
+        memo(kOggi, QStringLiteral("Adesso"), kOggi, QStringLiteral("10:00"));
+        if (!ultimo.isEmpty()) {
+            QFile f(sys_tray_mio::fileUltimoControllo());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ultimo.toUtf8());
+        }
+        fissaOra(QDateTime(kOggi, QTime(10, 0, 30)));
+        sys_tray_mio tray;
+        tray.promemoria_persi();
+        if (notes.isEmpty()) {
+            QVERIFY(tray.ultimoAvviso().isEmpty());
+            QVERIFY(!tray.tray()->finestraAvviso());
+            return;
+        }
+        QWidget *shown = tray.tray()->finestraAvviso();
+        QVERIFY(shown && shown->isVisible());
+        const QString text = test::child<QLabel>(shown, "testo")->text();
+        QCOMPARE(text, tray.ultimoAvviso());
+        QVERIFY(text.startsWith(QStringLiteral("AVVISI SCADUTI MENTRE IL PROGRAMMA ERA CHIUSO:")));
+        QStringList found;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1String("AVVISI")) && !line.at(0).isDigit())
+                found << line;
+        QCOMPARE(found, notes);
+        QVERIFY(text.contains(QStringLiteral("04/06/2024  19:00\nSera")));
+        // Announced once: the next start looks only at what came after.
+        sys_tray_mio again;
+        again.promemoria_persi();
+        QVERIFY(again.ultimoAvviso().isEmpty());
+    }
+
+    // The polls of a running program keep the minute they looked at: a start after it announces
+    // only what came later.
+    void pollMarksWhatWasSeen()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        platform::Tray::setTrayAvailableForTests(false);
+        memo(kOggi, QStringLiteral("Durante"), kOggi, QStringLiteral("11:00"));
+        memo(kOggi, QStringLiteral("Dopo"), kOggi, QStringLiteral("11:30"));
+        {
+            fissaOra(QDateTime(kOggi, QTime(11, 0, 10)));
+            sys_tray_mio running;
+            running.cerca_systemtray();
+            QVERIFY(running.ultimoAvviso().endsWith(QStringLiteral("Durante")));
+        }
+        fissaOra(QDateTime(kOggi, QTime(12, 0)));
+        sys_tray_mio tray;
+        tray.promemoria_persi();
+        QVERIFY(tray.ultimoAvviso().endsWith(QStringLiteral("11:30\nDopo")));
+        QVERIFY(!tray.ultimoAvviso().contains(QStringLiteral("Durante")));
     }
 
     void panelWhenBalloonOn()

@@ -12,6 +12,7 @@
 #include "tests/calendar/calendar_test.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
+#include "tests/rental/contratti_campione.h"
 #include "ui/messagebox.h"
 
 #include <QAction>
@@ -233,6 +234,52 @@ private slots:
         QVERIFY(box->hasFocus());
         QTest::keyClick(box, 'D');
         QCOMPARE(box->text(), text);
+    }
+
+    // The open calendar follows the contracts saved meanwhile in other windows: a new contract's
+    // agreed return, a change of it, a return, an extension and a deletion show without any click.
+    void followsContractsSavedMeanwhile()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(9, 5)));
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        const qint64 cliente = campione::cliente(QStringLiteral("Galli Ada"));
+        const qint64 veicolo =
+            campione::veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const int dieci = calendar::rigaDellOra(QStringLiteral("10:00"));
+        const int undici = calendar::rigaDellOra(QStringLiteral("11:00"));
+        const int giovedi = 4, venerdi = 5;
+
+        rental::Contratto c = *rental::leggi_contratto_noleggio(
+            campione::db(), campione::noleggio(cliente, veicolo, 1)); // agreed return in March
+        QVERIFY(testo(w, dieci, giovedi).isEmpty());
+        c.rientroPattuito = QDateTime(kMercoledi.addDays(1), QTime(10, 0));
+        rental::Modicica_Noleggio(campione::db(), c);
+        QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\n"));
+
+        rental::Contratto prolungato = c;
+        prolungato.rientroPattuito = QDateTime(kMercoledi.addDays(2), QTime(11, 0));
+        const qint64 nuovo = rental::prolunga_contratto(campione::db(), c.id, prolungato, {});
+        QTRY_COMPARE(testo(w, undici, venerdi), QStringLiteral("Galli Ada\n"));
+        QVERIFY(testo(w, dieci, giovedi).isEmpty());
+
+        rental::cancella_noleggio(campione::db(), nuovo);
+        QTRY_VERIFY(testo(w, undici, venerdi).isEmpty());
+
+        // A new contract straight into this week.
+        rental::Contratto altro = c;
+        altro.id = 0;
+        altro.dataUscita = kMercoledi;
+        altro.rientroPattuito = QDateTime(kMercoledi.addDays(1), QTime(10, 0));
+        const qint64 terzo = rental::nuovo_CONTRATTO(campione::db(), altro);
+        QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\n"));
+        // Its return refreshes the calendar too (the entry stays, the week is read again).
+        aggiungi(kMercoledi.addDays(1), QStringLiteral("10:00"), QStringLiteral("Scritto altrove"),
+                 QString());
+        rental::Consegna_veicolo(campione::db(), terzo, kMercoledi, QTime(12, 0), QString());
+        QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\nScritto altrove\n"));
     }
 
     void todaysMarks_data()

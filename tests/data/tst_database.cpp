@@ -255,6 +255,48 @@ private slots:
         }
     }
 
+    // An archive from when the calendar's half past three row read 15.20: the hand-made entries made
+    // there move to 15:30, where the row shows them; a contract's entry and every other hour stay.
+    void handMadeEntriesAtTwentyPastThreeMove()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("v4.mdb"));
+        {
+            Database db;
+            db.create(path, false);
+            db.run(QStringLiteral("CREATE TABLE tarvio_meta (chiave TEXT PRIMARY KEY, valore)"));
+            db.run(QStringLiteral("INSERT INTO tarvio_meta VALUES ('schema_version', 4)"));
+            db.run(QStringLiteral(
+                "CREATE TABLE Agenda (ID_agenda INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "data_agenda TEXT, ora_agenda TEXT, Indice INTEGER, Paziente TEXT, Notes TEXT)"));
+            const char *righe[][3] = {
+                {"15:20", nullptr, "a mano"},      {"15:20", "0", "a mano, indice zero"},
+                {"15.20", nullptr, "col punto"},   {"15:20", "7", "contratto"},
+                {"15:15", nullptr, "un quarto"},   {"16:20", nullptr, "altra ora"},
+                {"15:30", nullptr, "gia' giusta"},
+            };
+            for (const auto &r : righe)
+                db.run(QStringLiteral("INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente) "
+                                      "VALUES ('2024-06-04', ?, ?, ?)"),
+                       {QString::fromLatin1(r[0]),
+                        r[1] ? QVariant(QString::fromLatin1(r[1]).toInt()) : QVariant(),
+                        QString::fromLatin1(r[2])});
+        }
+        const QStringList attese{"15:30 a mano",     "15:30 a mano, indice zero", "15:30 col punto",
+                                 "15:20 contratto",  "15:15 un quarto",           "16:20 altra ora",
+                                 "15:30 gia' giusta"};
+        for (int apertura = 0; apertura < 2; ++apertura) {
+            Database db;
+            db.open(path);
+            QCOMPARE(data::schema::version(db), data::schema::kCurrentVersion);
+            auto q = db.run(QStringLiteral("SELECT ora_agenda, Paziente FROM Agenda ORDER BY ID_agenda"));
+            QStringList righe;
+            while (q.next())
+                righe << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+            QCOMPARE(righe, attese);
+        }
+    }
+
     void olderFilesAreUpgradedNewerRefused()
     {
         QTemporaryDir dir;

@@ -28,6 +28,54 @@ private slots:
         QTest::newRow("two commas") << "1,2,3" << false << 0LL;
         QTest::newRow("point after comma") << "1,2.3" << false << 0LL;
         QTest::newRow("sign inside") << "1-2" << false << 0LL;
+        // A full stop is taken only where it separates thousands.
+        QTest::newRow("thousands without decimals") << "12.500" << true << 125000000LL;
+        QTest::newRow("millions") << "1.000.000,999" << true << 10000009990LL;
+        QTest::newRow("negative grouped") << "-1.250,5" << true << -12505000LL;
+        QTest::newRow("decimal point") << "12.50" << false << 0LL;
+        QTest::newRow("decimal point, one digit") << "0.5" << false << 0LL;
+        QTest::newRow("stops everywhere") << "1.2.3" << false << 0LL;
+        QTest::newRow("last group short") << "1250.000.0" << false << 0LL;
+        QTest::newRow("group too long") << "1.0000" << false << 0LL;
+        QTest::newRow("first group too long") << "1234.567" << false << 0LL;
+        QTest::newRow("leading stop") << ".500" << false << 0LL;
+        QTest::newRow("two stops together") << "1..000" << false << 0LL;
+        QTest::newRow("trailing stop") << "1250." << false << 0LL;
+        QTest::newRow("stop before comma") << "12.,50" << false << 0LL;
+        QTest::newRow("euro sign, decimal point") << "€ 12.50" << false << 0LL;
+    }
+
+    // What the operator typed, what a "#,##0.00" box then shows and what is stored from it: one
+    // value, rounded once.
+    void shownAsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qlonglong>("stored");
+        QTest::newRow("thousands") << "1.250"
+                                   << "1.250,00" << 12500000LL;
+        QTest::newRow("plain") << "1250,5"
+                               << "1.250,50" << 12505000LL;
+        QTest::newRow("third decimal up") << "1.000.000,999"
+                                          << "1.000.001,00" << 10000010000LL;
+        QTest::newRow("third decimal down") << "12,344"
+                                            << "12,34" << 123400LL;
+        QTest::newRow("half a cent") << "0,005"
+                                     << "0,01" << 100LL;
+        QTest::newRow("negative half a cent") << "-0,005"
+                                              << "-0,01" << -100LL;
+        QTest::newRow("empty") << ""
+                               << "0,00" << 0LL;
+    }
+    void shownAsStored()
+    {
+        QFETCH(QString, typed);
+        const auto m = Money::parse(typed);
+        QVERIFY(m.has_value());
+        QTEST(m->toItalian(), "shown");
+        QTEST(qlonglong(m->rounded(2).units()), "stored");
+        // Reading back what is shown gives what is stored.
+        QTEST(qlonglong(Money::parse(m->toItalian())->units()), "stored");
     }
     void parse()
     {

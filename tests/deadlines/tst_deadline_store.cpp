@@ -229,10 +229,13 @@ private slots:
         veicolo(QStringLiteral("ZZ999ZZ"));
         veicolo(QStringLiteral("AB123CD"));
         veicolo(QStringLiteral("AB123CD"));
-        campione::cliente(QStringLiteral("Rossi Mario"));
-        campione::cliente(QStringLiteral("Bianchi Gino"));
+        for (const char *nome : {"Zeta Anna", "Rossi Mario", "d'Amico Luca", "Bianchi Gino", "bianchi Ada",
+                                 "Rossi Mario", "De Luca Ugo"})
+            campione::cliente(QString::fromUtf8(nome));
         QCOMPARE(targhe(db()), (QStringList{"AB123CD", "ZZ999ZZ"}));
-        QCOMPARE(clienti(db()), (QStringList{"Bianchi Gino", "Rossi Mario"}));
+        // Sorted in any case, as every other list; the same name once.
+        QCOMPARE(clienti(db()), (QStringList{"bianchi Ada", "Bianchi Gino", "d'Amico Luca", "De Luca Ugo",
+                                             "Rossi Mario", "Zeta Anna"}));
     }
 
     // The year holds every hour of 1 January to 31 December, and nothing of the next year.

@@ -114,7 +114,6 @@ private slots:
         const QString oggi = m_oggi.toString(QStringLiteral("dd/MM/yyyy"));
         QCOMPARE(test::child<QLineEdit>(&w, "Text1(0)")->text(), oggi);
         QCOMPARE(test::child<QLineEdit>(&w, "Text1(1)")->text(), oggi);
-        QVERIFY(test::child<QLineEdit>(&w, "Text1(0)")->isReadOnly());
         auto *targhe = test::child<QComboBox>(&w, "Combo1(0)");
         QCOMPARE(targhe->count(), 2);
         QCOMPARE(targhe->currentText(), QStringLiteral("AB123CD"));
@@ -201,6 +200,38 @@ private slots:
 
     // Nothing found: the message, the grid cut to its heading, the button off; the other grids keep
     // their rows.
+    // The period boxes take a typed day as the picker's; a box that holds no day is named and
+    // nothing is searched.
+    void dateScritte()
+    {
+        Scadenze w;
+        QVERIFY(test::showActive(&w));
+        auto *da = test::child<QLineEdit>(&w, "Text1(0)");
+        auto *a = test::child<QLineEdit>(&w, "Text1(1)");
+        da->setFocus();
+        da->selectAll();
+        QTest::keyClicks(da, m_oggi.addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+        a->setFocus();
+        a->selectAll();
+        QTest::keyClicks(a, m_oggi.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(a->text(), m_oggi.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+        cerca(&w, 0);
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(ids(griglia(&w, 0)), (QList<qint64>{m_ieri, m_rientrato}));
+
+        for (const QString &sbagliata : {QStringLiteral("31/02/2026"), QStringLiteral("12/05/20")}) {
+            MB::clearShown();
+            a->setFocus();
+            a->selectAll();
+            QTest::keyClicks(a, sbagliata);
+            cerca(&w, 0);
+            QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral(
+                                           "ATTENZIONE!! \"a data\" NON E' UNA DATA VALIDA (GG/MM/AAAA)")});
+            QCOMPARE(a->text(), sbagliata); // kept for correcting
+            QTRY_VERIFY(a->hasFocus());
+        }
+    }
+
     void nessunElemento()
     {
         Scadenze w;

@@ -1,3 +1,5 @@
+#include "invoicing/decimale.h"
+#include "invoicing/fattura_editor_map.h"
 #include "invoicing/invoice_lines.h"
 
 #include <QTest>
@@ -23,6 +25,8 @@ private slots:
     void scorporaAggiungi();
     void cellaModificata_data();
     void cellaModificata();
+    void puntoSoloPerLeMigliaia_data();
+    void puntoSoloPerLeMigliaia();
 };
 
 void TestInvoiceLines::formats_data()
@@ -52,6 +56,13 @@ void TestInvoiceLines::formats_data()
     QTest::newRow("non numero") << "abc"
                                 << "abc"
                                 << "abc";
+    // A full stop that does not separate thousands is no amount: left as typed, for the check to name.
+    QTest::newRow("punto decimale") << "12.50"
+                                    << "12.50"
+                                    << "12.50";
+    QTest::newRow("migliaia col punto") << "12.500"
+                                        << "12.500,00"
+                                        << "12500,00";
     QTest::newRow("vuoto") << ""
                            << ""
                            << "";
@@ -281,4 +292,33 @@ void TestInvoiceLines::cellaModificata()
 }
 
 QTEST_GUILESS_MAIN(TestInvoiceLines)
+// Quantities and unit values keep up to eight decimals, with the same rule for the full stop as the
+// amounts; a cell that breaks it is named before anything is written.
+void TestInvoiceLines::puntoSoloPerLeMigliaia_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qlonglong>("unita"); // -1: refused
+    QTest::newRow("raggruppato") << "1.234,5" << 123450000000LL;
+    QTest::newRow("migliaia") << "12.500" << 1250000000000LL;
+    QTest::newRow("otto decimali") << "0,33333333" << 33333333LL;
+    QTest::newRow("punto decimale") << "12.50" << -1LL;
+    QTest::newRow("punti ovunque") << "1.2.3" << -1LL;
+    QTest::newRow("gruppo lungo") << "1.0000" << -1LL;
+    QTest::newRow("punto iniziale") << ".5" << -1LL;
+}
+
+void TestInvoiceLines::puntoSoloPerLeMigliaia()
+{
+    QFETCH(QString, typed);
+    QFETCH(qlonglong, unita);
+    const auto d = Decimale::parse(typed);
+    QCOMPARE(d.has_value(), unita >= 0);
+    if (d)
+        QCOMPARE(qlonglong(d->unita()), unita);
+    const RigheGriglia righe{RigaGriglia{QStringLiteral("noleggio"), typed, QStringLiteral("10,00"),
+                                         QStringLiteral("10,00"), QStringLiteral("22.00")}};
+    QCOMPARE(celleNonValide(righe),
+             unita >= 0 ? QStringList{} : QStringList{QStringLiteral("riga 1: quantità \"%1\"").arg(typed)});
+}
+
 #include "tst_invoice_lines.moc"

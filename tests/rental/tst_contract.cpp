@@ -70,6 +70,38 @@ private slots:
         QVERIFY(!c.consegnata);
     }
 
+    // An amount is stored as its "#,##0.00" box shows it, and a full stop that does not separate
+    // thousands refuses the box by name instead of turning 12.50 into 1.250.
+    void amountsStoredAsShown_data()
+    {
+        QTest::addColumn<QString>("deposito");
+        QTest::addColumn<qlonglong>("stored"); // -1: refused
+        QTest::newRow("rounded to the cent") << "1.000.000,999" << 10000010000LL;
+        QTest::newRow("thousands") << "12.500" << 125000000LL;
+        QTest::newRow("cents") << "12,50" << 125000LL;
+        QTest::newRow("decimal point") << "12.50" << -1LL;
+        QTest::newRow("stops everywhere") << "1.2.3" << -1LL;
+    }
+    void amountsStoredAsShown()
+    {
+        QFETCH(QString, deposito);
+        QFETCH(qlonglong, stored);
+        Modulo m = valido();
+        m.deposito = deposito;
+        const auto e = daModulo(m, QDate(2024, 3, 10));
+        if (stored < 0) {
+            QVERIFY(!e.contratto.has_value());
+            QCOMPARE(e.messaggio,
+                     QStringLiteral(
+                         "ATTENZIONE!! \"Deposito Cauzionale\" NON E' UN IMPORTO VALIDO (ES. 1.250,00)"));
+            QCOMPARE(e.box, QStringLiteral("Text2(7)"));
+            return;
+        }
+        QVERIFY2(e.contratto.has_value(), qPrintable(e.messaggio));
+        QCOMPARE(qlonglong(e.contratto->deposito.units()), stored);
+        QCOMPARE(aModulo(*e.contratto).deposito, Money::fromUnits(stored).toItalian());
+    }
+
     void emptyBoxesTakeTheirDefaults()
     {
         Modulo m = valido();

@@ -191,6 +191,8 @@ private slots:
     void eccedenzaKm();
     void eccedenzaKmUnaVolta();
     void eccedenzaKmIlleggibile();
+    void importoLasciato_data();
+    void importoLasciato();
 };
 
 void TestDettaglioNoleggio::nuovoContratto()
@@ -1521,6 +1523,60 @@ void TestDettaglioNoleggio::eccedenzaKmIlleggibile()
     QTRY_VERIFY(box(&w, "Text3(0)")->hasFocus());
     QVERIFY(!child<QPushButton>(&w, "CommandEccedenza")->isEnabled());
     QCOMPARE(box(&w, "Text2(2)")->text(), QStringLiteral("0,00"));
+}
+
+// A money box left with a full stop that does not separate thousands is refused by name and keeps
+// what was typed; one that does shows the amount it was read as.
+void TestDettaglioNoleggio::importoLasciato_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // empty: refused
+    QTest::newRow("tariffa, punto decimale") << "Text2(0)"
+                                             << "12.50"
+                                             << "";
+    QTest::newRow("spese, punti ovunque") << "Text2(2)"
+                                          << "1.2.3"
+                                          << "";
+    QTest::newRow("deposito, punto decimale") << "Text2(7)"
+                                              << "300.5"
+                                              << "";
+    QTest::newRow("tariffa, migliaia") << "Text2(0)"
+                                       << "12.500"
+                                       << "12.500,00";
+    QTest::newRow("deposito, migliaia e decimali") << "Text2(7)"
+                                                   << "1.250,5"
+                                                   << "1.250,50";
+}
+
+void TestDettaglioNoleggio::importoLasciato()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    Dettaglio_noleggio w;
+    w.apriNuovo(a.cliente, a.veicolo, QString(), QString(), 12000);
+    mostra(w);
+    QLineEdit *b = box(&w, nome.toLatin1().constData());
+    scrivi(b, typed);
+    lascia(b);
+    if (!shown.isEmpty()) {
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(testi().join(QLatin1Char('|'))));
+        QCOMPARE(b->text(), shown);
+        return;
+    }
+    static const QHash<QString, QString> didascalie{
+        {QStringLiteral("Text2(0)"), QStringLiteral("Tariffa Noleggio")},
+        {QStringLiteral("Text2(2)"), QStringLiteral("Spese Acces.")},
+        {QStringLiteral("Text2(7)"), QStringLiteral("Deposito Cauzionale")}};
+    QCOMPARE(testi(),
+             QStringList{QStringLiteral("ATTENZIONE!! \"%1\" NON E' UN IMPORTO VALIDO (ES. 1.250,00)")
+                             .arg(didascalie.value(nome))});
+    QCOMPARE(b->text(), typed);
+    QTRY_VERIFY(b->hasFocus());
 }
 
 QTEST_MAIN(TestDettaglioNoleggio)

@@ -82,6 +82,7 @@ private slots:
     void regolaSuTestoLungo();
     void casellaData_data();
     void casellaData();
+    void casellaDataSoloSeAttiva();
     void soloCifre();
     void maiuscolo();
     void lunghezzaMassima();
@@ -187,6 +188,17 @@ void TestKeyFilters::casellaData_data()
                                   << "ab/1x/";
     QTest::newRow("data e ora") << int(TastiData::DataOra) << "12052024 10:30"
                                 << "12/05/2024 10:30";
+    // A "/" typed where the box has just added one is that one, whatever the key rule.
+    QTest::newRow("tasti liberi, barre scritte") << int(TastiData::Liberi) << "05/03/2024"
+                                                 << "05/03/2024";
+    QTest::newRow("data e ora, barre scritte") << int(TastiData::DataOra) << "05/03/2024 11:42"
+                                               << "05/03/2024 11:42";
+    QTest::newRow("barre miste") << int(TastiData::Liberi) << "0503/2024"
+                                 << "05/03/2024";
+    QTest::newRow("indietro e barra scritta") << int(TastiData::Liberi) << "05\b/03"
+                                              << "05/03/";
+    QTest::newRow("barra scritta altrove resta") << int(TastiData::Liberi) << "05/03/2024/"
+                                                 << "05/03/2024/";
 }
 
 void TestKeyFilters::casellaData()
@@ -203,6 +215,20 @@ void TestKeyFilters::casellaData()
     // A date set by the program is left as it is.
     box.setText(QStringLiteral("01"));
     QCOMPARE(box.text(), QStringLiteral("01"));
+}
+
+void TestKeyFilters::casellaDataSoloSeAttiva()
+{
+    // A grid's cell editor is a date box over one column only: elsewhere a "/" is an ordinary key.
+    QLineEdit box;
+    bool attiva = false;
+    ui::casellaData(&box, TastiData::Liberi, [&attiva] { return attiva; });
+    QTest::keyClicks(&box, QStringLiteral("ab//c"));
+    QCOMPARE(box.text(), QStringLiteral("ab//c"));
+    box.clear();
+    attiva = true;
+    QTest::keyClicks(&box, QStringLiteral("05/03/2024"));
+    QCOMPARE(box.text(), QStringLiteral("05/03/2024"));
 }
 
 void TestKeyFilters::soloCifre()

@@ -152,6 +152,9 @@ private slots:
         QTest::newRow("cost unreadable") << "05/03/2024"
                                          << "1,2,3"
                                          << "IL COSTO NON E' UN IMPORTO VALIDO";
+        QTest::newRow("cost with a decimal point") << "05/03/2024"
+                                                   << "12.50"
+                                                   << "IL COSTO NON E' UN IMPORTO VALIDO";
     }
     void refusedWithAMessageKeepingTheBoxes()
     {
