@@ -26,6 +26,8 @@ namespace customers {
 class nuovo_cliente_ana : public QWidget
 {
     Q_OBJECT
+    // ui::kModificheNonSalvate: a new entry or a modification under way.
+    Q_PROPERTY(bool modificheNonSalvate READ modificheNonSalvate)
 public:
     enum Slot { Fronte = 0, Retro = 1 };
 
@@ -77,6 +79,7 @@ public:
 
     bool inserimento() const { return m_nuovo; }
     bool modifica() const { return m_modifica; }
+    bool modificheNonSalvate() const { return m_nuovo || m_modifica; }
     QString percorsoSlot(Slot slot) const { return m_percorso[slot]; }
     bool haScansione(Slot slot) const { return !m_buffer[slot].isNull(); }
 

@@ -9,16 +9,89 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace data::backup {
 
 namespace {
+
+// A write to the copy's file that failed, with what the engine and the system said about it: the
+// caller turns it into a message about the medium.
+class WriteError : public EngineError
+{
+public:
+    WriteError(int code, int sysErrno, const QString &text)
+        : EngineError(ErrOther, text), m_code(code), m_sysErrno(sysErrno)
+    {
+    }
+    int code() const { return m_code; }
+    int sysErrno() const { return m_sysErrno; }
+
+private:
+    int m_code;
+    int m_sysErrno;
+};
+
+// Creates, writes and removes a small file in `folder`: 0 when that works, else the system's errno.
+int probeWrite(const QString &folder)
+{
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".tarvio-prova-scrittura")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const char block[4096] = {};
+    int error = 0;
+    errno = 0;
+    if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block) || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(path.constData());
+    return error;
+}
+
+// The operator's words for why the copy could not be written on the medium holding `destination`,
+// naming that medium (its mount point and label) and the folder; empty when the cause is not one of
+// the medium's (the engine's own text is kept then).
+QString mediumFailure(const QString &destination, int code, int sysErrno)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(destination).absolutePath());
+    const QStorageInfo storage(QFileInfo(destination).absolutePath());
+    const int primary = code & 0xff;
+    // The engine's last system error may belong to a later attempt (it retries a file it cannot
+    // create by opening it read-only, which says "no such file"): a small file written in the folder
+    // tells the cause for sure.
+    if (sysErrno != ENOSPC && sysErrno != EDQUOT && sysErrno != EFBIG && sysErrno != EROFS &&
+        sysErrno != EACCES && sysErrno != EPERM)
+        sysErrno = probeWrite(QFileInfo(destination).absolutePath());
+    QString cause;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+        cause = QStringLiteral("il supporto è pieno, non c'è spazio per la copia");
+    else if (sysErrno == EFBIG)
+        cause = QStringLiteral("il supporto è pieno o non accetta un file così grande");
+    else if (sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM || primary == SQLITE_READONLY ||
+             primary == SQLITE_PERM || (storage.isValid() && storage.isReadOnly()))
+        cause = QStringLiteral("il supporto o la cartella è di sola lettura (protetto in scrittura)");
+    else if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+        cause = QStringLiteral("errore di scrittura sul supporto (scollegato o guasto?)");
+    else
+        return {};
+    QString medium = storage.isValid() ? QDir::toNativeSeparators(storage.rootPath()) : folder;
+    const QString label = storage.isValid() ? storage.displayName() : QString();
+    if (!label.isEmpty() && label != storage.rootPath())
+        medium += QStringLiteral(" \"%1\"").arg(label);
+    return QStringLiteral("Impossibile scrivere la copia sul supporto %1, cartella %2: %3.")
+        .arg(medium, folder, cause);
+}
 
 // The engine's own handle of an open connection.
 sqlite3 *handleOf(const Database &db)
@@ -46,9 +119,11 @@ public:
         if (rc != SQLITE_OK) {
             const QString msg =
                 m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const int sysErrno = m_h ? sqlite3_system_errno(m_h) : 0;
             sqlite3_close_v2(m_h);
             m_h = nullptr;
-            throw EngineError(ErrOther, QStringLiteral("Impossibile aprire il file '%1': %2").arg(path, msg));
+            throw WriteError(rc, sysErrno,
+                             QStringLiteral("Impossibile aprire il file '%1': %2").arg(path, msg));
         }
         sqlite3_busy_timeout(m_h, 5000);
     }
@@ -65,10 +140,11 @@ public:
     void exec(const char *sql) const
     {
         char *err = nullptr;
-        if (sqlite3_exec(m_h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const int rc = sqlite3_exec(m_h, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
             const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_h));
             sqlite3_free(err);
-            throw EngineError(ErrOther, msg);
+            throw WriteError(sqlite3_extended_errcode(m_h), sqlite3_system_errno(m_h), msg);
         }
     }
     // The first column of every row, as text.
@@ -102,7 +178,8 @@ void copyPages(sqlite3 *source, const QString &target)
     Handle dest(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup *b = sqlite3_backup_init(dest.get(), "main", source, "main");
     if (!b)
-        throw EngineError(ErrOther, QString::fromUtf8(sqlite3_errmsg(dest.get())));
+        throw WriteError(sqlite3_extended_errcode(dest.get()), sqlite3_system_errno(dest.get()),
+                         QString::fromUtf8(sqlite3_errmsg(dest.get())));
     int rc;
     int attempts = 0;
     while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -112,8 +189,9 @@ void copyPages(sqlite3 *source, const QString &target)
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        const int code = sqlite3_errcode(dest.get());
-        throw EngineError(ErrOther, QString::fromUtf8(sqlite3_errstr(code != SQLITE_OK ? code : rc)));
+        const int code = sqlite3_extended_errcode(dest.get());
+        throw WriteError(code != SQLITE_OK ? code : rc, sqlite3_system_errno(dest.get()),
+                         QString::fromUtf8(sqlite3_errstr(code != SQLITE_OK ? code : rc)));
     }
     // One file that opens anywhere, also from a read-only medium: no write-ahead log.
     dest.exec("PRAGMA journal_mode=DELETE");
@@ -145,6 +223,11 @@ void copyThrough(sqlite3 *source, const QString &destination)
         if (!ownerfiles::createFile(temp))
             throw EngineError(ErrOther, QStringLiteral("Impossibile creare il file '%1'.").arg(temp));
         copyPages(source, temp);
+    } catch (const WriteError &e) {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            removeQuietly(temp + QString::fromLatin1(suffix));
+        const QString medium = mediumFailure(destination, e.code(), e.sysErrno());
+        throw EngineError(ErrOther, medium.isEmpty() ? e.description() : medium);
     } catch (...) {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
             removeQuietly(temp + QString::fromLatin1(suffix));
@@ -158,8 +241,12 @@ void copyThrough(sqlite3 *source, const QString &destination)
                             std::filesystem::path(QFile::encodeName(destination).toStdString()), ec);
     if (ec) {
         removeQuietly(temp);
-        throw EngineError(ErrOther, QStringLiteral("Impossibile scrivere '%1': %2")
-                                        .arg(destination, QString::fromLocal8Bit(ec.message().c_str())));
+        const QString medium = mediumFailure(destination, SQLITE_IOERR, ec.value());
+        throw EngineError(ErrOther,
+                          !medium.isEmpty()
+                              ? medium
+                              : QStringLiteral("Impossibile scrivere '%1': %2")
+                                    .arg(destination, QString::fromLocal8Bit(ec.message().c_str())));
     }
 }
 

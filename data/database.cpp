@@ -525,8 +525,17 @@ void Database::transaction(const std::function<void()> &work) const
             m_broken = true;
         return e;
     };
-    if (!db.transaction())
+    if (m_engine == Engine::SQLite) {
+        // The write lock is taken at the start, where the busy timeout waits for another desk's
+        // transaction to end. A deferred transaction would take it only at its first write, after
+        // having read: if another desk wrote meanwhile, SQLite cannot wait (the rows read would be
+        // stale) and fails at once with "database is locked".
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw fail(begin.lastError());
+    } else if (!db.transaction()) {
         throw fail(db.lastError());
+    }
     ++m_transactionDepth;
     struct Depth
     {
@@ -552,6 +561,11 @@ qint64 Database::lastInsertId() const
     if (m_engine == Engine::PostgreSQL)
         return scalar(QStringLiteral("SELECT lastval()")).toLongLong();
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QString archiveBusyMessage()
+{
+    return QStringLiteral("archivio occupato da un'altra postazione, riprovare");
 }
 
 QString connectionLostMessage()
@@ -586,6 +600,13 @@ EngineError toEngineError(const QSqlError &error)
             if (text.contains(marker, Qt::CaseInsensitive))
                 return EngineError(ErrConnectionLost,
                                    connectionLostMessage() + QStringLiteral("\n") + text.trimmed());
+    // SQLite: 5 = busy and its extended codes (261 recovery, 517 snapshot, 773 timeout), 6 = locked
+    // (262 shared cache): another desk held the archive for longer than the busy timeout.
+    static const QLatin1String kBusy[] = {QLatin1String("5"),   QLatin1String("261"), QLatin1String("517"),
+                                          QLatin1String("773"), QLatin1String("6"),   QLatin1String("262")};
+    for (const auto &code : kBusy)
+        if (native == code)
+            return EngineError(ErrArchiveBusy, archiveBusyMessage());
     if (native == QLatin1String("23505"))
         return EngineError(ErrDuplicateKey, text);
     if (native == QLatin1String("42601"))

@@ -21,6 +21,8 @@ enum EngineErrorNumber : int {
     ErrServerPassword = 3029,
     // The connection to the database server went away; the next statement connects again.
     ErrConnectionLost = 3151,
+    // Another desk kept the archive locked for longer than the wait allows; nothing was written.
+    ErrArchiveBusy = 3260,
 };
 
 enum class Engine { SQLite, PostgreSQL };
@@ -99,7 +101,9 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws
-    // (the exception goes on to the caller).
+    // (the exception goes on to the caller). On a file the transaction holds the write lock from its
+    // start, waiting up to the busy timeout for another desk's to end; a wait that runs out throws
+    // ErrArchiveBusy.
     void transaction(const std::function<void()> &work) const;
 
     // Key given to the last inserted row on this connection.
@@ -130,6 +134,8 @@ EngineError toEngineError(const QSqlError &error);
 
 // The Italian message for a lost connection to the database server.
 QString connectionLostMessage();
+// The Italian message for an archive file another desk kept locked too long (ErrArchiveBusy).
+QString archiveBusyMessage();
 
 // Creates an empty database `name` on the server of `server` (connecting to its "postgres"
 // database), UTF-8 with letters folded and sorted by code point, as the stores expect. `name` must

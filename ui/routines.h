@@ -9,6 +9,10 @@ class QWidget;
 // Behaviours and routines shared by the windows.
 namespace ui {
 
+// The property a window holding an entry or a modification not yet saved sets true (a Q_PROPERTY or
+// a dynamic one): the main window asks before closing it when the program moves to another archive.
+inline constexpr const char *kModificheNonSalvate = "modificheNonSalvate";
+
 // Enter acts as Tab in `box` (and, installed on a container, in every QLineEdit/QComboBox/QCheckBox
 // inside it): the key press is swallowed and the focus moves to the next control in tab order.
 void enterComeTab(QWidget *widget);

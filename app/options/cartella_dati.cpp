@@ -11,7 +11,7 @@
 
 namespace app::options {
 
-EsitoCartella cambia_cartella_dati(const QString &cartella)
+EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio)
 {
     EsitoCartella esito;
     const QString nuova =
@@ -34,6 +34,11 @@ EsitoCartella cambia_cartella_dati(const QString &cartella)
         esito.stato = e.number() == data::ErrFileNotFound && !sulServer ? StatoCartella::ArchivioMancante
                                                                         : StatoCartella::ArchivioGuasto;
         esito.errore = e.description();
+        return esito;
+    }
+
+    if (primaDelCambio && !primaDelCambio()) {
+        esito.stato = StatoCartella::Rinuncia;
         return esito;
     }
 

@@ -3,6 +3,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,24 +45,68 @@ EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione)
         esito.errore = messaggioCopieSulServer(db);
         return esito;
     }
+    const QFileInfo info(destinazione);
+    if (!info.isFile()) {
+        try {
+            data::backup::copyOpen(db, destinazione);
+            esito.riuscita = true;
+        } catch (const data::EngineError &e) {
+            esito.errore = e.description();
+        }
+        return esito;
+    }
+    // The new copy is written whole under a name of its own first: a medium that turns out full or
+    // read-only leaves the copy already there untouched.
+    const QString nuova = nomeLibero(info.absolutePath(), info.fileName(), QStringLiteral(".nuova"));
     try {
-        data::backup::copyOpen(db, destinazione);
-        esito.riuscita = true;
+        data::backup::copyOpen(db, nuova);
     } catch (const data::EngineError &e) {
         esito.errore = e.description();
+        return esito;
     }
+    const QString precedente =
+        nomeLibero(info.absolutePath(),
+                   info.completeBaseName() + QLatin1Char('_') +
+                       info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
+                   QLatin1Char('.') + info.suffix());
+    if (!QFile::rename(destinazione, precedente)) {
+        QFile::remove(nuova);
+        esito.errore =
+            QStringLiteral("Impossibile mettere da parte la copia già presente %1.").arg(destinazione);
+        return esito;
+    }
+    if (!QFile::rename(nuova, destinazione)) {
+        QFile::rename(precedente, destinazione);
+        QFile::remove(nuova);
+        esito.errore = QStringLiteral("Impossibile scrivere %1.").arg(destinazione);
+        return esito;
+    }
+    esito.riuscita = true;
+    esito.precedente = precedente;
     return esito;
 }
 
-QString copiaDiSicurezza(const QString &archivio)
+QString nomeLibero(const QString &cartella, const QString &base, const QString &suffisso)
+{
+    const QDir dir(cartella);
+    QString nome = base + suffisso;
+    for (int n = 2; dir.exists(nome); ++n)
+        nome = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffisso);
+    return dir.filePath(nome);
+}
+
+QString copiaDiSicurezza(const QString &archivio, const QDateTime &quando)
 {
     const QFileInfo info(archivio);
-    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("_prima_del_ripristino.") +
-                                       info.suffix());
+    return nomeLibero(info.absolutePath(),
+                      info.completeBaseName() + QStringLiteral("_prima_del_ripristino_") +
+                          quando.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
+                      QLatin1Char('.') + info.suffix());
 }
 
 EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
-                                    const std::function<void(const data::Database &)> &verificaDopo)
+                                    const std::function<void(const data::Database &)> &verificaDopo,
+                                    const std::function<bool()> &primaDelCambio)
 {
     EsitoRipristino esito;
     if (db.engine() == data::Engine::PostgreSQL) {
@@ -81,8 +126,12 @@ EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
     esito.errore = data::backup::check(sorgente);
     if (!esito.errore.isEmpty())
         return esito;
+    if (primaDelCambio && !primaDelCambio()) {
+        esito.stato = StatoRipristino::Rinuncia;
+        return esito;
+    }
     // 2. The archive as it is now, kept aside.
-    esito.copiaDiSicurezza = copiaDiSicurezza(archivio);
+    esito.copiaDiSicurezza = copiaDiSicurezza(archivio, QDateTime::currentDateTime());
     try {
         data::backup::copyOpen(db, esito.copiaDiSicurezza);
     } catch (const data::EngineError &e) {

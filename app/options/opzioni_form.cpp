@@ -209,8 +209,10 @@ void opzioni_form::scegli_cartella_dati()
 
 void opzioni_form::salvaPercorso()
 {
-    const EsitoCartella esito = cambia_cartella_dati(m_percorso->text());
+    const EsitoCartella esito = cambia_cartella_dati(m_percorso->text(), m_primaDelCambio);
     switch (esito.stato) {
+    case StatoCartella::Rinuncia:
+        return;
     case StatoCartella::Cambiata:
         m_percorso->setText(data::appstate::state().dataFolder);
         m_etichettaPercorso->setText(QStringLiteral("Percorso"));
@@ -395,7 +397,12 @@ void opzioni_form::eseguiCopia()
         Clessidra clessidra;
         esito = copia_archivio(data::Database::shared(), destinazione);
     }
-    if (esito.riuscita)
+    if (esito.riuscita && !esito.precedente.isEmpty())
+        ui::MessageBox::information(
+            this, kTitolo,
+            QStringLiteral("COPIA COMPLETATA\rLA COPIA CHE C'ERA E' CONSERVATA IN:\r") +
+                QDir::toNativeSeparators(esito.precedente));
+    else if (esito.riuscita)
         ui::MessageBox::information(this, kTitolo, QStringLiteral("COPIA COMPLETATA"));
     else
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("COPIA NON RIUSCITA.\r") + esito.errore);
@@ -422,9 +429,11 @@ void opzioni_form::ripristina()
     EsitoRipristino esito;
     {
         Clessidra clessidra;
-        esito = ripristina_archivio(data::Database::shared(), sorgente);
+        esito = ripristina_archivio(data::Database::shared(), sorgente, {}, m_primaDelCambio);
     }
     switch (esito.stato) {
+    case StatoRipristino::Rinuncia:
+        return;
     case StatoRipristino::Ripristinato:
         carica();
         ui::MessageBox::information(this, kTitolo, QStringLiteral("RIPRISTINO COMPLETATO"));

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -37,6 +39,13 @@ public:
     void salvaPercorso(); // "&Salva" of the data folder
     void scegli_cartella_dati();
 
+    // Runs before "&Ripristina" or "&Salva" of the data folder moves the program to another archive;
+    // false (a window with changes the operator keeps) leaves the archive in use as it is.
+    void setPrimaDelCambio(std::function<bool()> primaDelCambio)
+    {
+        m_primaDelCambio = std::move(primaDelCambio);
+    }
+
 signals:
     // The data folder, the names or the printer changed: the main window refreshes its status bar.
     void impostazioniCambiate();
@@ -68,6 +77,7 @@ private:
     void salvaContatore(int i);
     void salvaDitta();
 
+    std::function<bool()> m_primaDelCambio;
     QTabWidget *m_tab = nullptr;
     bool m_aperturaDalProgramma = false;
     // tab 0

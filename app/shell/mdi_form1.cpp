@@ -13,6 +13,7 @@
 #include "platform/printer_choice.h"
 #include "platform/processes.h"
 #include "ui/messagebox.h"
+#include "ui/routines.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -282,6 +284,30 @@ QWidget *MDIForm1::openChild(const QString &objectName, const std::function<QWid
         sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
     m_mdi->setActiveSubWindow(sub);
     return w;
+}
+
+bool MDIForm1::chiudiFinestreDati()
+{
+    const auto subs = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : subs) {
+        const QWidget *w = sub->widget();
+        if (!w || !w->property(ui::kModificheNonSalvate).toBool())
+            continue;
+        if (ui::MessageBox::question(this, kTitle,
+                                     QStringLiteral("LA FINESTRA \"%1\" HA MODIFICHE NON SALVATE.\r"
+                                                    "CAMBIANDO ARCHIVIO ANDRANNO PERSE.\r"
+                                                    "CHIUDERLA COMUNQUE?")
+                                         .arg(w->windowTitle())) != ui::MessageBox::Yes)
+            return false;
+    }
+    QList<QPointer<QMdiSubWindow>> closing;
+    for (QMdiSubWindow *sub : subs)
+        closing << sub;
+    for (const auto &sub : std::as_const(closing))
+        if (sub)
+            sub->close();
+    return std::none_of(closing.cbegin(), closing.cend(),
+                        [](const QPointer<QMdiSubWindow> &sub) { return sub && !sub->isHidden(); });
 }
 
 void MDIForm1::pannelliDati()

@@ -50,6 +50,12 @@ public:
     // minimised, brought to front) or a new one from `create`. Returns it.
     QWidget *openChild(const QString &objectName, const std::function<QWidget *()> &create);
 
+    // Before the program moves to another archive (a restore, another data folder): closes every child
+    // window, each of which shows and saves rows of the archive in use by their keys. A window with
+    // changes not saved is closed only if the operator agrees to lose them. False when a window stays
+    // open: the archive must not change then.
+    bool chiudiFinestreDati();
+
     // Start-up checks and status bar (screen size, nome.txt, archive and data folder, user rights,
     // opzioni.ini), then the shared database on the data folder. Call once before showing.
     void inizializza();

@@ -98,6 +98,21 @@ Avvio percorsoNonTrovato(QWidget *parent, const QString &title)
     return Avvio::Esci;
 }
 
+// The data folder is not there at all: an unplugged disk or a share not mounted. percorso.txt keeps
+// naming it, so that the next start, with the disk back, finds the archive; pointing the program at
+// its own folder instead would have it offer an empty archive there one restart later, as if the
+// business had none. Each start says again which folder is missing.
+Avvio cartellaIrraggiungibile(QWidget *parent, const QString &title, const QString &folder)
+{
+    ui::MessageBox::critical(
+        parent, title,
+        QStringLiteral("CARTELLA DATI NON TROVATA:\r%1\r"
+                       "IL DISCO O LA CARTELLA DI RETE CHE LA CONTIENE NON E' COLLEGATO.\r"
+                       "COLLEGARLO E RIAVVIARE IL PROGRAMMA: IL PERCORSO DATI NON E' STATO CAMBIATO.")
+            .arg(QDir::toNativeSeparators(folder)));
+    return Avvio::Esci;
+}
+
 // The archive is missing. A folder that is not there at all is an unplugged disk or a share not
 // mounted: an empty archive made there would hide the real one, so the program only says so and ends.
 // An existing folder without an archive is a fresh install: offer to create it here instead of
@@ -108,7 +123,7 @@ Avvio archivioMancante(QWidget *parent)
     const QString title = st.windowTitle.isEmpty() ? QStringLiteral("Tarvio 1.1") : st.windowTitle;
     const QString folder = st.dataFolder;
     if (!QDir(folder).exists())
-        return percorsoNonTrovato(parent, title);
+        return cartellaIrraggiungibile(parent, title, folder);
     const QString question =
         QStringLiteral("NELLA CARTELLA DATI\r%1\rNON C'E' L'ARCHIVIO (db_legale.mdb).\r\r"
                        "VUOI CREARE QUI UN NUOVO ARCHIVIO VUOTO E CONTINUARE?")

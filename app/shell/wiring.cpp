@@ -118,6 +118,9 @@ void wireMainWindow(MDIForm1 &window)
     // it without waiting (the main window is not shown yet); the others wait for it to close.
     const auto apriOpzioni = [&window](const MDIForm1::OptionsRequest &r) {
         auto *dialog = new options::opzioni_form(&window);
+        // Windows left open on the archive of before would show its rows and save them by their keys
+        // into the new one, over another customer's record.
+        dialog->setPrimaDelCambio([&window] { return window.chiudiFinestreDati(); });
         QObject::connect(dialog, &options::opzioni_form::impostazioniCambiate, &window,
                          &MDIForm1::aggiornaPannelli);
         dialog->mostraScheda(r.tab);

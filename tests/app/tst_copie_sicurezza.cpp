@@ -13,8 +13,11 @@
 #include "data/datafolder.h"
 #include "data/settings_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +25,12 @@
 
 #include <atomic>
 #include <thread>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace app::options;
 namespace store = app::options::store;
@@ -162,6 +171,95 @@ private slots:
     }
 
     // A file that cannot be an archive of the program is refused before anything is touched.
+    // A medium that is read-only or full: the copy is refused with an Italian message naming the
+    // medium, its folder and the cause, instead of the engine's English text, and the copy already on
+    // the medium stays as it was. The copy runs in a process of its own (tarvio-postazione copia),
+    // for which alone the medium is made read-only or full: as root (where folder permissions do not
+    // stop a write) in a private mount namespace, with a read-only bind mount of the folder or a
+    // 64 KiB tmpfs over it; otherwise with the folder's write permissions taken away. The size limit
+    // (RLIMIT_FSIZE, the failure a medium too small or a FAT key gives) works for every user.
+    void copiaSuSupportoPienoOSolaLettura_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("cartella di sola lettura")
+            << "sola lettura"
+            << "il supporto o la cartella è di sola lettura (protetto in scrittura)";
+        QTest::newRow("tmpfs pieno") << "tmpfs"
+                                     << "il supporto è pieno, non c'è spazio per la copia";
+        QTest::newRow("limite di dimensione") << "limite"
+                                              << "il supporto è pieno o non accetta un file così grande";
+    }
+    void copiaSuSupportoPienoOSolaLettura()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, cause);
+        const bool root = ::geteuid() == 0;
+        if (how == QLatin1String("tmpfs") && !root)
+            QSKIP("a tmpfs is mounted only as root; the size limit row covers a full medium here");
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        addCustomer(QStringLiteral("Nella Copia Di Prima"));
+        QTemporaryDir media;
+        const QString folder = media.filePath(QStringLiteral("chiavetta"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString copy = folder + QStringLiteral("/DB_LEGALE.MDB");
+        if (how != QLatin1String("tmpfs")) // a tmpfs hides what the folder holds
+            QVERIFY(copia_archivio(db(), copy).riuscita);
+        addCustomer(QStringLiteral("Dopo"));
+
+        QProcess p;
+        p.setProgram(QStringLiteral(TARVIO_POSTAZIONE));
+        p.setArguments({QStringLiteral("copia"), db().path(), copy});
+        const QByteArray target = QFile::encodeName(folder);
+        if (how == QLatin1String("limite")) {
+            p.setChildProcessModifier([] {
+                // Above what opening the archive writes beside it (its 32 KiB index), below the copy.
+                const rlimit limit{128 * 1024, 128 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);
+            });
+        } else if (root) {
+            const bool tmpfs = how == QLatin1String("tmpfs");
+            p.setChildProcessModifier([target, tmpfs] {
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                    ::_exit(3);
+                if (tmpfs) {
+                    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=64k") != 0)
+                        ::_exit(3);
+                } else if (::mount(target.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+                           ::mount(nullptr, target.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                                   nullptr) != 0) {
+                    ::_exit(3);
+                }
+            });
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        p.start();
+        QVERIFY(p.waitForFinished(60000));
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString message = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 1,
+                 qPrintable(QStringLiteral("uscita %1: %2 %3")
+                                .arg(p.exitCode())
+                                .arg(message, QString::fromUtf8(p.readAllStandardError()))));
+        QVERIFY2(message.startsWith(QStringLiteral("Impossibile scrivere la copia sul supporto ")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral(", cartella %1: ").arg(folder)), qPrintable(message));
+        QVERIFY2(message.endsWith(cause + QLatin1Char('.')), qPrintable(message));
+        if (how == QLatin1String("tmpfs"))
+            return; // the tmpfs went with the process
+        // Nothing half-written is left, and the copy there before is whole.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("DB_LEGALE.MDB")});
+        data::Database before;
+        before.open(copy);
+        QCOMPARE(customers(before), QStringList{QStringLiteral("Nella Copia Di Prima")});
+    }
+
     void ripristinoDiUnFileGuasto_data()
     {
         QTest::addColumn<QString>("kind");
@@ -231,14 +329,61 @@ private slots:
         QCOMPARE(customers(db()), QStringList{QStringLiteral("Nella Copia")});
         addCustomer(QStringLiteral("Nuovo")); // the reopened connection writes
         QCOMPARE(rawScalar(archive, "PRAGMA integrity_check"), QStringLiteral("ok"));
-        // The archive as it was just before is kept beside it.
-        QCOMPARE(esito.copiaDiSicurezza, copiaDiSicurezza(archive));
+        // The archive as it was just before is kept beside it, under the date of the restore.
+        QCOMPARE(QFileInfo(esito.copiaDiSicurezza).absolutePath(), QFileInfo(archive).absolutePath());
+        QVERIFY2(QRegularExpression(QStringLiteral("^db_legale_prima_del_ripristino_\\d{4}-\\d\\d-\\d\\d_"
+                                                   "\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.mdb$"))
+                     .match(QFileInfo(esito.copiaDiSicurezza).fileName())
+                     .hasMatch(),
+                 qPrintable(esito.copiaDiSicurezza));
         data::Database before;
         before.open(esito.copiaDiSicurezza);
         QCOMPARE(customers(before),
                  (QStringList{QStringLiteral("Nella Copia"), QStringLiteral("Dopo La Copia")}));
         // The source on the medium is left as it was.
         QCOMPARE(data::backup::check(source), QString());
+    }
+
+    // Each restore keeps the archive it replaces under a name of its own, also two in the same second:
+    // a second restore must not overwrite the only copy of the archive the business worked on.
+    void dueRipristiniTengonoEntrambiGliArchivi()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QTemporaryDir media;
+        const QString source = media.filePath(QStringLiteral("DB_LEGALE.MDB"));
+        addCustomer(QStringLiteral("Nella Copia"));
+        QVERIFY(copia_archivio(db(), source).riuscita);
+        addCustomer(QStringLiteral("Lavoro Vero"));
+
+        const EsitoRipristino primo = ripristina_archivio(db(), source);
+        QCOMPARE(primo.stato, StatoRipristino::Ripristinato);
+        addCustomer(QStringLiteral("Dopo Il Primo"));
+        const EsitoRipristino secondo = ripristina_archivio(db(), source);
+        QCOMPARE(secondo.stato, StatoRipristino::Ripristinato);
+        QVERIFY(primo.copiaDiSicurezza != secondo.copiaDiSicurezza);
+
+        data::Database first;
+        first.open(primo.copiaDiSicurezza);
+        QCOMPARE(customers(first),
+                 (QStringList{QStringLiteral("Nella Copia"), QStringLiteral("Lavoro Vero")}));
+        data::Database second;
+        second.open(secondo.copiaDiSicurezza);
+        QCOMPARE(customers(second),
+                 (QStringList{QStringLiteral("Nella Copia"), QStringLiteral("Dopo Il Primo")}));
+        const QStringList kept =
+            QDir(env.dataFolder())
+                .entryList({QStringLiteral("db_legale_prima_del_ripristino_*.mdb")}, QDir::Files);
+        QCOMPARE(kept.size(), 2);
+
+        // The same second: a counter, never the same file.
+        const QDateTime when(QDate(2024, 5, 1), QTime(15, 30, 12));
+        const QString name = copiaDiSicurezza(db().path(), when);
+        QCOMPARE(QFileInfo(name).fileName(),
+                 QStringLiteral("db_legale_prima_del_ripristino_2024-05-01_15-30-12.mdb"));
+        QVERIFY(writeFile(name, "x"));
+        QCOMPARE(QFileInfo(copiaDiSicurezza(db().path(), when)).fileName(),
+                 QStringLiteral("db_legale_prima_del_ripristino_2024-05-01_15-30-12_2.mdb"));
     }
 
     // The copy was put in but fails once opened: the archive of before goes back, whole.

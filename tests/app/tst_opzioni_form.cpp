@@ -10,6 +10,7 @@
 #include "app/options/opzioni_form.h"
 #include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
+#include "customers/nuovo_cliente_ana.h"
 #include "data/appstate.h"
 #include "data/archive.h"
 #include "data/backup.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -51,7 +53,7 @@ void addCustomer(const QString &name)
     db().run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"), {name});
 }
 
-QStringList customers(const data::Database &d)
+QStringList clientiIn(const data::Database &d)
 {
     QStringList out;
     auto q = d.run(QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente ORDER BY Id_Cliente"));
@@ -64,7 +66,7 @@ QStringList customersIn(const QString &file)
 {
     data::Database d;
     d.open(file);
-    return customers(d);
+    return clientiIn(d);
 }
 
 QString text(QWidget &w, const char *name)
@@ -200,12 +202,19 @@ private slots:
                  QStringList{QStringLiteral("Il file \"%1\" esiste già.\nVuoi sostituirlo?").arg(copy)});
         QCOMPARE(customersIn(copy), QStringList{"Primo"});
 
+        // The copy already on the medium is kept under the date it was written, named in the message.
         MB::clearShown();
         MB::setNextAnswers({MB::Yes});
         click(w, "Command2(0)");
         QCOMPARE(MB::shown().size(), 2);
-        QCOMPARE(MB::shown().last().text, QStringLiteral("COPIA COMPLETATA"));
+        const QStringList kept = QDir(media.path()).entryList({"DB_LEGALE_*.MDB"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString previous = media.filePath(kept.first());
+        QCOMPARE(MB::shown().last().text,
+                 QStringLiteral("COPIA COMPLETATA\rLA COPIA CHE C'ERA E' CONSERVATA IN:\r") + previous);
         QCOMPARE(customersIn(copy), (QStringList{"Primo", "Secondo"}));
+        QCOMPARE(customersIn(previous), QStringList{"Primo"});
+        QCOMPARE(QDir(media.path()).entryList(QDir::Files).size(), 2);
     }
 
     void copiaNonRiuscita()
@@ -318,7 +327,7 @@ private slots:
                      message.startsWith("RIPRISTINO COMPLETATO") ? MB::Information : MB::Critical);
         }
         QVERIFY(db().isOpen());
-        QCOMPARE(customers(db()), after);
+        QCOMPARE(clientiIn(db()), after);
     }
 
     void cartellaDallaFinestraDiScelta_data()
@@ -372,7 +381,7 @@ private slots:
         QCOMPARE(MB::shownTexts(), QStringList{kNonTrovato});
         QCOMPARE(MB::shown().first().title, QStringLiteral("CONTROLLO"));
         QCOMPARE(data::appstate::state().dataFolder, env.dataFolder());
-        QCOMPARE(customers(db()), QStringList{"Sede Vecchia"});
+        QCOMPARE(clientiIn(db()), QStringList{"Sede Vecchia"});
         QStringList values;
         QVERIFY(data::settings::readValues(percorso, values));
         QCOMPARE(values, QStringList{env.dataFolder()});
@@ -387,7 +396,7 @@ private slots:
         QCOMPARE(data::appstate::state().businessName, QStringLiteral("Seconda Sede"));
         QVERIFY(data::settings::readValues(percorso, values));
         QCOMPARE(values, QStringList{folder});
-        QVERIFY(customers(db()).isEmpty());
+        QVERIFY(clientiIn(db()).isEmpty());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(text(w, "Text2(1)"), QStringLiteral("Seconda Sede"));
         QCOMPARE(text(w, "Text5(0)"), folder + "db_legale.mdb");
@@ -460,7 +469,7 @@ private slots:
             QCOMPARE(MB::shown().first().icon, MB::Information);
             QVERIFY2(QDir(media.path()).isEmpty(), how);
             QVERIFY2(QDir(laptop.path()).isEmpty(), how);
-            QCOMPARE(customers(db()), QStringList{"Sul Server"});
+            QCOMPARE(clientiIn(db()), QStringList{"Sul Server"});
         }
         // The same refusal from the plain operations, whoever calls them.
         const auto copia = app::options::copia_archivio(db(), media.filePath("DB_LEGALE.MDB"));
@@ -470,7 +479,7 @@ private slots:
         QCOMPARE(ripristino.stato, app::options::StatoRipristino::Rifiutato);
         QCOMPARE(ripristino.errore, told);
         QVERIFY(QDir(media.path()).isEmpty());
-        QCOMPARE(customers(db()), QStringList{"Sul Server"});
+        QCOMPARE(clientiIn(db()), QStringList{"Sul Server"});
         db().close();
     }
 
@@ -737,6 +746,88 @@ private slots:
         QCOMPARE(test::child<QLabel>(&main, "Panel1")->text(), " " + folder.left(30).toUpper() + " ");
         QCOMPARE(test::child<QLabel>(&main, "Panel4")->text(), QStringLiteral(" Seconda Sede "));
         QCOMPARE(db().path(), folder + "db_legale.mdb");
+    }
+
+    // Moving to another archive closes the registry and the calendar first: left open, they would
+    // show the old archive's rows and save them by their keys into the new one, over another
+    // customer's record. An entry not saved is lost only if the operator agrees; otherwise nothing
+    // changes.
+    void cambioArchivioChiudeLeFinestre_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ripristino, modifiche lasciate") << "ripristino" << int(MB::Yes);
+        QTest::newRow("ripristino, modifiche tenute") << "ripristino" << int(MB::No);
+        QTest::newRow("altra cartella, modifiche lasciate") << "cartella" << int(MB::Yes);
+        QTest::newRow("altra cartella, modifiche tenute") << "cartella" << int(MB::No);
+    }
+    void cambioArchivioChiudeLeFinestre()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (env.onServer())
+            QSKIP("restores and data folders of archive files");
+        QTemporaryDir media;
+        QTemporaryDir other;
+        addCustomer("Nella Copia");
+        if (how == QLatin1String("ripristino")) {
+            platform::media::setRootsForTests({data::appstate::withSeparator(media.path())});
+            QVERIFY(app::options::copia_archivio(db(), media.filePath("DB_LEGALE.MDB")).riuscita);
+        } else {
+            QString error;
+            QVERIFY2(data::initDataFolder(other.path(), {}, &error), qPrintable(error));
+        }
+        addCustomer("In Uso");
+        const QString archive = db().path();
+
+        app::shell::MDIForm1 main;
+        app::shell::wireMainWindow(main);
+        main.inizializza();
+        main.show();
+        test::child<QPushButton>(&main, "Command2(0)")->click();
+        test::child<QPushButton>(&main, "Command2(9)")->click();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+        auto *registry = test::child<customers::nuovo_cliente_ana>(main.mdiArea(), "nuovo_cliente_ana");
+        registry->nuova_anagrafica();
+        MB::clearShown();
+
+        test::NextModal<opzioni_form> options([&](opzioni_form *w) {
+            if (how == QLatin1String("ripristino")) {
+                MB::setNextAnswers({MB::Yes, MB::Button(answer)});
+                click(*w, "Command2(1)");
+            } else {
+                MB::setNextAnswers({MB::Button(answer)});
+                test::child<QLineEdit>(w, "Text1")->setText(other.path());
+                test::child<QPushButton>(w, "Command1")->click();
+            }
+        });
+        test::child<QPushButton>(&main, "Command2(6)")->click();
+        QVERIFY(options.seen());
+
+        const QString question =
+            QStringLiteral("LA FINESTRA \"Anagrafica Cliente\" HA MODIFICHE NON SALVATE.\r"
+                           "CAMBIANDO ARCHIVIO ANDRANNO PERSE.\rCHIUDERLA COMUNQUE?");
+        QVERIFY2(MB::shownTexts().contains(question), qPrintable(MB::shownTexts().join(" | ")));
+        const QString otherArchive = data::appstate::withSeparator(other.path()) + "db_legale.mdb";
+        if (answer == MB::No) {
+            // Nothing closed, nothing changed.
+            QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+            QVERIFY(registry->inserimento());
+            QCOMPARE(db().path(), archive);
+            QCOMPARE(clientiIn(db()), (QStringList{"Nella Copia", "In Uso"}));
+            QCOMPARE(MB::shownTexts().size(), how == QLatin1String("ripristino") ? 2 : 1);
+            return;
+        }
+        QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+        if (how == QLatin1String("ripristino")) {
+            QCOMPARE(db().path(), archive);
+            QCOMPARE(clientiIn(db()), QStringList{"Nella Copia"});
+        } else {
+            QCOMPARE(db().path(), otherArchive);
+            QCOMPARE(clientiIn(db()), QStringList{});
+        }
     }
 
     // The start-up's checks open it without waiting: on tab 0 when the archive is missing, on tab 1

@@ -149,7 +149,9 @@ private slots:
         QCOMPARE(data::appstate::state().dataFolder, folder);
     }
 
-    // An unplugged disk or a share not mounted: an empty archive there would hide the real one.
+    // An unplugged disk or a share not mounted: an empty archive there would hide the real one, and
+    // percorso.txt keeps naming the folder, so that every start says again which one is missing
+    // (reset to the program folder, the next start would offer an empty archive there instead).
     void missingFolderEndsWithoutCreating_data()
     {
         QTest::addColumn<QString>("sub");
@@ -167,16 +169,33 @@ private slots:
                                             {folder}));
         freshStart();
         data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
-        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes}); // would accept an offer: none is made
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
-        const auto shown = ui::MessageBox::shown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().text, kRefused);
-        QCOMPARE(shown.first().icon, ui::MessageBox::Critical);
-        QCOMPARE(shown.first().title, QStringLiteral("Titolo Vecchio"));
-        QVERIFY(!QDir(folder).exists());
-        QCOMPARE(percorso(), env.programFolder());
-        QVERIFY(!data::Database::shared().isOpen());
+        const QString missing =
+            QStringLiteral("CARTELLA DATI NON TROVATA:\r%1\r"
+                           "IL DISCO O LA CARTELLA DI RETE CHE LA CONTIENE NON E' COLLEGATO.\r"
+                           "COLLEGARLO E RIAVVIARE IL PROGRAMMA: IL PERCORSO DATI NON E' STATO CAMBIATO.")
+                .arg(folder);
+        for (int start = 1; start <= 2; ++start) {
+            freshStart();
+            data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
+            ui::MessageBox::setNextAnswers({ui::MessageBox::Yes}); // would accept an offer: none is made
+            QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+            const auto shown = ui::MessageBox::shown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().text, missing);
+            QCOMPARE(shown.first().icon, ui::MessageBox::Critical);
+            QCOMPARE(shown.first().title, QStringLiteral("Titolo Vecchio"));
+            QVERIFY(!QDir(folder).exists());
+            QCOMPARE(percorso(), folder);
+            QVERIFY(!data::Database::shared().isOpen());
+            QVERIFY(!QFile::exists(env.programFolder() + QStringLiteral("db_legale.mdb")));
+        }
+        // The disk is back: the next start opens the archive it holds.
+        QString error;
+        QVERIFY2(data::initDataFolder(folder, {}, &error), qPrintable(error));
+        freshStart();
+        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+        QCOMPARE(data::Database::shared().path(), folder + QStringLiteral("db_legale.mdb"));
     }
 
     void firstStartWithNothingDoesNotLoop()

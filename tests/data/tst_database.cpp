@@ -211,6 +211,45 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
     }
 
+    // Several desks on one file: a transaction holds the write lock from its start, so another desk's
+    // write waits for it (and, once the wait runs out, is told so in Italian) instead of slipping in
+    // between this transaction's reads and its writes, which would make this one fail at its first
+    // write with the engine's "database is locked".
+    void transactionHoldsTheWriteLockFromItsStart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("condiviso.mdb"));
+        {
+            Database db;
+            db.create(path, false);
+            db.run(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+            db.run(QStringLiteral("INSERT INTO t VALUES (1)"));
+        }
+        Database desk1;
+        Database desk2;
+        desk1.open(path, false);
+        desk2.open(path, false);
+        desk2.run(QStringLiteral("PRAGMA busy_timeout=50"));
+        int number = -1;
+        QString message;
+        desk1.transaction([&] {
+            QCOMPARE(desk1.scalar(QStringLiteral("SELECT n FROM t")).toInt(), 1);
+            try {
+                desk2.run(QStringLiteral("UPDATE t SET n = 100"));
+            } catch (const EngineError &e) {
+                number = e.number();
+                message = e.description();
+            }
+            desk1.run(QStringLiteral("UPDATE t SET n = n + 10"));
+        });
+        QCOMPARE(number, int(data::ErrArchiveBusy));
+        QCOMPARE(message, QStringLiteral("archivio occupato da un'altra postazione, riprovare"));
+        QCOMPARE(desk2.scalar(QStringLiteral("SELECT n FROM t")).toInt(), 11);
+        // The lock goes with the transaction: the other desk writes now.
+        desk2.transaction([&] { desk2.run(QStringLiteral("UPDATE t SET n = n + 1")); });
+        QCOMPARE(desk1.scalar(QStringLiteral("SELECT n FROM t")).toInt(), 12);
+    }
+
     // An archive from before the daily kilometre allowance: both tables gain the column at their
     // end, the rows already there keep their values and read as unlimited (NULL), and the file can
     // be opened again without a second change.
