@@ -427,20 +427,20 @@ private slots:
 
     // Keys the cell editor leaves to its parents travel back up to the grid it sits in. Typed while a
     // cell is being edited, to the grid (right after the key that opened the editor) or to the
-    // editor, none of them may end the program or move the grid: the edit stays as typed (Tab leaves
-    // it, which stores it) and Enter then stores it.
+    // editor, none of them may end the program or lose the edit: it stays as typed and Enter then
+    // stores it.
     void keysWhileEditingACell_data()
     {
         QTest::addColumn<bool>("toGrid");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("tabs");
         const struct
         {
             const char *name;
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
-            bool leaves;
+            bool tabs;
         } keys[] = {
             {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, false},
             {"Home", Qt::Key_Home, Qt::NoModifier, false},
@@ -455,14 +455,14 @@ private slots:
         for (bool toGrid : {true, false})
             for (const auto &k : keys)
                 QTest::addRow("%s to the %s", k.name, toGrid ? "grid" : "editor")
-                    << toGrid << int(k.key) << int(k.modifiers) << k.leaves;
+                    << toGrid << int(k.key) << int(k.modifiers) << k.tabs;
     }
     void keysWhileEditingACell()
     {
         QFETCH(bool, toGrid);
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        QFETCH(bool, leaves);
+        QFETCH(bool, tabs);
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
         const qint64 id =
@@ -483,18 +483,13 @@ private slots:
 
         QVERIFY(w.isVisible());
         QCOMPARE(g->row(), row);
-        if (leaves) {
-            // Tab keeps its meaning in the grid: the next cell, the edit stored.
-            QTRY_VERIFY(!w.editorOpen());
-            QCOMPARE(g->col(), 8);
-        } else {
-            QCOMPARE(g->col(), 7);
-            QVERIFY(w.editorOpen());
-            QCOMPARE(w.cellEditor()->text(), QStringLiteral("nota"));
-            QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QString());
-            QTest::keyClick(w.cellEditor(), Qt::Key_Return);
-            QVERIFY(!w.editorOpen());
-        }
+        // Tab keeps its meaning in the grid (the next cell); the editor stays where it was typed in.
+        QCOMPARE(g->col(), tabs ? 8 : 7);
+        QVERIFY(w.editorOpen());
+        QCOMPARE(w.cellEditor()->text(), QStringLiteral("nota"));
+        QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QString());
+        QTest::keyClick(w.cellEditor(), Qt::Key_Return);
+        QVERIFY(!w.editorOpen());
         QCOMPARE(column(id, QStringLiteral("Notes")).toString(), QStringLiteral("nota"));
         QVERIFY(MB::shown().isEmpty());
     }
