@@ -402,7 +402,8 @@ private slots:
         QCOMPARE(test::child<QPushButton>(&w, "Command2")->text(), QStringLiteral("Anteprima Contratto"));
         test::child<QPushButton>(&w, "Command2")->click();
         QCOMPARE(MB::shownTexts(), QStringList());
-        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        auto *anteprima = w.findChild<ui::Anteprima_documento *>(QStringLiteral("Anteprima_documento"));
+        QVERIFY2(anteprima, "nessuna finestra di anteprima");
         QVERIFY(anteprima->isVisible());
         QCOMPARE(anteprima->documentoPdf()->status(), QPdfDocument::Status::Ready);
         QVERIFY(anteprima->documentoPdf()->pageCount() > 0);
@@ -451,7 +452,8 @@ private slots:
         QVERIFY(test::showActive(&w));
         opzioni(w, false, false, false, false);
         test::child<QPushButton>(&w, "Command2")->click();
-        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        auto *anteprima = w.findChild<ui::Anteprima_documento *>(QStringLiteral("Anteprima_documento"));
+        QVERIFY2(anteprima, "nessuna finestra di anteprima");
         auto *modifica = test::child<QPushButton>(anteprima, "cmdModifica");
         QCOMPARE(modifica->text(), QStringLiteral("Modifica in LibreOffice"));
         modifica->click();

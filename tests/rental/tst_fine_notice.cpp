@@ -354,7 +354,8 @@ private slots:
         QVERIFY(test::showActive(&w));
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 2); }));
         QCOMPARE(MB::shownTexts(), QStringList());
-        auto *anteprima = test::child<ui::Anteprima_documento>(&w, "Anteprima_documento");
+        auto *anteprima = w.findChild<ui::Anteprima_documento *>(QStringLiteral("Anteprima_documento"));
+        QVERIFY2(anteprima, "nessuna finestra di anteprima");
         QVERIFY(anteprima->isVisible());
         QVERIFY(anteprima->documentoPdf()->pageCount() > 0);
         QVERIFY(stampa_pdf::testoPdf(anteprima->pdf()).contains(QStringLiteral("POLIZIA LOCALE")));
