@@ -243,53 +243,47 @@ private slots:
     }
 
     // Every attempt with a name checks exactly one password, whether the name exists or not, so the
-    // time of the answer does not tell which names exist. Counted, not timed.
-    void everyAttemptChecksOnePassword_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("outcome");
-        using O = app::users::LoginResult::Outcome;
-        QTest::newRow("unknown name") << "nessuno"
-                                      << "segreta" << int(O::Refused);
-        QTest::newRow("unknown name, empty password") << "nessuno"
-                                                      << "" << int(O::Refused);
-        QTest::newRow("known name, wrong password") << "administrator"
-                                                    << "sbagliata" << int(O::Refused);
-        QTest::newRow("known name, empty password") << "administrator"
-                                                    << "" << int(O::Refused);
-        QTest::newRow("known name, right password") << "administrator"
-                                                    << "segreta" << int(O::Accepted);
-        QTest::newRow("clear-text row, wrong password") << "luca"
-                                                        << "sbagliata" << int(O::Refused);
-        QTest::newRow("clear-text row, right password") << "luca"
-                                                        << "chiaro" << int(O::Accepted);
-        QTest::newRow("row without password") << "anna"
-                                              << "" << int(O::PasswordToSet);
-    }
-
+    // time of the answer does not tell which names exist. Counted, not timed. One archive for all the
+    // cases: the clear-text row is put back after the login that hashes it.
     void everyAttemptChecksOnePassword()
     {
-        QFETCH(QString, name);
-        QFETCH(QString, password);
-        QFETCH(int, outcome);
+        using O = app::users::LoginResult::Outcome;
+        struct Case
+        {
+            const char *what, *name, *password;
+            O outcome;
+        };
+        const Case cases[] = {
+            {"unknown name", "nessuno", "segreta", O::Refused},
+            {"unknown name, empty password", "nessuno", "", O::Refused},
+            {"known name, wrong password", "administrator", "sbagliata", O::Refused},
+            {"known name, empty password", "administrator", "", O::Refused},
+            {"known name, right password", "administrator", "segreta", O::Accepted},
+            {"clear-text row, wrong password", "luca", "sbagliata", O::Refused},
+            {"clear-text row, right password", "luca", "chiaro", O::Accepted},
+            {"row without password", "anna", "", O::PasswordToSet},
+        };
         TestEnv env(false, QString());
         QVERIFY2(env.ok(), qPrintable(env.error()));
         insertRows({QStringLiteral("administrator|segreta|h"), QStringLiteral("luca|chiaro|"),
                     QStringLiteral("anna||")});
         const auto &db = data::Database::shared();
-        int checks = 0;
-        int textCompares = 0; // a stored value that is no hash is compared in no time
-        const auto r = app::users::checkLogin(db, app::users::loadUsers(db), name, password,
-                                              [&](const QString &stored, const QString &typed) {
-                                                  ++checks;
-                                                  if (!data::passwords::isHash(stored))
-                                                      ++textCompares;
-                                                  return data::passwords::verify(stored, typed);
-                                              });
-        QCOMPARE(int(r.outcome), outcome);
-        QCOMPARE(checks, 1);
-        QCOMPARE(textCompares, 0);
+        for (const Case &c : cases) {
+            db.run(QStringLiteral("UPDATE password SET password = 'chiaro' WHERE nome_utente = 'luca'"));
+            int checks = 0;
+            int textCompares = 0; // a stored value that is no hash is compared in no time
+            const auto r = app::users::checkLogin(db, app::users::loadUsers(db), QString::fromUtf8(c.name),
+                                                  QString::fromUtf8(c.password),
+                                                  [&](const QString &stored, const QString &typed) {
+                                                      ++checks;
+                                                      if (!data::passwords::isHash(stored))
+                                                          ++textCompares;
+                                                      return data::passwords::verify(stored, typed);
+                                                  });
+            QVERIFY2(r.outcome == c.outcome, c.what);
+            QVERIFY2(checks == 1, c.what);
+            QVERIFY2(textCompares == 0, c.what);
+        }
     }
 
     void emptyTableCreatesTheAdministrator()
