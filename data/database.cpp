@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -72,14 +73,33 @@ void unicodeLower(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// How long a save waits for another desk's to end before it gives up (ErrArchiveBusy).
+constexpr qint64 kBusyWaitMs = 5000;
+
+// Waits for another desk's write lock in short, even steps. SQLite's own wait backs off to 100 ms
+// between looks: a desk that saves back to back frees the lock only for a moment between its
+// transactions, and a waiter looking that seldom can miss every such moment until its time is up.
+int waitForOtherDesk(void *, int attempt)
+{
+    static thread_local QElapsedTimer waited;
+    if (attempt == 0)
+        waited.start();
+    if (waited.elapsed() >= kBusyWaitMs)
+        return 0;
+    sqlite3_sleep(1);
+    return 1;
+}
+
 void registerFunctions(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
         throw EngineError(ErrOther, QStringLiteral("Motore del database non riconosciuto."));
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h || sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                         nullptr, unicodeLower, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!h ||
+        sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, unicodeLower, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_busy_handler(h, waitForOtherDesk, nullptr) != SQLITE_OK)
         throw EngineError(ErrOther, QStringLiteral("Impossibile preparare il database."));
 }
 
@@ -140,7 +160,6 @@ void Database::openConnection(const QString &path)
     // A crash must never leave a half-written row: write-ahead log, full sync, keys enforced.
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
-    run(QStringLiteral("PRAGMA busy_timeout=5000"));
 }
 
 QString ServerArchive::description() const
