@@ -52,7 +52,11 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
     BozzaFattura b;
     b.idNoleggio = c->id;
     b.dal = c->dataUscita;
-    b.al = c->dataRientro.isValid() ? c->dataRientro : c->rientroPattuito.date();
+    // The period billed: to the agreed return, or to the actual one when the vehicle came back later.
+    // A vehicle brought back early is still billed for the days agreed, so the period says so.
+    b.al = c->rientroPattuito.date();
+    if (c->dataRientro.isValid() && (!b.al.isValid() || c->dataRientro > b.al))
+        b.al = c->dataRientro;
     QString veicolo;
     if (const auto v = cerca_Veicolo(db, c->idVeicolo)) {
         b.targa = v->targa;

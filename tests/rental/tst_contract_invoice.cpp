@@ -160,6 +160,9 @@ private slots:
         QTest::newRow("returned on time")
             << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "reso 16/12/2026"
             << "dal 13/12/2026 al 16/12/2026" << 3;
+        QTest::newRow("returned early, the same day: the days agreed")
+            << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "reso 13/12/2026"
+            << "dal 13/12/2026 al 16/12/2026" << 3;
         QTest::newRow("returned late: to the actual return")
             << QDate(2026, 12, 13) << QDate(2026, 12, 16) << 3 << "reso 18/12/2026"
             << "dal 13/12/2026 al 18/12/2026" << 3;
