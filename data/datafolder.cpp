@@ -10,12 +10,14 @@
 #include "data/settings_files.h"
 #include "resources/tarvio_resources.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QTextStream>
 
@@ -50,13 +52,15 @@ bool writePlaceholderImage(const QString &path)
     return img.save(path, "BMP");
 }
 
+constexpr const char *kTemplates[] = {"contratto_noleggio.dot", "contratto_noleggio_breve.dot",
+                                      "contratto_noleggio_Polonia.dot", "Comunicazione_dati_conducente.dot"};
+
 // The contract and fine-notice templates the program ships, copied into doc_file/ where the operator
 // may later replace them with the business's own.
 bool writeTemplates(const QDir &dir)
 {
     tarvio::initResources();
-    for (const char *name : {"contratto_noleggio.dot", "contratto_noleggio_breve.dot",
-                             "contratto_noleggio_Polonia.dot", "Comunicazione_dati_conducente.dot"}) {
+    for (const char *name : kTemplates) {
         const QString target = dir.filePath(QStringLiteral("doc_file/") + QLatin1String(name));
         if (QFileInfo::exists(target))
             continue;
@@ -69,7 +73,45 @@ bool writeTemplates(const QDir &dir)
     return true;
 }
 
+// SHA-256 of the templates earlier versions shipped, whose values ran into the next label when
+// printed. A file in doc_file/ still equal to one of them was never edited by the operator.
+constexpr const char *kEarlierTemplates[] = {
+    "632b388e97ab926559912d84059e3a943437dc3b7dd52b77e7968908d9171225", // contratto_noleggio.dot
+    "1f385b0ed2d83fd7c4445c44cf60e606303e317bc215ebd3fce5d3e58bbb37da", // contratto_noleggio_breve.dot
+    "47e568190aac7bce7b47aa16fba8b71891837e9a29c63f8ea2abb2109887f7a1", // contratto_noleggio_Polonia.dot
+    "4282599090dd00442fb7809f37143e6c8d8ddc3eb6453834041806feb1fae834", // Comunicazione_dati_conducente.dot
+};
+
 } // namespace
+
+int refreshShippedTemplates(const QString &dirPath)
+{
+    tarvio::initResources();
+    const QDir dir(dirPath);
+    int replaced = 0;
+    for (const char *name : kTemplates) {
+        const QString target = dir.filePath(QStringLiteral("doc_file/") + QLatin1String(name));
+        QFile current(target);
+        if (!current.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray hash =
+            QCryptographicHash::hash(current.readAll(), QCryptographicHash::Sha256).toHex();
+        current.close();
+        if (std::none_of(std::begin(kEarlierTemplates), std::end(kEarlierTemplates),
+                         [&](const char *h) { return hash == h; }))
+            continue;
+        QFile shipped(QStringLiteral(":/data/doc_file/") + QLatin1String(name));
+        if (!shipped.open(QIODevice::ReadOnly))
+            continue;
+        // Written whole or not at all: a template cut short would spoil every contract printed after.
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(shipped.readAll()) < 0 || !out.commit())
+            continue;
+        ownerfiles::restrictToOwner(target);
+        ++replaced;
+    }
+    return replaced;
+}
 
 int loadMunicipalities(const Database &db)
 {

@@ -30,6 +30,10 @@ struct InitOptions
 // nothing, when `dir` already holds a database. `error` gets an Italian message.
 bool initDataFolder(const QString &dir, const InitOptions &options, QString *error);
 
+// Replaces in `dir`/doc_file/ each template still exactly as an earlier version shipped it with the
+// one shipped now; templates the operator changed are left alone. Returns how many were replaced.
+int refreshShippedTemplates(const QString &dir);
+
 // Loads the shipped municipality list into the `citta` table of an open database; returns the rows.
 int loadMunicipalities(const Database &db);
 

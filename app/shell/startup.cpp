@@ -211,6 +211,8 @@ Avvio percorso_No_Registri(QWidget *parent)
         leggiNome();
         return Avvio::Continua;
     }
+    // Templates this folder still has as an earlier version shipped them get the corrected ones.
+    data::refreshShippedTemplates(st.dataFolder);
     leggiNome();
     return Avvio::Continua;
 }

@@ -93,6 +93,40 @@ private slots:
     // Whatever the umask, what the program makes in a data folder is its user's only: the archive
     // and its log files, the print files, settings, pictures, templates, the server's file, and the
     // copies (in the folder and outside it).
+    // A folder made by an earlier version keeps the templates it was given: those never edited
+    // are replaced by the ones shipped now, an edited one stays as the operator left it.
+    void earlierTemplatesAreReplaced()
+    {
+        QTemporaryDir dir;
+        QString err;
+        QVERIFY2(data::initDataFolder(dir.path(), {}, &err), qPrintable(err));
+        const QString notice = dir.filePath(QStringLiteral("doc_file/Comunicazione_dati_conducente.dot"));
+        const QString contract = dir.filePath(QStringLiteral("doc_file/contratto_noleggio.dot"));
+        QFile shippedNotice(notice);
+        QVERIFY(shippedNotice.open(QIODevice::ReadOnly));
+        const QByteArray current = shippedNotice.readAll();
+        shippedNotice.close();
+
+        QVERIFY(QFile::remove(notice));
+        QVERIFY(QFile::copy(
+            QStringLiteral(TARVIO_TEST_SOURCE_DIR "/fixtures/Comunicazione_dati_conducente_2026.dot"),
+            notice));
+        const QByteArray edited = "<office:document>la nostra ditta</office:document>";
+        {
+            QFile f(contract);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(edited);
+        }
+        QCOMPARE(data::refreshShippedTemplates(dir.path()), 1);
+        QFile a(notice), b(contract);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), current);
+        QCOMPARE(b.readAll(), edited);
+        QCOMPARE(modeOf(notice), QStringLiteral("600"));
+        // Once current, nothing more to do.
+        QCOMPARE(data::refreshShippedTemplates(dir.path()), 0);
+    }
+
     void filesAreForTheOwnerOnly()
     {
         const mode_t before = ::umask(022);
