@@ -79,10 +79,10 @@ void Carica_noleggi::cerca_cliente(qint64 id)
     }
     if (!s)
         return;
-    scrivi(m_valoriCliente,
-           {s->cliente, s->natoA, s->natoIl, s->citta, s->via, s->codFisc, s->cartaCredito, s->scadenzaCC,
-            s->cellulare, s->email, s->patente, s->categoria, s->rilasciataDa, s->rilasciataIl,
-            s->scadenzaPatente, s->note, s->cartaIdentita, s->scadenzaIdentita});
+    scrivi(m_valoriCliente, {s->cliente, s->natoA, s->natoIl, s->citta, s->via, s->codFisc,
+                             data::fmt::mascheraCarta(s->cartaCredito), s->scadenzaCC, s->cellulare, s->email,
+                             s->patente, s->categoria, s->rilasciataDa, s->rilasciataIl, s->scadenzaPatente,
+                             s->note, s->cartaIdentita, s->scadenzaIdentita});
     const QString percorsi[2] = {s->foto, s->foto2};
     for (size_t i = 0; i < 2; ++i) {
         m_percorsoFoto[i]->setText(percorsi[i]);

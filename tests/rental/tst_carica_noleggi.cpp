@@ -316,6 +316,9 @@ private slots:
         conducente(m_cRossi, QStringLiteral("Neri Ada"));
         rental::Aggiungi_PDF(db(), m_cRossi, QDate(2024, 3, 1), QStringLiteral("/tmp/vecchio.pdf"));
         rental::Aggiungi_PDF(db(), m_cRossi, QDate(2024, 3, 2), QStringLiteral("/tmp/nuovo.pdf"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Carta_credito = '4111 1111 1111 1234' "
+                                "WHERE Id_Cliente = ?"),
+                 {m_rossi});
         Carica_noleggi w;
         open(w);
         auto *g = grid(&w);
@@ -326,6 +329,7 @@ private slots:
         QCOMPARE(text(&w, "Cliente(0)"), QStringLiteral("Rossi Mario"));
         QCOMPARE(text(&w, "Cliente(1)"), QStringLiteral("Napoli"));
         QCOMPARE(text(&w, "Cliente(2)"), QStringLiteral("12/05/1980"));
+        QCOMPARE(text(&w, "Cliente(6)"), QStringLiteral("**** **** **** 1234")); // as the registry shows it
         QCOMPARE(text(&w, "Cliente(10)"), QStringLiteral("U1234567"));
         QCOMPARE(text(&w, "Cliente(15)"), QStringLiteral("paga  sempre  puntuale")); // commas shown as spaces
 
