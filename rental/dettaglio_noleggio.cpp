@@ -126,6 +126,41 @@ Modulo Dettaglio_noleggio::Impl::modulo() const
     return m;
 }
 
+// The boxes outside the return frame that differ from what the stored contract showed, by caption.
+QStringList Dettaglio_noleggio::Impl::caselleCambiate() const
+{
+    const Modulo ora = modulo();
+    const std::pair<QString Modulo::*, const char *> caselle[] = {
+        {&Modulo::dataUscita, "Data Uscita"},
+        {&Modulo::oraUscita, "Ora Uscita"},
+        {&Modulo::kmIniziali, "Km Iniziali"},
+        {&Modulo::rientroPattuito, "Data e Ora Rient. Patt"},
+        {&Modulo::serbatoio, "Serbat. Uscita (1/4)"},
+        {&Modulo::tariffa, "Tariffa Noleggio"},
+        {&Modulo::giorni, "Per Giorni/Ore"},
+        {&Modulo::spese, "Spese Acces."},
+        {&Modulo::totale, "Totale Complessivo"},
+        {&Modulo::pagamento, "Mod. Pagamento"},
+        {&Modulo::caparra, "Eventuale Caparra"},
+        {&Modulo::saldo, "Saldo alla Riconsegna"},
+        {&Modulo::deposito, "Deposito Cauzionale"},
+        {&Modulo::il, "il"},
+        {&Modulo::mezzo, "Mezzo"},
+        {&Modulo::luogoRitiro, "Luogo Ritiro"},
+        {&Modulo::luogoRiconsegna, "Luogo di Riconsegna"},
+        {&Modulo::kmEccedenza, "KM in eccedenza"},
+        {&Modulo::franchigiaRca, "Franchigia RCA"},
+        {&Modulo::franchigiaCasco, "Franchigia Casco"},
+        {&Modulo::franchigiaFurto, "Franchigia Furto"},
+        {&Modulo::kmInclusi, "Km inclusi al giorno"},
+    };
+    QStringList out;
+    for (const auto &[campo, nome] : caselle)
+        if ((ora.*campo).trimmed() != (aperto.*campo).trimmed())
+            out << QLatin1Char('"') + QString::fromUtf8(nome) + QLatin1Char('"');
+    return out;
+}
+
 void Dettaglio_noleggio::Impl::mostra(const Modulo &m)
 {
     text1[0]->setText(m.dataUscita);
@@ -621,6 +656,7 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
     }
     d->attivazione();
     d->mostraEccedenza(false);
+    d->aperto = d->modulo();
 }
 
 Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
@@ -750,6 +786,18 @@ void Dettaglio_noleggio::consegnaVeicolo()
                    d->salva->objectName());
         return;
     }
+    // The return writes the return frame only: other boxes changed and not saved would be dropped
+    // without a word, so the operator is told which and may go back to "Risalva" first.
+    const QStringList cambiate = d->caselleCambiate();
+    if (!cambiate.isEmpty() &&
+        MB::question(
+            this, kTitolo,
+            QStringLiteral("ATTENZIONE!! MODIFICHE NON SALVATE IN: %1.\rLA CONSEGNA NON LE REGISTRA: PER "
+                           "TENERLE RISPONDERE \"No\", PREMERE \"Risalva\" E RIAPRIRE IL CONTRATTO.\r"
+                           "CONSEGNARE IL VEICOLO SENZA QUESTE MODIFICHE?")
+                .arg(cambiate.join(QStringLiteral(", "))),
+            MB::Warning) != MB::Yes)
+        return;
     // The final reading typed here goes with the return; it is checked before anything is asked.
     const auto kmFinali = leggiKm(d->text1[6]->text());
     const auto kmIniziali = leggiKm(d->text1[2]->text());

@@ -72,6 +72,7 @@ struct Dettaglio_noleggio::Impl
     // None while no charge was added. A new charge takes its place instead of adding to it.
     std::optional<data::Money> addebitoKm;
     bool addebitoDaSalvare = false; // confirmed into "Spese Acces.", not yet saved
+    Modulo aperto;                  // the boxes as the stored contract filled them
 
     QTimer *lampeggio = nullptr;
     bool lampeggioGiallo = false;
@@ -87,6 +88,7 @@ struct Dettaglio_noleggio::Impl
     void costruisci();
 
     Modulo modulo() const;
+    QStringList caselleCambiate() const;
     void mostra(const Modulo &m);
     void attivazione();
     void rifiuta(const QString &message, const QString &boxName, const QString &title = kTitoloDettaglio,

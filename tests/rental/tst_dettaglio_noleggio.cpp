@@ -165,6 +165,8 @@ private slots:
     void consegna();
     void consegnaConKmFinali_data();
     void consegnaConKmFinali();
+    void consegnaConModificheNonSalvate_data();
+    void consegnaConModificheNonSalvate();
     void prolungamento();
     void prolungamentoNoOGuasto();
     void contrattoChiusoSoloInLettura();
@@ -595,6 +597,43 @@ void TestDettaglioNoleggio::consegnaConKmFinali()
     QCOMPARE(campo(id, "Km_Percorsi").toLongLong(), kmPercorsi);
     QCOMPARE(campoVeicolo(a.veicolo, "Km_Iniziali").toLongLong(), kmVeicolo);
     QCOMPARE(campoVeicolo(a.veicolo, "Impegnato").toInt(), chiuso ? 0 : -1);
+}
+
+void TestDettaglioNoleggio::consegnaConModificheNonSalvate_data()
+{
+    QTest::addColumn<int>("risposta"); // to the question on the changes
+    QTest::addColumn<bool>("chiuso");
+    QTest::newRow("No: back to the window") << int(MB::No) << false;
+    QTest::newRow("Yes: returned without them") << int(MB::Yes) << true;
+}
+
+// An amount changed and not saved is named before the return, which would otherwise drop it silently.
+void TestDettaglioNoleggio::consegnaConModificheNonSalvate()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, chiuso);
+    TestEnv env;
+    QVERIFY2(env.ok(), qPrintable(env.error()));
+    const Archivio a = semina();
+    const qint64 id = contrattoAperto(a);
+    const QString speseSalvate = campo(id, "Spese_accessorie").toString();
+    Dettaglio_noleggio w;
+    w.apriContratto(id, Dettaglio_noleggio::Mode::Consegna, QString(), QString());
+    mostra(w);
+    box(&w, "Text1(4)")->setText(QStringLiteral("05/03/2024"));
+    box(&w, "Text1(5)")->setText(QStringLiteral("18:00"));
+    box(&w, "Text1(6)")->setText(QStringLiteral("12500"));
+    box(&w, "Text2(2)")->setText(QStringLiteral("99,00"));
+    MB::setNextAnswers({MB::Button(risposta), MB::Yes});
+    QTest::mouseClick(child<QPushButton>(&w, "Command3"), Qt::LeftButton);
+    QVERIFY(!testi().isEmpty());
+    QVERIFY2(testi().first().startsWith(
+                 QStringLiteral("ATTENZIONE!! MODIFICHE NON SALVATE IN: \"Spese Acces.\".")),
+             qPrintable(testi().first()));
+    QCOMPARE(testi().size(), chiuso ? 2 : 1);
+    QCOMPARE(w.isVisible(), !chiuso);
+    QCOMPARE(campo(id, "Consegnata").toInt(), chiuso ? -1 : 0);
+    QCOMPARE(campo(id, "Spese_accessorie").toString(), speseSalvate);
 }
 
 void TestDettaglioNoleggio::prolungamento()
