@@ -220,8 +220,12 @@ void copyThrough(sqlite3 *source, const QString &destination)
         removeQuietly(temp + QString::fromLatin1(suffix));
     try {
         // For its owner only, as the archive it copies; the rename below keeps the mode.
-        if (!ownerfiles::createFile(temp))
-            throw EngineError(ErrOther, QStringLiteral("Impossibile creare il file '%1'.").arg(temp));
+        // A medium that refuses the file is told as the medium's fault, as when the engine writes it.
+        if (!ownerfiles::createFile(temp)) {
+            const int sysErrno = errno;
+            throw WriteError(SQLITE_CANTOPEN, sysErrno,
+                             QStringLiteral("Impossibile creare il file '%1'.").arg(temp));
+        }
         copyPages(source, temp);
     } catch (const WriteError &e) {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
