@@ -233,6 +233,9 @@ QWidget *Scadenze::schedaCliente()
     m_cliente = nuovaLista(QStringLiteral("Combo1(1)"), w);
     m_inEssere = new QCheckBox(QStringLiteral("In essere"), w);
     m_inEssere->setObjectName(QStringLiteral("Check1"));
+    // Both states list the same contracts: say so where the operator looks, not only here.
+    m_inEssere->setToolTip(
+        QStringLiteral("Spuntata o no, la ricerca elenca i contratti in essere del cliente."));
     auto *cerca = pulsante(QStringLiteral("Cerca"), QStringLiteral("Command1(2)"), w);
     connect(cerca, &QPushButton::clicked, this, &Scadenze::carica_contratti_per_cliente);
     m_griglie[2] = nuovaGriglia(QStringLiteral("MSFlexGrid2(1)"), w);

@@ -269,6 +269,9 @@ private slots:
         Scadenze w;
         test::child<QComboBox>(&w, "Combo1(1)")->setCurrentText(QStringLiteral("i"));
         test::child<QCheckBox>(&w, "Check1")->setChecked(inEssere);
+        // The window says that the tick changes nothing, as the list shows.
+        QCOMPARE(test::child<QCheckBox>(&w, "Check1")->toolTip(),
+                 QStringLiteral("Spuntata o no, la ricerca elenca i contratti in essere del cliente."));
         cerca(&w, 2);
         QCOMPARE(ids(griglia(&w, 2)), (QList<qint64>{m_aperto, m_domani}));
         QVERIFY(MB::shown().isEmpty());
