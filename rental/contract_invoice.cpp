@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "rental/contract_store.h"
+#include "rental/pricing.h"
 #include "ui/messagebox.h"
 
 #include <QFileInfo>
@@ -76,8 +77,30 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
                                  .arg(veicolo, b.targa, testoData(b.dal), testoData(b.al))
                                  .arg(giorni),
                              giorni, c->tariffa});
-    if (c->speseAccessorie != data::Money())
-        b.righe.append(RigaBozza{QStringLiteral("Spese accessorie"), 1, c->speseAccessorie});
+    // The excess-kilometre charge the return put into the extras is billed on a line of its own, when
+    // the contract's readings still give that charge; otherwise the extras stay one line as stored.
+    // The line's text keeps to the characters the invoice format takes (no euro sign).
+    data::Money spese = c->speseAccessorie;
+    std::optional<RigaBozza> rigaKm;
+    if (c->addebitoKm && *c->addebitoKm > data::Money() && *c->addebitoKm <= spese) {
+        const Eccedenza e = eccedenza_km(c->kmPercorsi, c->franchigie.kmInclusi, c->perGiorni,
+                                         c->franchigie.kmEccedenza, c->tariffa);
+        if (e.ok() && e.oltre > 0 && e.addebito == *c->addebitoKm) {
+            const QString perKm = c->franchigie.kmEccedenza.trimmed();
+            const auto importo = data::Money::parse(perKm);
+            const QString tariffaKm = perKm.endsWith(QLatin1Char('%'))
+                                          ? perKm + QStringLiteral(" della tariffa giornaliera")
+                                          : (importo ? importo->toItalian() : perKm);
+            rigaKm =
+                RigaBozza{QStringLiteral("Km eccedenti: %1 km × %2").arg(QString::number(e.oltre), tariffaKm),
+                          1, e.addebito};
+            spese -= e.addebito;
+        }
+    }
+    if (spese != data::Money())
+        b.righe.append(RigaBozza{QStringLiteral("Spese accessorie"), 1, spese});
+    if (rigaKm)
+        b.righe.append(*rigaKm);
     b.pagamento = c->modalitaPagamento.trimmed();
     b.modalita = modalita_fattura(b.pagamento);
     b.caparra = c->caparra;

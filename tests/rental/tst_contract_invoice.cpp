@@ -209,6 +209,61 @@ private slots:
         QCOMPARE(b->righe.at(0).quantita, qint64(quantita));
     }
 
+    // The excess-kilometre charge added at the return is billed on its own line, taken out of the
+    // extras, when the contract's readings give that charge; a charge they no longer give stays inside.
+    void eccedenzaKmSuUnaRiga_data()
+    {
+        QTest::addColumn<qint64>("percorsi");
+        QTest::addColumn<QString>("perKm");
+        QTest::addColumn<qint64>("addebito"); // euros recorded as added to the extras
+        QTest::addColumn<QStringList>("righe");
+        QTest::addColumn<QList<qint64>>("importi"); // euros, line by line after the rental
+        QTest::newRow("120 km at 0,25")
+            << qint64(320) << "0,25" << qint64(30)
+            << QStringList{"Spese accessorie", "Km eccedenti: 120 km × 0,25"} << QList<qint64>{15, 30};
+        QTest::newRow("a percentage of the tariff")
+            << qint64(300) << "10%" << qint64(400)
+            << QStringList{"Spese accessorie", "Km eccedenti: 100 km × 10% della tariffa giornaliera"}
+            << QList<qint64>{15, 400};
+        QTest::newRow("readings that no longer give the charge: one line")
+            << qint64(250) << "0,25" << qint64(30) << QStringList{"Spese accessorie"} << QList<qint64>{45};
+    }
+    void eccedenzaKmSuUnaRiga()
+    {
+        QFETCH(qint64, percorsi);
+        QFETCH(QString, perKm);
+        QFETCH(qint64, addebito);
+        QFETCH(QStringList, righe);
+        QFETCH(QList<qint64>, importi);
+        rental::Contratto c;
+        c.idCliente = m_rossi;
+        c.idVeicolo = veicolo(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("ZZ999ZZ"));
+        c.dataUscita = QDate(2026, 12, 13);
+        c.oraUscita = QTime(9, 0);
+        c.rientroPattuito = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
+        c.tariffa = data::Money::fromEuros(40);
+        c.perGiorni = 2;
+        c.franchigie.kmInclusi = 100;
+        c.kmFinali = 10000 + percorsi;
+        c.kmInizio = 10000;
+        c.kmPercorsi = percorsi;
+        c.franchigie.kmEccedenza = perKm;
+        c.speseAccessorie = data::Money::fromEuros(15 + addebito);
+        c.addebitoKm = data::Money::fromEuros(addebito);
+        c.serbatoio = QStringLiteral("4/4");
+        const auto b = rental::bozza_fattura(db(), rental::nuovo_CONTRATTO(db(), c));
+        QVERIFY(b);
+        QStringList descrizioni;
+        QList<qint64> euro;
+        for (qsizetype i = 1; i < b->righe.size(); ++i) {
+            descrizioni << b->righe.at(i).descrizione;
+            euro << b->righe.at(i).prezzoUnitario.units() / 10000;
+            QCOMPARE(b->righe.at(i).quantita, qint64(1));
+        }
+        QCOMPARE(descrizioni, righe);
+        QCOMPARE(euro, importi);
+    }
+
     void riFatturazioneChiede_data()
     {
         QTest::addColumn<QString>("allegato"); // already attached, empty for none
