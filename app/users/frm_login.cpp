@@ -290,13 +290,15 @@ void frmLogin::setNewPasswordMode(const LoginResult &utente)
     m_password->setFocus();
 }
 
-void frmLogin::primaPassword()
+// The password typed twice, or empty after telling the operator what to put right (`vuota` when
+// nothing was typed).
+QString frmLogin::passwordDueVolte(const QString &vuota)
 {
     const QString pw = m_password->text().trimmed();
     if (pw.isEmpty()) {
-        ui::MessageBox::warning(this, kTitle, QStringLiteral("SCRIVI LA NUOVA PASSWORD."));
+        ui::MessageBox::warning(this, kTitle, vuota);
         m_password->setFocus();
-        return;
+        return {};
     }
     if (pw != m_password2->text().trimmed()) {
         ui::MessageBox::warning(this, kTitle,
@@ -304,8 +306,16 @@ void frmLogin::primaPassword()
         m_password->clear();
         m_password2->clear();
         m_password->setFocus();
-        return;
+        return {};
     }
+    return pw;
+}
+
+void frmLogin::primaPassword()
+{
+    const QString pw = passwordDueVolte(QStringLiteral("SCRIVI LA NUOVA PASSWORD."));
+    if (pw.isEmpty())
+        return;
     const LoginResult utente = *m_newPassword;
     bool scritta = false;
     try {
@@ -330,20 +340,9 @@ void frmLogin::primaPassword()
 
 void frmLogin::creaAmministratore()
 {
-    const QString pw = m_password->text().trimmed();
-    if (pw.isEmpty()) {
-        ui::MessageBox::warning(this, kTitle, QStringLiteral("SCRIVI LA PASSWORD DELL'AMMINISTRATORE."));
-        m_password->setFocus();
+    const QString pw = passwordDueVolte(QStringLiteral("SCRIVI LA PASSWORD DELL'AMMINISTRATORE."));
+    if (pw.isEmpty())
         return;
-    }
-    if (pw != m_password2->text().trimmed()) {
-        ui::MessageBox::warning(this, kTitle,
-                                QStringLiteral("LE DUE PASSWORD NON COINCIDONO: SCRIVILE DI NUOVO."));
-        m_password->clear();
-        m_password2->clear();
-        m_password->setFocus();
-        return;
-    }
     try {
         addUser(data::Database::shared(), administratorName(), pw);
     } catch (const data::EngineError &e) {

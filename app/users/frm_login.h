@@ -43,6 +43,7 @@ private:
     void creaAmministratore();
     void setNewPasswordMode(const LoginResult &utente);
     void primaPassword();
+    QString passwordDueVolte(const QString &vuota);
     void check1Clicked();
     void setCreateMode(bool on);
 

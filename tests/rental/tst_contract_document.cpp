@@ -38,6 +38,17 @@ namespace wp = platform::wp;
 using MB = ui::MessageBox;
 using rental::Carica_noleggi;
 
+// The four shipped templates, the fine notice's marked.
+static void quattroModelli()
+{
+    QTest::addColumn<QString>("modello");
+    QTest::addColumn<bool>("multa");
+    QTest::newRow("normale") << doc::nomeModello(doc::Modello::Normale) << false;
+    QTest::newRow("breve") << doc::nomeModello(doc::Modello::Breve) << false;
+    QTest::newRow("polacco") << doc::nomeModello(doc::Modello::Polacco) << false;
+    QTest::newRow("multa") << rental::multa::nomeModello() << true;
+}
+
 class TestContractDocument : public QObject
 {
     Q_OBJECT
@@ -98,15 +109,7 @@ private slots:
 
     // The shipped templates, as a new data folder gets them, hold each placeholder exactly as many
     // times as the table replaces it, with its spaces.
-    void templatesHoldEveryPlaceholder_data()
-    {
-        QTest::addColumn<QString>("modello");
-        QTest::addColumn<bool>("multa");
-        QTest::newRow("normale") << doc::nomeModello(doc::Modello::Normale) << false;
-        QTest::newRow("breve") << doc::nomeModello(doc::Modello::Breve) << false;
-        QTest::newRow("polacco") << doc::nomeModello(doc::Modello::Polacco) << false;
-        QTest::newRow("multa") << rental::multa::nomeModello() << true;
-    }
+    void templatesHoldEveryPlaceholder_data() { quattroModelli(); }
 
     void templatesHoldEveryPlaceholder()
     {
@@ -261,15 +264,7 @@ private slots:
     // The paper the customer signs: on every template, each value stands apart from the label
     // before and after it. Each placeholder gets a word of its own, and the PDF LibreOffice makes
     // is read back: the word must be there as often as it was put in, never glued to a neighbour.
-    void labelsStandApartFromValues_data()
-    {
-        QTest::addColumn<QString>("modello");
-        QTest::addColumn<bool>("multa");
-        QTest::newRow("normale") << doc::nomeModello(doc::Modello::Normale) << false;
-        QTest::newRow("breve") << doc::nomeModello(doc::Modello::Breve) << false;
-        QTest::newRow("polacco") << doc::nomeModello(doc::Modello::Polacco) << false;
-        QTest::newRow("multa") << rental::multa::nomeModello() << true;
-    }
+    void labelsStandApartFromValues_data() { quattroModelli(); }
 
     void labelsStandApartFromValues()
     {
