@@ -35,12 +35,12 @@ std::optional<ServerArchive> readServer(const QString &dataFolder, QString *erro
         return std::nullopt;
     }
     ServerArchive s;
-    s.host = settings::INIread(file, kSection, QStringLiteral("host")).trimmed();
-    const QString porta = settings::INIread(file, kSection, QStringLiteral("porta")).trimmed();
+    s.host = settings::leggiIni(file, kSection, QStringLiteral("host")).trimmed();
+    const QString porta = settings::leggiIni(file, kSection, QStringLiteral("porta")).trimmed();
     bool ok = true;
     s.port = porta.isEmpty() ? 5432 : porta.toInt(&ok);
-    s.database = settings::INIread(file, kSection, QStringLiteral("database")).trimmed();
-    s.user = settings::INIread(file, kSection, QStringLiteral("utente")).trimmed();
+    s.database = settings::leggiIni(file, kSection, QStringLiteral("database")).trimmed();
+    s.user = settings::leggiIni(file, kSection, QStringLiteral("utente")).trimmed();
     if (!ok || s.port <= 0 || s.port > 65535 || !s.isComplete()) {
         if (error)
             *error = QStringLiteral("Il file %1 deve indicare host, porta, database e utente dell'archivio "
@@ -55,10 +55,10 @@ bool writeServer(const QString &dataFolder, const ServerArchive &server, QString
 {
     const QString file = serverFile(dataFolder);
     const bool ok =
-        settings::INIwrite(file, kSection, QStringLiteral("host"), server.host) &&
-        settings::INIwrite(file, kSection, QStringLiteral("porta"), QString::number(server.port)) &&
-        settings::INIwrite(file, kSection, QStringLiteral("database"), server.database) &&
-        settings::INIwrite(file, kSection, QStringLiteral("utente"), server.user);
+        settings::scriviIni(file, kSection, QStringLiteral("host"), server.host) &&
+        settings::scriviIni(file, kSection, QStringLiteral("porta"), QString::number(server.port)) &&
+        settings::scriviIni(file, kSection, QStringLiteral("database"), server.database) &&
+        settings::scriviIni(file, kSection, QStringLiteral("utente"), server.user);
     if (!ok && error)
         *error = QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file));
     return ok;

@@ -214,8 +214,8 @@ bool initDataFolder(const QString &dirPath, const InitOptions &options, QString 
     bool ok = settings::writeValues(dir.filePath(QStringLiteral("nome.txt")),
                                     {QStringLiteral("Tarvio 1.1"), business});
     ok = ok && writeText(dir.filePath(QStringLiteral("opzioni.ini")), "False\r\n0\r\n0\r\n0\r\n");
-    ok = ok && settings::INIwrite(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
-                                  QStringLiteral("Nome_Ditta"), business);
+    ok = ok && settings::scriviIni(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
+                                   QStringLiteral("Nome_Ditta"), business);
     ok = ok && ownerfiles::makePath(dir.filePath(QStringLiteral("Fotos"))) &&
          ownerfiles::makePath(dir.filePath(QStringLiteral("doc_file")));
     ok = ok && writeTemplates(dir);

@@ -135,7 +135,7 @@ QString mascheraCarta(const QString &numero)
     return out;
 }
 
-QString iniziali_maiuscole(const QString &text)
+QString inizialiMaiuscole(const QString &text)
 {
     // Lower case, then a letter that begins the text or follows anything that is not a letter starts a
     // word: blanks, apostrophes, slashes, "&", hyphens, digits. Accented letters are letters, so a
@@ -153,7 +153,7 @@ QString iniziali_maiuscole(const QString &text)
     return out;
 }
 
-double Val(const QString &text)
+double leggiNumero(const QString &text)
 {
     int i = 0;
     const int n = text.size();
@@ -171,7 +171,7 @@ double Val(const QString &text)
             dot = true;
             num += c;
         } else if (c == QLatin1Char(' '))
-            continue; // Val ignores blanks inside the number
+            continue; // leggiNumero ignores blanks inside the number
         else
             break;
     }

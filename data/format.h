@@ -59,15 +59,15 @@ inline bool fromYesNo(const QVariant &v)
 // Word capitalisation, the one rule of every window: the text lower-cased, then every letter that
 // begins the text or follows a character that is not a letter upper-cased ("mario ROSSI" -> "Mario Rossi",
 // "d'amico" -> "D'Amico", "rossi/bianchi" -> "Rossi/Bianchi", "piròla" -> "Piròla").
-QString iniziali_maiuscole(const QString &text);
+QString inizialiMaiuscole(const QString &text);
 
 // A credit-card number as lists and locked boxes show it: every character but the blanks and dashes
 // hidden behind "*" except the last four ("4111111111111111" -> "************1111"); a text of four
 // characters or fewer is shown as it is.
 QString mascheraCarta(const QString &numero);
 
-// Leading number of a text, as `Val`: skips blanks, reads an optional sign, digits and one full stop;
-// stops at anything else ("12abc" -> 12, "abc" -> 0, "1.5" -> 1.5).
-double Val(const QString &text);
+// Leading number of a text, read as Basic's Val reads it: skips blanks, an optional sign, digits and
+// one full stop; stops at anything else ("12abc" -> 12, "abc" -> 0, "1.5" -> 1.5).
+double leggiNumero(const QString &text);
 
 } // namespace data::fmt

@@ -38,7 +38,7 @@ QString readAll(const QString &path, bool *ok)
 
 } // namespace
 
-QString INIread(const QString &filePath, const QString &section, const QString &key)
+QString leggiIni(const QString &filePath, const QString &section, const QString &key)
 {
     const QString header = QLatin1Char('[') + section.toLower() + QLatin1Char(']');
     const QString keyEq = key.toLower() + QLatin1Char('=');
@@ -63,7 +63,7 @@ QString INIread(const QString &filePath, const QString &section, const QString &
     return {};
 }
 
-bool INIwrite(const QString &filePath, const QString &section, const QString &key, const QString &value)
+bool scriviIni(const QString &filePath, const QString &section, const QString &key, const QString &value)
 {
     bool ok = false;
     QString body = readAll(filePath, &ok);

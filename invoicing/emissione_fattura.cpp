@@ -65,14 +65,14 @@ void prepara_contatori(const data::Database &db)
         return;
     }
     const QString archivio = identitaArchivio(db);
-    if (data::settings::INIread(fileConfig(), kSezioneArchivio, kChiavePortati) == archivio) {
+    if (data::settings::leggiIni(fileConfig(), kSezioneArchivio, kChiavePortati) == archivio) {
         porta_contatori_archivio(db, 1, 1);
         return;
     }
     porta_contatori_archivio(db, numero_iniziale(leggi_Num_fattura()), numero_iniziale(leggi_ini()));
     // Not noted (a read-only program folder): carried again next time, which changes nothing since a
     // counter is never lowered.
-    data::settings::INIwrite(fileConfig(), kSezioneArchivio, kChiavePortati, archivio);
+    data::settings::scriviIni(fileConfig(), kSezioneArchivio, kChiavePortati, archivio);
 }
 
 QString prossimo_numero_fattura(const data::Database &db)

@@ -407,11 +407,11 @@ bool prepara_contatori_fattura()
                      {"prog_fat.ini", "Prog_Fattura_elettronica", "Numero_Fattura_elettronica"}};
     for (const auto &c : contatori) {
         const QString file = data::appstate::programFile(QString::fromLatin1(c.file));
-        if (data::settings::INIread(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave))
+        if (data::settings::leggiIni(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave))
                 .trimmed()
                 .isEmpty())
-            ok = data::settings::INIwrite(file, QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave),
-                                          QStringLiteral("1")) &&
+            ok = data::settings::scriviIni(file, QString::fromLatin1(c.sezione),
+                                           QString::fromLatin1(c.chiave), QStringLiteral("1")) &&
                  ok;
     }
     return ok;
@@ -420,30 +420,30 @@ bool prepara_contatori_fattura()
 QString leggi_ini()
 {
     return progressivo_5_cifre(
-        data::settings::INIread(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
+        data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                 QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
 }
 
 bool scrivi_ini(const QString &progressivoUsato)
 {
-    return data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                    QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                    QString::number(numero_iniziale(progressivoUsato) + 1));
+    return data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                     QString::number(numero_iniziale(progressivoUsato) + 1));
 }
 
 QString leggi_Num_fattura()
 {
-    return data::settings::INIread(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                   QStringLiteral("Prog_Fattura_elettronica"),
-                                   QStringLiteral("Numero_Fattura_elettronica"));
+    return data::settings::leggiIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                    QStringLiteral("Prog_Fattura_elettronica"),
+                                    QStringLiteral("Numero_Fattura_elettronica"));
 }
 
 bool incrementa_Num_Fattura(const QString &numeroDocumento)
 {
-    return data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                    QStringLiteral("Prog_Fattura_elettronica"),
-                                    QStringLiteral("Numero_Fattura_elettronica"),
-                                    QString::number(numero_iniziale(numeroDocumento) + 1));
+    return data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                     QStringLiteral("Prog_Fattura_elettronica"),
+                                     QStringLiteral("Numero_Fattura_elettronica"),
+                                     QString::number(numero_iniziale(numeroDocumento) + 1));
 }
 
 EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,

@@ -225,8 +225,8 @@ invia_mail *prepara_invio_fattura(QWidget *parent, const QString &percorsoFile,
                                   const QString &denominazione)
 {
     const QString destinatario =
-        data::settings::INIread(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                QStringLiteral("Destinatario"), QStringLiteral("a"));
+        data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                 QStringLiteral("Destinatario"), QStringLiteral("a"));
     invia_mail *w = invia_mail::finestra(parent);
     w->aggiungiAllegato(percorsoFile);
     w->setOggetto(QStringLiteral("Fattura Elettronica"));

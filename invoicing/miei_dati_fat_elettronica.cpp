@@ -44,7 +44,7 @@ MieiDatiFatElettronica::MieiDatiFatElettronica(QWidget *parent) : QDialog(parent
     for (int i : {0, 1, 2})
         ui::allUscita(m_campi[i], [box = m_campi[i]] {
             // Words capitalised when the operator leaves the box.
-            const QString t = data::fmt::iniziali_maiuscole(box->text());
+            const QString t = data::fmt::inizialiMaiuscole(box->text());
             if (t != box->text())
                 box->setText(t);
         });

@@ -96,8 +96,8 @@ void Carica_noleggi::DOC_ESTERNI()
             documento::DatiContratto d;
             if (!documento::leggiDati(db(), id, d))
                 return;
-            d.ditta = data::settings::INIread(data::appstate::dataFile(QStringLiteral("Config.ini")),
-                                              QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta"));
+            d.ditta = data::settings::leggiIni(data::appstate::dataFile(QStringLiteral("Config.ini")),
+                                               QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta"));
             d.polacco = polacco;
             doc = platform::wp::apri(modello);
             documento::compila(doc, documento::sostituzioni(d));

@@ -283,7 +283,7 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
     if (!b)
         return;
     if (b == text1[0] || b == text1[1] || b == text1[2]) {
-        const QString t = f::iniziali_maiuscole(b->text());
+        const QString t = f::inizialiMaiuscole(b->text());
         if (t != b->text())
             b->setText(t);
         if (b == text1[0])
@@ -360,7 +360,7 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         return;
     }
     if (b == text2[10]) {
-        const QString t = f::iniziali_maiuscole(b->text());
+        const QString t = f::inizialiMaiuscole(b->text());
         b->setText(t);
         text2[11]->setText(t);
         return;

@@ -37,7 +37,7 @@ std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &
 
 std::optional<qint64> giorniInteri(const QString &testo)
 {
-    // Read as Val reads it: blanks before, a sign, digits (blanks among them ignored), one full
+    // Read as leggiNumero reads it: blanks before, a sign, digits (blanks among them ignored), one full
     // stop, more digits; whatever follows is not part of the number. Kept as decimal digits so the
     // half-to-even rounding is exact.
     int i = 0;

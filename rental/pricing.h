@@ -22,7 +22,7 @@ qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro);
 std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito);
 
 // The days box read as the price reads it: the number at the start of the text ("." as decimal
-// point, as Val), then the nearest whole number, a half going to the even one ("2.5" -> 2,
+// point, as leggiNumero), then the nearest whole number, a half going to the even one ("2.5" -> 2,
 // "3.5" -> 4, "" -> 0, "7 giorni" -> 7). Exact on the decimal digits. nullopt beyond a billion.
 std::optional<qint64> giorniInteri(const QString &testo);
 

@@ -280,7 +280,7 @@ void enterComeTab(QWidget *widget)
 void inizialiMaiuscoleAllUscita(QLineEdit *box)
 {
     allUscita(box, [box] {
-        const QString t = data::fmt::iniziali_maiuscole(box->text());
+        const QString t = data::fmt::inizialiMaiuscole(box->text());
         if (t != box->text())
             box->setText(t);
     });

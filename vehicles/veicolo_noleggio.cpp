@@ -320,8 +320,8 @@ void Veicolo_noleggio::Anagrafica_veicolo()
     v.modello = m_text[2]->text();
     v.targa = m_text[7]->text().toUpper();
     v.cilindrata = m_text[3]->text();
-    // The box takes digits only; Val keeps the leading number of whatever was pasted in.
-    v.km = qint64(data::fmt::Val(m_text[4]->text()));
+    // The box takes digits only; leggiNumero keeps the leading number of whatever was pasted in.
+    v.km = qint64(data::fmt::leggiNumero(m_text[4]->text()));
     v.notes = m_text[5]->text();
     v.altro = m_altro->toPlainText();
     v.dataArrivo = data::fmt::parseDate(m_data->text());

@@ -103,8 +103,8 @@ void opzioni_form::mostraCopia()
 
 void opzioni_form::carica()
 {
-    m_ditta->setText(data::settings::INIread(data::appstate::dataFile(QStringLiteral("Config.ini")),
-                                             QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta")));
+    m_ditta->setText(data::settings::leggiIni(data::appstate::dataFile(QStringLiteral("Config.ini")),
+                                              QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta")));
     // The time separator of the desktop's own time format.
     m_separatore->setText(
         QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat).contains(QLatin1Char('.'))
@@ -317,8 +317,8 @@ void opzioni_form::salvaContatore(int i)
 void opzioni_form::salvaDitta()
 {
     const QString file = data::appstate::dataFile(QStringLiteral("Config.ini"));
-    if (!data::settings::INIwrite(file, QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta"),
-                                  m_ditta->text()))
+    if (!data::settings::scriviIni(file, QStringLiteral("Ditta"), QStringLiteral("Nome_Ditta"),
+                                   m_ditta->text()))
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE ") + file);
 }
 

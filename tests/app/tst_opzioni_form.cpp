@@ -703,7 +703,7 @@ private slots:
         w.mostraScheda(4);
         test::child<QLineEdit>(&w, "Text8")->setText("Autonoleggio Verdi & C.");
         click(w, "Command4");
-        QCOMPARE(data::settings::INIread(env.dataFile("Config.ini"), "DITTA", "nome_ditta"),
+        QCOMPARE(data::settings::leggiIni(env.dataFile("Config.ini"), "DITTA", "nome_ditta"),
                  QStringLiteral("Autonoleggio Verdi & C."));
         QVERIFY(MB::shown().isEmpty());
     }

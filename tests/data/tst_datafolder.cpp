@@ -81,8 +81,8 @@ private slots:
         QStringList nome;
         QVERIFY(data::settings::readValues(dir.filePath(QStringLiteral("nome.txt")), nome));
         QCOMPARE(nome.size(), 2);
-        QCOMPARE(data::settings::INIread(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
-                                         QStringLiteral("Nome_Ditta")),
+        QCOMPARE(data::settings::leggiIni(dir.filePath(QStringLiteral("Config.ini")), QStringLiteral("Ditta"),
+                                          QStringLiteral("Nome_Ditta")),
                  nome.at(1));
 
         // A second run on the same folder refuses and keeps what is there.

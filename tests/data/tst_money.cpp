@@ -234,16 +234,16 @@ private slots:
     void textHelpers()
     {
         QFETCH(QString, in);
-        QTEST(data::fmt::iniziali_maiuscole(in), "out");
+        QTEST(data::fmt::inizialiMaiuscole(in), "out");
     }
 
     void val()
     {
-        QCOMPARE(data::fmt::Val(QStringLiteral("12abc")), 12.0);
-        QCOMPARE(data::fmt::Val(QStringLiteral("  1.5x")), 1.5);
-        QCOMPARE(data::fmt::Val(QStringLiteral("abc")), 0.0);
-        QCOMPARE(data::fmt::Val(QStringLiteral("-3")), -3.0);
-        QCOMPARE(data::fmt::Val(QString()), 0.0);
+        QCOMPARE(data::fmt::leggiNumero(QStringLiteral("12abc")), 12.0);
+        QCOMPARE(data::fmt::leggiNumero(QStringLiteral("  1.5x")), 1.5);
+        QCOMPARE(data::fmt::leggiNumero(QStringLiteral("abc")), 0.0);
+        QCOMPARE(data::fmt::leggiNumero(QStringLiteral("-3")), -3.0);
+        QCOMPARE(data::fmt::leggiNumero(QString()), 0.0);
     }
 };
 

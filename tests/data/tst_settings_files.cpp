@@ -68,14 +68,14 @@ private slots:
         write(path, file);
         QFETCH(QString, section);
         QFETCH(QString, key);
-        QTEST(INIread(path, section, key), "value");
+        QTEST(leggiIni(path, section, key), "value");
     }
 
     void iniReadCreatesMissingFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nuovo.ini"));
-        QCOMPARE(INIread(path, QStringLiteral("A"), QStringLiteral("b")), QString());
+        QCOMPARE(leggiIni(path, QStringLiteral("A"), QStringLiteral("b")), QString());
         QVERIFY(QFile::exists(path));
     }
 
@@ -125,9 +125,9 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QVERIFY(INIwrite(path, section, key, value));
+        QVERIFY(scriviIni(path, section, key, value));
         QTEST(read(path), "after");
-        QCOMPARE(INIread(path, section, key), value);
+        QCOMPARE(leggiIni(path, section, key), value);
     }
 
     void readOnlyFileBecomesWritable()
@@ -136,8 +136,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("ro.ini"));
         write(path, "[A]\r\nx=1\r\n");
         QFile::setPermissions(path, QFileDevice::ReadOwner);
-        QVERIFY(INIwrite(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
-        QCOMPARE(INIread(path, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("2"));
+        QVERIFY(scriviIni(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
+        QCOMPARE(leggiIni(path, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("2"));
     }
 
     void values()

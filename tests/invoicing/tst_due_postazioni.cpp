@@ -95,8 +95,8 @@ QString tra(const QString &testo, const QString &elemento)
 
 void scriviIni(const char *file, const char *sezione, const char *chiave, const QString &valore)
 {
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QString::fromLatin1(file)),
-                                     QString::fromLatin1(sezione), QString::fromLatin1(chiave), valore));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QString::fromLatin1(file)),
+                                      QString::fromLatin1(sezione), QString::fromLatin1(chiave), valore));
 }
 
 // The editor filled with a customer and one line, so that "Crea fattura" gets to the file.
@@ -368,9 +368,9 @@ void TestDuePostazioni::numeroPresoDallAltra()
     QCOMPARE(c.numero, 3);
     QCOMPARE(c.progressivo, 3);
     // The desk's own INI counters are not the archive's: they are left alone.
-    QCOMPARE(data::settings::INIread(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                     QStringLiteral("Prog_Fattura_elettronica"),
-                                     QStringLiteral("Numero_Fattura_elettronica")),
+    QCOMPARE(data::settings::leggiIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                      QStringLiteral("Prog_Fattura_elettronica"),
+                                      QStringLiteral("Numero_Fattura_elettronica")),
              QString());
 }
 

@@ -40,8 +40,8 @@ QString leggiFile(const QString &path)
 
 QString ini(const QString &file, const char *section, const char *key)
 {
-    return data::settings::INIread(data::appstate::programFile(file), QString::fromLatin1(section),
-                                   QString::fromLatin1(key));
+    return data::settings::leggiIni(data::appstate::programFile(file), QString::fromLatin1(section),
+                                    QString::fromLatin1(key));
 }
 
 // A customer and a number, so that "Crea fattura" gets to the file.
@@ -95,12 +95,13 @@ private slots:
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         QVERIFY(m_out.isValid());
         ui::MessageBox::clearShown();
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                         QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                         QStringLiteral("7")));
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                         QStringLiteral("Prog_Fattura_elettronica"),
-                                         QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                          QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                          QStringLiteral("7")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                          QStringLiteral("Prog_Fattura_elettronica"),
+                                          QStringLiteral("Numero_Fattura_elettronica"),
+                                          QStringLiteral("12")));
     }
     void cleanup()
     {

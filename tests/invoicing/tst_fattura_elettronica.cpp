@@ -146,11 +146,11 @@ void TestFatturaElettronica::cleanup()
 void TestFatturaElettronica::defaultsAndCounters()
 {
     const QString prog = data::appstate::programFile(QStringLiteral("Config.ini"));
-    QVERIFY(data::settings::INIwrite(prog, QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                     QStringLiteral("7")));
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                     QStringLiteral("Prog_Fattura_elettronica"),
-                                     QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
+    QVERIFY(data::settings::scriviIni(prog, QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                      QStringLiteral("7")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                      QStringLiteral("Prog_Fattura_elettronica"),
+                                      QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
     FatturaElettronica ed;
     QCOMPARE(ed.objectName(), QStringLiteral("Fattura_Elettronica"));
     QCOMPARE(ed.windowTitle(), QStringLiteral("Fattura B2B Multilinea"));
@@ -671,9 +671,9 @@ void TestFatturaElettronica::createReopenRoundTrip()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     const QString path = out.filePath(QStringLiteral("IT01234567890_00007.xml"));
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                     QStringLiteral("7")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                      QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                      QStringLiteral("7")));
     data::Database::shared().run(
         QStringLiteral("UPDATE Ragione_Sociale_ditta SET Partita_Iva = ?, Indirizzo = ?, "
                        "Citta = ?, Cap = ?, Provincia = ?"),
@@ -901,9 +901,9 @@ void TestFatturaElettronica::operatorFlow()
     // xdg-email stands in for the desktop's.
     FakeProgram xdgEmail(QStringLiteral("xdg-email"), 0);
     QVERIFY(xdgEmail.ok());
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                     QStringLiteral("Destinatario"), QStringLiteral("a"),
-                                     QStringLiteral("amministrazione@cliente.it")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
+                                      QStringLiteral("amministrazione@cliente.it")));
     QString body;
     auto modal = test::answerModal([&](QWidget *mail) {
         QCOMPARE(mail->objectName(), QStringLiteral("invia_mail"));

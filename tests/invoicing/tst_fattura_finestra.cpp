@@ -109,9 +109,9 @@ void TestFatturaFinestra::primaFattura()
     QCOMPARE(ed.c().numeroDocumento->text(), QStringLiteral("1"));
     QCOMPARE(ed.c().progressivo->text(), QStringLiteral("00001"));
     // Values already there are never touched.
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                     QStringLiteral("Prog_Fattura_elettronica"),
-                                     QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("40")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                      QStringLiteral("Prog_Fattura_elettronica"),
+                                      QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("40")));
     QVERIFY(prepara_contatori_fattura());
     QCOMPARE(leggi_Num_fattura(), QStringLiteral("40"));
     QCOMPARE(leggi_ini(), QStringLiteral("00001"));

@@ -91,12 +91,13 @@ private slots:
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         QVERIFY(m_out.isValid());
         MB::clearShown();
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                         QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                         QStringLiteral("7")));
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                         QStringLiteral("Prog_Fattura_elettronica"),
-                                         QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                          QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                          QStringLiteral("7")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                          QStringLiteral("Prog_Fattura_elettronica"),
+                                          QStringLiteral("Numero_Fattura_elettronica"),
+                                          QStringLiteral("12")));
         Ditta d;
         d.ragioneSociale = QStringLiteral("TARVIO SRL");
         d.indirizzo = QStringLiteral("VIA ROMA 1");

@@ -159,18 +159,18 @@ void TestFatturaWriter::init()
 
 void TestFatturaWriter::impostaContatori(const QString &progressivo, const QString &numero)
 {
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                     QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                     progressivo));
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                     QStringLiteral("Prog_Fattura_elettronica"),
-                                     QStringLiteral("Numero_Fattura_elettronica"), numero));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                      QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                      progressivo));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                      QStringLiteral("Prog_Fattura_elettronica"),
+                                      QStringLiteral("Numero_Fattura_elettronica"), numero));
 }
 
 QString TestFatturaWriter::progressivoSalvato() const
 {
-    return data::settings::INIread(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                   QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"));
+    return data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                    QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"));
 }
 
 QString TestFatturaWriter::numeroSalvato() const

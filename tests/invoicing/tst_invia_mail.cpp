@@ -271,9 +271,9 @@ void TestInviaMail::finestraIndirizzi()
 
 void TestInviaMail::finestraPreparataDallaFatturaEInviata()
 {
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                     QStringLiteral("Destinatario"), QStringLiteral("a"),
-                                     QStringLiteral("amministrazione@cliente.it")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
+                                      QStringLiteral("amministrazione@cliente.it")));
     const QString fattura = allegato(QStringLiteral("IT01234567890_00007.xml"));
     invoicing::invia_mail *w =
         invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"), QStringLiteral("10-05-2024"),
@@ -322,9 +322,9 @@ void TestInviaMail::finestraPreparataDallaFatturaEInviata()
 
 void TestInviaMail::finestraSenzaDestinatari()
 {
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                     QStringLiteral("Destinatario"), QStringLiteral("a"),
-                                     QStringLiteral("x@y.it")));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                      QStringLiteral("Destinatario"), QStringLiteral("a"),
+                                      QStringLiteral("x@y.it")));
     invoicing::invia_mail *w =
         invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
                                          QStringLiteral("01-01-2024"), QStringLiteral("D"));
@@ -337,8 +337,8 @@ void TestInviaMail::finestraSenzaDestinatari()
     delete w;
 
     // Without a default recipient no empty "To: " line is prepared.
-    QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
-                                     QStringLiteral("Destinatario"), QStringLiteral("a"), QString()));
+    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
+                                      QStringLiteral("Destinatario"), QStringLiteral("a"), QString()));
     w = invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
                                          QStringLiteral("01-01-2024"), QStringLiteral("D"));
     QVERIFY(w->righeDestinatari().isEmpty());

@@ -68,12 +68,13 @@ private slots:
         m_env = std::make_unique<TestEnv>();
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         QVERIFY(m_out.isValid());
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                         QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                         QStringLiteral("7")));
-        QVERIFY(data::settings::INIwrite(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                         QStringLiteral("Prog_Fattura_elettronica"),
-                                         QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("12")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
+                                          QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
+                                          QStringLiteral("7")));
+        QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
+                                          QStringLiteral("Prog_Fattura_elettronica"),
+                                          QStringLiteral("Numero_Fattura_elettronica"),
+                                          QStringLiteral("12")));
         m_rossi = cliente(QStringLiteral("Rossi Mario"));
         m_punto = veicolo(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("AB123CD"));
         const qint64 corsa =
