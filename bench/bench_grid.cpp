@@ -102,7 +102,7 @@ void BM_SortColoured(benchmark::State &state)
     grid.grid()->fill(kRows, kCols, texts(), std::move(styles));
     bool names = true;
     for (auto _ : state) {
-        ui::ordina_griglia(names ? 4 : 1, &grid, false);
+        ui::ordinaGriglia(names ? 4 : 1, &grid, false);
         names = !names;
     }
 }

@@ -68,7 +68,7 @@ Assegna_appuntamento::Assegna_appuntamento(QWidget *parent, const QString &giorn
     ui::suTasto(m_motivo->lineEdit(), [this](QKeyEvent *e) { return tastoMotivo(e); });
     connect(m_motivo->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_cancellando)
-            ui::completa_combo(m_motivo);
+            ui::completaCombo(m_motivo);
         m_cancellando = false;
     });
     resize(420, 260);

@@ -177,7 +177,7 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     m_lista->grid()->setHeadings({QString(), QStringLiteral("Data"), QStringLiteral("Ora"),
                                   QStringLiteral("Nota"), QStringLiteral("Attivo"),
                                   QStringLiteral("Id_Memo")});
-    ui::grassetto_intestazione(m_lista);
+    ui::intestazioneGrassetto(m_lista);
     const int widths[6] = {400, 1300, 1300, 6600, 0, 0};
     for (int c = 0; c < 6; ++c)
         m_lista->setColWidthTwips(c, widths[c]);

@@ -72,7 +72,7 @@ outlook::outlook(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("outlook"));
     setWindowTitle(QStringLiteral("Calendario"));
     costruisci();
-    ui::ridimensiona_controlli(this); // learns the design size
+    ui::ridimensionaControlli(this); // learns the design size
 
     // apri_tutto: the current week.
     vaiAllaCorrente();
@@ -620,7 +620,7 @@ void outlook::stampa_giorni(int col)
 void outlook::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ui::ridimensiona_controlli(this);
+    ui::ridimensionaControlli(this);
 }
 
 // A window opened maximised is given its size before it is visible, when the anchors are not applied:
@@ -628,7 +628,7 @@ void outlook::resizeEvent(QResizeEvent *event)
 void outlook::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    ui::ridimensiona_controlli(this);
+    ui::ridimensionaControlli(this);
 }
 
 void outlook::closeEvent(QCloseEvent *event)

@@ -129,7 +129,7 @@ COMUNI::COMUNI(nuovo_cliente_ana *cliente) : QDialog(cliente), m_cliente(cliente
     ui::maiuscoloMentreScrivi(m_comune->lineEdit());
     connect(m_comune->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_cancella)
-            ui::completa_combo(m_comune);
+            ui::completaCombo(m_comune);
     });
 
     connect(m_calcola, &QPushButton::clicked, this, [this] { calcola_codice_fiscale(); });
@@ -187,8 +187,8 @@ bool COMUNI::controlla_mese()
     int year = ys.toInt();
     if (ys.size() <= 2)
         year += year <= QDate::currentDate().year() % 100 ? 2000 : 1900;
-    ui::data_valida = true;
-    if (ui::controlla_data(m_data, month, day, year))
+    ui::dataValida = true;
+    if (ui::controllaData(m_data, month, day, year))
         return true;
     // Called while the focus leaves the box: give it back once that has happened.
     QTimer::singleShot(0, m_data, [this] { m_data->setFocus(); });

@@ -325,7 +325,7 @@ void frmScanner::copia_file()
         const QString source = e->text().trimmed();
         if (source.isEmpty())
             continue;
-        ui::copia_file(source, folder + QFileInfo(source).fileName(), this);
+        ui::copiaFile(source, folder + QFileInfo(source).fileName(), this);
     }
 }
 

@@ -47,7 +47,7 @@ nuovo_cliente_ana::nuovo_cliente_ana(QWidget *parent) : QWidget(parent)
     popola_griglia();
     carica_clienti();
     if (m_grid->rows() > 1) {
-        ui::seleziona_prima_riga(m_grid);
+        ui::selezionaPrimaRiga(m_grid);
         leggi_griglia(1);
     }
     blocca(true);
@@ -91,7 +91,7 @@ void nuovo_cliente_ana::riempi(Righe &&righe)
     const int n = righe.rows;
     m_grid->grid()->fill(n, NumColonne, std::move(righe.celle));
     m_grid->grid()->setHeadings(intestazioni());
-    ui::grassetto_intestazione(m_grid);
+    ui::intestazioneGrassetto(m_grid);
     m_grid->setUpdatesEnabled(true);
     m_riempimento = false;
     m_numClienti->setText(QString::number(n));
@@ -126,7 +126,7 @@ void nuovo_cliente_ana::cerca_ana()
             QStringLiteral("Attenzione!!, Nessun Cliente trovato con queste specifiche"));
         return;
     }
-    ui::seleziona_prima_riga(m_grid);
+    ui::selezionaPrimaRiga(m_grid);
     if (!m_nuovo && !m_modifica)
         leggi_griglia(1);
 }
@@ -368,7 +368,7 @@ void nuovo_cliente_ana::salva_anagrafica()
             blocca(true);
             modoNavigazione();
             if (m_grid->rows() > 1) {
-                ui::seleziona_prima_riga(m_grid);
+                ui::selezionaPrimaRiga(m_grid);
                 leggi_griglia(1);
             }
         }
@@ -399,7 +399,7 @@ void nuovo_cliente_ana::salva_anagrafica()
         modoNavigazione();
         m_cerca->clear();
         carica_clienti();
-        const int row = ui::trova_in_griglia(m_grid, c.cliente.trimmed());
+        const int row = ui::trovaInGriglia(m_grid, c.cliente.trimmed());
         if (row > 0)
             leggi_griglia(row);
         return;
@@ -449,7 +449,7 @@ void nuovo_cliente_ana::elimina_anagrafica()
     }
     carica_clienti();
     if (m_grid->rows() > 1) {
-        ui::seleziona_prima_riga(m_grid);
+        ui::selezionaPrimaRiga(m_grid);
         leggi_griglia(1);
     } else {
         svuota();
@@ -528,7 +528,7 @@ void nuovo_cliente_ana::apri_immagine(Slot slot)
     const QString path = percorsoRiga(slot);
     if (path.isEmpty() || path.contains(QLatin1String("Sconosciuto")))
         return;
-    ui::apri_documento(this, path);
+    ui::apriDocumento(this, path);
 }
 
 void nuovo_cliente_ana::stampa_immagine(Slot slot)
@@ -576,7 +576,7 @@ void nuovo_cliente_ana::dataLasciata(QLineEdit *e)
         });
         return;
     }
-    ui::controlla_data_testo(e);
+    ui::controllaDataTesto(e);
     aggiornaEta();
 }
 

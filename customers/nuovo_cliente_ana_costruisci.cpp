@@ -306,7 +306,7 @@ void nuovo_cliente_ana::costruisci()
             });
     connect(m_grid, &ui::FlexGrid::headingClicked, this, [this](int col) {
         if (m_grid->rows() > 1)
-            ui::ordina_griglia(col, m_grid, false);
+            ui::ordinaGriglia(col, m_grid, false);
     });
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
@@ -379,7 +379,7 @@ void nuovo_cliente_ana::popola_griglia()
     for (int c :
          {int(ColDataNascita), int(ColScadenzaCC), int(ColIl), int(ColScadenzaPatente), int(ColDataIdentita)})
         m_grid->grid()->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    ui::grassetto_intestazione(m_grid);
+    ui::intestazioneGrassetto(m_grid);
 }
 
 } // namespace customers

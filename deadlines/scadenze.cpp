@@ -119,7 +119,7 @@ Scadenze::Scadenze(QWidget *parent) : QDialog(parent)
         connect(g, &ui::FlexGrid::rowDoubleClicked, this, [this] { punta_a_contratto(); });
         connect(g, &ui::FlexGrid::headingClicked, this, [g](int col) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            ui::ordina_griglia(col, g, false);
+            ui::ordinaGriglia(col, g, false);
             QApplication::restoreOverrideCursor();
         });
     }
@@ -145,11 +145,11 @@ QComboBox *Scadenze::nuovaLista(const QString &nome, QWidget *parent)
     c->setObjectName(nome);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr); // completa_combo completes instead
+    c->setCompleter(nullptr); // completaCombo completes instead
     c->setMinimumWidth(260);
     connect(c->lineEdit(), &QLineEdit::textEdited, this, [c](const QString &text) {
         if (!text.isEmpty())
-            ui::completa_combo(c);
+            ui::completaCombo(c);
     });
     ui::coloraFocus(c);
     return c;

@@ -49,7 +49,7 @@ enum Regola : int {
     Nessuna = 0,
     Principale = 1, // full stop -> comma, letters upper-cased
     SoloCifre = 2,  // digits and Backspace
-    Importo = 4,    // digits, comma, full stop, Backspace (+ controlla_importo on change)
+    Importo = 4,    // digits, comma, full stop, Backspace (+ controllaImporto on change)
     Formato = 8,    // digits, "/" and Backspace
     Iban = 16,      // the IBAN rule
     Maiuscolo = 32, // letters upper-cased (customer fiscal code)
@@ -414,7 +414,7 @@ void FatturaElettronica::regoleTastiera()
         m_importoAccettato.insert(e, QString());
         connect(e, &QLineEdit::textChanged, this, [this, e](const QString &) {
             QString &last = m_importoAccettato[e];
-            if (ui::controlla_importo(e, last))
+            if (ui::controllaImporto(e, last))
                 last = e->text();
         });
     }

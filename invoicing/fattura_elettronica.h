@@ -213,7 +213,7 @@ private:
     FatturaDati m_salvata;                // the invoice as opened or as last read from a file
     QString m_numeroAperto, m_dataAperta; // number and date of the invoice read from the file
     QStringList m_unitariEsatti;          // per grid row: the unit value with all its decimals, when rounded
-    QHash<QLineEdit *, QString> m_importoAccettato; // last text that passed controlla_importo, per box
+    QHash<QLineEdit *, QString> m_importoAccettato; // last text that passed controllaImporto, per box
     int m_editorRiga = -1, m_editorCol = -1;        // cell the in-cell editor was opened on
     bool m_inCatena = false;
     QString m_percorsoCreato;

@@ -139,7 +139,7 @@ ListaClientiFattura::ListaClientiFattura(QWidget *parent) : QDialog(parent)
     });
     connect(m_griglia, &ui::FlexGrid::headingClicked, this, [this](int col) {
         chiudi_editor_cella();
-        ui::ordina_griglia(col, m_griglia, false);
+        ui::ordinaGriglia(col, m_griglia, false);
     });
     connect(m_griglia, &ui::FlexGrid::rowDoubleClicked, this, [this](int, int) {
         if (m_modifiche->isChecked())
@@ -208,7 +208,7 @@ void ListaClientiFattura::popola_griglia()
     for (int c = 0; c < 12; ++c)
         m_griglia->setColWidthTwips(c, widths[c]);
     m->setColumnAlignment(0, Qt::AlignCenter);
-    ui::grassetto_intestazione(m_griglia);
+    ui::intestazioneGrassetto(m_griglia);
 }
 
 void ListaClientiFattura::ricarica()

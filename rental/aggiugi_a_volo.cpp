@@ -115,7 +115,7 @@ Aggiugi_a_volo::Aggiugi_a_volo(Produci produci, QWidget *parent)
     main->addLayout(griglia);
     main->addLayout(basso);
     setFixedSize(sizeHint());
-    ui::centra_form(this);
+    ui::centraFinestra(this);
 }
 
 Aggiugi_a_volo::Uscita Aggiugi_a_volo::uscita() const

@@ -187,7 +187,7 @@ void Ausiliare::showEvent(QShowEvent *event)
 void Ausiliare::impostaGriglia()
 {
     m_grid->setCols(kCols);
-    ui::imposta_griglia_conducenti(m_grid, false);
+    ui::impostaGrigliaConducenti(m_grid, false);
 }
 
 void Ausiliare::carica_conducenti()

@@ -146,7 +146,7 @@ void Carica_noleggi::riempi(Lista &&l, bool aggiornaContatori)
         m_contatori[2]->setText(QString::number(l.contatori.chiusi));
     }
     popola_griglia();
-    ui::seleziona_prima_riga(m_grid);
+    ui::selezionaPrimaRiga(m_grid);
     m_riempiendo = false;
     seleziona();
 }
@@ -445,7 +445,7 @@ void Carica_noleggi::apriImmagine(int i)
     const QString percorso = m_percorsoFoto[size_t(i)]->text();
     if (percorso.isEmpty() || m_foto[size_t(i)]->pixmap().isNull())
         return;
-    ui::apri_documento(this, percorso);
+    ui::apriDocumento(this, percorso);
 }
 
 void Carica_noleggi::stampaImmagine(int i)

@@ -150,7 +150,7 @@ void Carica_noleggi::costruisci()
     connect(m_grid, &ui::FlexGrid::headingClicked, this, [this](int col) {
         m_command8->hide();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ui::ordina_griglia(col, m_grid, false);
+        ui::ordinaGriglia(col, m_grid, false);
         QApplication::restoreOverrideCursor();
         m_riga->setText(QString::number(m_grid->row()));
     });
@@ -401,7 +401,7 @@ QWidget *Carica_noleggi::costruisciDettagli()
     m_conducenti = new ui::FlexGrid(m_dettagli);
     m_conducenti->setObjectName(QStringLiteral("MSFlexGrid2"));
     m_conducenti->setCols(7);
-    ui::imposta_griglia_conducenti(m_conducenti, false);
+    ui::impostaGrigliaConducenti(m_conducenti, false);
     m_dettagli->addTab(m_conducenti, QStringLiteral("  Altri Responsabili"));
 
     // Tab 4: the attached files. E-mailing an attachment comes with the e-mail window.

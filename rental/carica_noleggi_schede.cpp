@@ -56,7 +56,7 @@ void Carica_noleggi::svuotaSchede()
     for (QLabel *f : m_foto)
         f->clear();
     m_conducenti->grid()->clear(7);
-    ui::imposta_griglia_conducenti(m_conducenti, false);
+    ui::impostaGrigliaConducenti(m_conducenti, false);
     m_allegati->grid()->setRowCount(0);
     m_eliminaAllegato->hide();
     m_dettagli->setTabText(TabConducenti, QStringLiteral("  Altri Responsabili"));
@@ -137,7 +137,7 @@ void Carica_noleggi::carica_responsabili(qint64 id)
         celle.push_back(QString::number(c.id));
     }
     m_conducenti->grid()->fill(int(lista.size()), 7, std::move(celle));
-    ui::imposta_griglia_conducenti(m_conducenti, false);
+    ui::impostaGrigliaConducenti(m_conducenti, false);
     m_dettagli->setTabText(TabConducenti, QStringLiteral(" Altri Responsabili (%1)").arg(lista.size()));
 }
 
@@ -252,7 +252,7 @@ void Carica_noleggi::apriAllegato(int row)
     }
     // Pictures, word-processor documents and every other file open with the program the desktop
     // associates with them.
-    ui::apri_documento(this, percorso);
+    ui::apriDocumento(this, percorso);
 }
 
 } // namespace rental

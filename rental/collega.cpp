@@ -71,7 +71,7 @@ void riempi(ui::FlexGrid *g, Griglia &&righe)
     g->setUpdatesEnabled(false);
     riempiModello(*g->grid(), std::move(righe));
     g->setUpdatesEnabled(true);
-    ui::seleziona_prima_riga(g);
+    ui::selezionaPrimaRiga(g);
 }
 
 void layoutGrid(ui::FlexGrid *g, const QStringList &headings, const int *widths,
@@ -87,7 +87,7 @@ void layoutGrid(ui::FlexGrid *g, const QStringList &headings, const int *widths,
     }
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     g->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    ui::grassetto_intestazione(g);
+    ui::intestazioneGrassetto(g);
 }
 
 } // namespace
@@ -324,7 +324,7 @@ void Collega::controllaDisponibilita()
 void Collega::ordina(ui::FlexGrid *grid, int col)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui::ordina_griglia(col, grid, false);
+    ui::ordinaGriglia(col, grid, false);
     QApplication::restoreOverrideCursor();
     // The row under the cursor now holds another record: it becomes the choice, as a click makes it.
     if (grid == m_grid[kClienti])

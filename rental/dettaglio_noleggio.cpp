@@ -310,9 +310,9 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         const QString t = b->text().trimmed();
         if (t.isEmpty() || mostraDataVuota(t))
             return;
-        // controlla_data shows its own message and puts the focus back itself.
+        // controllaData shows its own message and puts the focus back itself.
         rifiutando = true;
-        const bool valida = ui::controlla_data_testo(b);
+        const bool valida = ui::controllaDataTesto(b);
         rifiutando = false;
         if (valida && !f::parseDate(t).isValid())
             rifiutaIn(b,
@@ -520,7 +520,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     ui::casellaData(d->text1[0], ui::TastiData::Liberi);
     ui::casellaData(d->text1[3], ui::TastiData::DataOra);
     ui::casellaData(d->text1[4], ui::TastiData::Liberi);
-    // A second comma is let through: controlla_importo, run on every change, says what is wrong.
+    // A second comma is let through: controllaImporto, run on every change, says what is wrong.
     for (int i : {0, 1, 2, 3, 5, 6, 7})
         ui::casellaImporto(d->text2[i], {ui::PuntoImporto::Accetta, false, {}});
     ui::soloCifre(d->text3[4]);
@@ -536,7 +536,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     for (int i : {0, 1, 2, 3, 5, 6, 7}) {
         QLineEdit *b = d->text2[i];
         connect(b, &QLineEdit::textChanged, this,
-                [this, b] { ui::controlla_importo(b, d->ultimoAccettato[b]); });
+                [this, b] { ui::controllaImporto(b, d->ultimoAccettato[b]); });
     }
 
     connect(d->addebita, &QPushButton::clicked, this, [this] { d->confermaEccedenza(); });

@@ -151,7 +151,7 @@ void prolunga::carica_responsabili_prolunga(qint64 id)
     for (int r = 1; r < m_grid->rows(); ++r)
         coloraSegno(r, true);
     m_frameConducenti->setVisible(!lista.isEmpty());
-    ui::imposta_griglia_conducenti(m_grid, true);
+    ui::impostaGrigliaConducenti(m_grid, true);
 }
 
 void prolunga::descrivi_scheda()

@@ -121,7 +121,7 @@ QColor vbColor(long value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-void seleziona_prima_riga(FlexGrid *grid)
+void selezionaPrimaRiga(FlexGrid *grid)
 {
     if (!grid || grid->grid()->rowCount() < 1 || grid->cols() < 1)
         return;
@@ -130,20 +130,20 @@ void seleziona_prima_riga(FlexGrid *grid)
     grid->setFocus();
 }
 
-void grassetto_intestazione(FlexGrid *grid)
+void intestazioneGrassetto(FlexGrid *grid)
 {
     for (int c = 0; c < grid->cols(); ++c)
         grid->grid()->setHeadingBold(c, true);
 }
 
-void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
-                  int row)
+void coloraCella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
+                 int row)
 {
     grid->setCurrent(row, col);
     grid->setCellStyle(row, col, vbColor(background.toLong()), vbColor(foreground.toLong()), bold);
 }
 
-void ordina_griglia(int col, FlexGrid *grid, bool descending)
+void ordinaGriglia(int col, FlexGrid *grid, bool descending)
 {
     grid->grid()->sortRows(col, descending);
     if (grid->grid()->rowCount() > 0)
@@ -151,7 +151,7 @@ void ordina_griglia(int col, FlexGrid *grid, bool descending)
             grid->grid()->index(grid->currentIndex().isValid() ? grid->currentIndex().row() : 0, col));
 }
 
-int trova_in_griglia(FlexGrid *grid, const QString &text)
+int trovaInGriglia(FlexGrid *grid, const QString &text)
 {
     auto *m = grid->grid();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -165,7 +165,7 @@ int trova_in_griglia(FlexGrid *grid, const QString &text)
     return -1;
 }
 
-void imposta_griglia_conducenti(FlexGrid *grid, bool compact)
+void impostaGrigliaConducenti(FlexGrid *grid, bool compact)
 {
     if (grid->cols() < 7)
         grid->setCols(7);

@@ -55,20 +55,20 @@ private:
 
 // Current row 1, selection of row 1 across every column, focus to the grid. Does nothing on an
 // empty grid.
-void seleziona_prima_riga(FlexGrid *grid);
+void selezionaPrimaRiga(FlexGrid *grid);
 // Bold heading in every column.
-void grassetto_intestazione(FlexGrid *grid);
+void intestazioneGrassetto(FlexGrid *grid);
 // Makes (row, col) current and sets its colours and bold. Colours are VB-style numbers (&HBBGGRR)
 // given as text, as the callers pass them.
-void colora_cella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
-                  int row);
+void coloraCella(FlexGrid *grid, const QString &background, const QString &foreground, int col, bool bold,
+                 int row);
 // Sorts the data rows on `col` (numbers as numbers).
-void ordina_griglia(int col, FlexGrid *grid, bool descending);
+void ordinaGriglia(int col, FlexGrid *grid, bool descending);
 // Selects the first data row whose column 1 contains `text` (case-sensitive), scrolled to the top.
 // Returns the row found, or -1 leaving the selection as it was.
-int trova_in_griglia(FlexGrid *grid, const QString &text);
+int trovaInGriglia(FlexGrid *grid, const QString &text);
 // Lays out the additional-drivers grid.
-void imposta_griglia_conducenti(FlexGrid *grid, bool compact);
+void impostaGrigliaConducenti(FlexGrid *grid, bool compact);
 
 // VB colour number (&HBBGGRR) to QColor.
 QColor vbColor(long value);

@@ -44,7 +44,7 @@ void filtraTasti(QWidget *box, RegolaTasti regola, bool beep = false);
 // What a money box does with the full stop.
 enum class PuntoImporto {
     Rifiuta, // refused
-    Accetta, // kept (the thousands separator that controlla_importo checks)
+    Accetta, // kept (the thousands separator that controllaImporto checks)
     Virgola, // typed as the decimal comma
 };
 
@@ -77,7 +77,7 @@ RegolaTasti maiuscolo(RegolaTasti regola);
 void soloCifre(QLineEdit *box);
 // Only the letters A-Z in either case.
 void soloLettere(QLineEdit *box);
-// A money box: see OpzioniImporto. The amount check itself (controlla_importo) is the window's call.
+// A money box: see OpzioniImporto. The amount check itself (controllaImporto) is the window's call.
 void casellaImporto(QLineEdit *box, const OpzioniImporto &opzioni = {}, bool beep = false);
 
 // The key rule of a date box.

@@ -29,7 +29,7 @@
 
 namespace ui {
 
-bool data_valida = true;
+bool dataValida = true;
 
 namespace {
 
@@ -286,7 +286,7 @@ void inizialiMaiuscoleAllUscita(QLineEdit *box)
     });
 }
 
-bool controlla_importo(QLineEdit *box, QString &lastAccepted)
+bool controllaImporto(QLineEdit *box, QString &lastAccepted)
 {
     if (!box)
         return false;
@@ -359,7 +359,7 @@ bool bisestile(int year)
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-bool controlla_data(QLineEdit *dateBox, int month, int day, int year)
+bool controllaData(QLineEdit *dateBox, int month, int day, int year)
 {
     QString message;
     switch (month) {
@@ -390,26 +390,26 @@ bool controlla_data(QLineEdit *dateBox, int month, int day, int year)
         break;
     }
     if (message.isEmpty())
-        return data_valida;
+        return dataValida;
     QApplication::beep();
     // The operator is told which box holds the wrong date (a window may have several).
     if (const QString nome = nomeCasella(dateBox); !nome.isEmpty())
         message += QStringLiteral("\rNELLA CASELLA \"%1\"").arg(nome);
     MessageBox::plain(dateBox, QStringLiteral("ALT"), message);
-    data_valida = false;
+    dataValida = false;
     if (dateBox)
         dateBox->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
-bool controlla_data_testo(QLineEdit *dateBox)
+bool controllaDataTesto(QLineEdit *dateBox)
 {
-    data_valida = true;
+    dataValida = true;
     if (!dateBox)
-        return data_valida;
+        return dataValida;
     const QString text = dateBox->text().trimmed();
     if (text.isEmpty())
-        return data_valida; // nothing typed: nothing to check
+        return dataValida; // nothing typed: nothing to check
     // A text that is not "dd/mm/yyyy" reads as month 0, which the check rejects.
     int day = 0, month = 0, year = 0;
     if (text.size() == 10) {
@@ -417,16 +417,16 @@ bool controlla_data_testo(QLineEdit *dateBox)
         month = text.mid(3, 2).toInt();
         year = text.mid(6, 4).toInt();
     }
-    return controlla_data(dateBox, month, day, year);
+    return controllaData(dateBox, month, day, year);
 }
 
-QString raddoppia_apici(const QString &text)
+QString raddoppiaApici(const QString &text)
 {
     QString out = text;
     return out.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
-QString sostituisci_apici(const QString &text)
+QString sostituisciApici(const QString &text)
 {
     if (text.isNull())
         return QStringLiteral("");
@@ -434,7 +434,7 @@ QString sostituisci_apici(const QString &text)
     return out.replace(QLatin1Char('\''), QLatin1Char('^'));
 }
 
-void completa_combo(QComboBox *combo)
+void completaCombo(QComboBox *combo)
 {
     if (!combo || !combo->lineEdit())
         return;
@@ -458,7 +458,7 @@ void completa_combo(QComboBox *combo)
     combo->lineEdit()->setSelection(int(typed.size()), 50);
 }
 
-void centra_form(QWidget *window)
+void centraFinestra(QWidget *window)
 {
     if (!window)
         return;
@@ -470,7 +470,7 @@ void centra_form(QWidget *window)
     window->move(s.left() + (s.width() - w.width()) / 2, s.top() + (s.height() - w.height()) / 4);
 }
 
-void ridimensiona_controlli(QWidget *window)
+void ridimensionaControlli(QWidget *window)
 {
     if (!window)
         return;
@@ -494,7 +494,7 @@ void ridimensiona_controlli(QWidget *window)
     }
 }
 
-bool copia_file(const QString &source, const QString &destination, QWidget *parent)
+bool copiaFile(const QString &source, const QString &destination, QWidget *parent)
 {
     platform::desktop::CopyOptions options;
     options.confirmOverwrite = [parent](const QString &dest) {
@@ -517,7 +517,7 @@ bool copia_file(const QString &source, const QString &destination, QWidget *pare
     return false;
 }
 
-bool apri_documento(QWidget *parent, const QString &path)
+bool apriDocumento(QWidget *parent, const QString &path)
 {
     // A document is shown, never run: a program or launcher among the attachments stays closed.
     if (!path.isEmpty() && platform::desktop::isProgram(path)) {

@@ -21,16 +21,16 @@ void inizialiMaiuscoleAllUscita(QLineEdit *box);
 
 // The money-box check. `lastAccepted` is the text that passed last (in and out). Returns true when
 // the new text is accepted.
-bool controlla_importo(QLineEdit *box, QString &lastAccepted);
+bool controllaImporto(QLineEdit *box, QString &lastAccepted);
 
-// Program-wide flag set true by the caller before controlla_data, false when the date is rejected.
-extern bool data_valida;
+// Program-wide flag set true by the caller before controllaData, false when the date is rejected.
+extern bool dataValida;
 // Day-of-month and leap-year check of a "dd/mm/yyyy" date; on rejection: beep, the message (which
-// names the box, see nomeCasella), flag false, focus back to `dateBox`. Returns data_valida.
-bool controlla_data(QLineEdit *dateBox, int month, int day, int year);
-// Convenience: splits a 10-character "dd/mm/yyyy" text and calls controlla_data (sets the flag first).
+// names the box, see nomeCasella), flag false, focus back to `dateBox`. Returns dataValida.
+bool controllaData(QLineEdit *dateBox, int month, int day, int year);
+// Convenience: splits a 10-character "dd/mm/yyyy" text and calls controllaData (sets the flag first).
 // An empty box passes; any other text that is not 10 characters is rejected as a wrong date.
-bool controlla_data_testo(QLineEdit *dateBox);
+bool controllaDataTesto(QLineEdit *dateBox);
 // The caption the operator reads for `box`: its accessible name, else the caption the window keeps on
 // it (property "etichetta"), else the label whose buddy it is, else the label above it or on its left
 // in the layout that holds it; "&" and a trailing ":" left out. Empty when it has none.
@@ -39,22 +39,22 @@ QString nomeCasella(const QWidget *box);
 bool bisestile(int year);
 
 // Apostrophes for SQL literals (only for texts that are not bound parameters).
-QString raddoppia_apici(const QString &text);
+QString raddoppiaApici(const QString &text);
 // Apostrophes replaced by "^" (memo notes).
-QString sostituisci_apici(const QString &text);
+QString sostituisciApici(const QString &text);
 
 // Completes the typed text with the first list item that begins with it (case-insensitive),
 // selecting the completed tail.
-void completa_combo(QComboBox *combo);
+void completaCombo(QComboBox *combo);
 // left = (screen width - window width) / 2, top = (screen height - window height) / 4.
-void centra_form(QWidget *window);
+void centraFinestra(QWidget *window);
 
 // Anchored resizing: each child may carry an "anchor" dynamic property (int code 1..9) that says how
 // it follows the window's change of size. Call from the window's resize event (and show event). The
 // first call only learns the window's size: make it once the controls are built, at the design size,
 // so that a size set before the window is shown is caught up by the first visible pass.
-void ridimensiona_controlli(QWidget *window);
-// The dynamic properties read and written by ridimensiona_controlli: the anchoring code on each
+void ridimensionaControlli(QWidget *window);
+// The dynamic properties read and written by ridimensionaControlli: the anchoring code on each
 // child, and the size the window had at the last pass (kept on the window).
 inline constexpr const char *kAnchorProperty = "anchor";
 inline constexpr const char *kLastSizeProperty = "tarvio_lastSize";
@@ -62,9 +62,9 @@ inline constexpr const char *kLastSizeProperty = "tarvio_lastSize";
 // Copies a file showing the progress; when the destination exists the operator is asked whether to
 // replace it. A cancelled copy leaves no partial file. Errors are shown in a message box. Returns
 // true when the destination now holds the copy.
-bool copia_file(const QString &source, const QString &destination, QWidget *parent = nullptr);
+bool copiaFile(const QString &source, const QString &destination, QWidget *parent = nullptr);
 // Opens the file with the program the desktop associates with it. The result matters to nobody in
 // the windows (as documented), but it is returned for whoever wants it.
-bool apri_documento(QWidget *parent, const QString &path);
+bool apriDocumento(QWidget *parent, const QString &path);
 
 } // namespace ui

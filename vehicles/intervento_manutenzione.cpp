@@ -194,7 +194,7 @@ void intervento_manutenzione::setupTypeBox()
 {
     m_type->setEditable(true);
     m_type->setInsertPolicy(QComboBox::NoInsert);
-    // Our own completion (completa_combo) replaces the combo's built-in one.
+    // Our own completion (completaCombo) replaces the combo's built-in one.
     m_type->setCompleter(nullptr);
     m_type->setMinimumWidth(180);
     QLineEdit *edit = m_type->lineEdit();
@@ -214,7 +214,7 @@ void intervento_manutenzione::setupTypeBox()
     connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         // An emptied box stays empty: completing "" would put the first type back in it.
         if (!text.isEmpty())
-            ui::completa_combo(m_type);
+            ui::completaCombo(m_type);
     });
 }
 
@@ -229,13 +229,13 @@ void intervento_manutenzione::setupCostBox()
 {
     QLineEdit *box = m_cost;
     // Digits and the decimal comma, a beep for anything else; a second comma is left to
-    // controlla_importo, which says why it is refused.
+    // controllaImporto, which says why it is refused.
     ui::casellaImporto(box, {ui::PuntoImporto::Rifiuta, false, {}}, true);
     connect(box, &QLineEdit::textEdited, this, [this] {
         if (m_checkingCost)
             return;
         m_checkingCost = true;
-        ui::controlla_importo(m_cost, m_lastAccepted);
+        ui::controllaImporto(m_cost, m_lastAccepted);
         m_checkingCost = false;
     });
     ui::allUscita(box, [this] {
@@ -272,7 +272,7 @@ void intervento_manutenzione::popola_griglia()
     m->setColumnAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    ui::grassetto_intestazione(m_grid);
+    ui::intestazioneGrassetto(m_grid);
 }
 
 void intervento_manutenzione::accorpa_interventi()

@@ -64,7 +64,7 @@ private:
     QLabel *m_total;
     QMenu *m_menu;
     QAction *m_deleteAction;
-    // The cost text that passed the money check last (controlla_importo).
+    // The cost text that passed the money check last (controllaImporto).
     QString m_lastAccepted;
     bool m_checkingCost = false;
 };

@@ -191,7 +191,7 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     connect(m_edit, &QCheckBox::toggled, this, &Veicolo_noleggio::setEditing);
     connect(m_grid, &ui::FlexGrid::headingClicked, this, [this](int col) {
         closeEditor(true);
-        ui::ordina_griglia(col, m_grid, false);
+        ui::ordinaGriglia(col, m_grid, false);
         // The details button stays beside the vehicle it was put beside, wherever the sort moved it.
         if (m_details->isVisible()) {
             for (int r = 1; r < m_grid->rows(); ++r)
@@ -243,7 +243,7 @@ void Veicolo_noleggio::popola_griglia()
     }
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    ui::grassetto_intestazione(m_grid);
+    ui::intestazioneGrassetto(m_grid);
 }
 
 void Veicolo_noleggio::carica_Veicoli()

@@ -64,7 +64,7 @@ void TestDesktop::copyNew()
     for (int i = 0; i < content.size(); ++i)
         content[i] = char(i * 7);
     QVERIFY(writeFile(src, content));
-    QVERIFY(ui::copia_file(src, dst, nullptr));
+    QVERIFY(ui::copiaFile(src, dst, nullptr));
     QCOMPARE(readFile(dst), content);
     QVERIFY(MessageBox::shown().isEmpty()); // nothing to ask for a new file
 
@@ -94,7 +94,7 @@ void TestDesktop::copyOverwriteAnswer()
     QVERIFY(writeFile(src, "new content"));
     QVERIFY(writeFile(dst, "old content, longer than the new one"));
     MessageBox::setNextAnswers({MessageBox::Button(answer)});
-    QCOMPARE(ui::copia_file(src, dst, nullptr), copied);
+    QCOMPARE(ui::copiaFile(src, dst, nullptr), copied);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::Question);
     QVERIFY(MessageBox::shown().at(0).text.contains(dst));
@@ -170,7 +170,7 @@ void TestDesktop::copyErrors()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("esiste.txt")), "dati"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
     MessageBox::setNextAnswers({MessageBox::Yes});
-    QVERIFY(!ui::copia_file(dir.filePath(source), dir.filePath(destination), nullptr));
+    QVERIFY(!ui::copiaFile(dir.filePath(source), dir.filePath(destination), nullptr));
     const auto shown = MessageBox::shown();
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.last().icon, MessageBox::Critical);
@@ -183,7 +183,7 @@ void TestDesktop::openDocument()
     FakeProgram opener(QStringLiteral("xdg-open"), 0);
     // A name with blanks, quotes and a semicolon reaches the opener as one argument.
     const QString path = QStringLiteral("/tmp/Contratto d'Amico; \"bis\" $HOME.pdf");
-    QVERIFY(ui::apri_documento(nullptr, path));
+    QVERIFY(ui::apriDocumento(nullptr, path));
     QTRY_COMPARE(opener.arguments(), QStringList{path});
     QVERIFY(!platform::desktop::openDocument(QString()));
     QVERIFY(MessageBox::shown().isEmpty());
@@ -230,7 +230,7 @@ void TestDesktop::programsAreNotOpened()
     if (!program)
         return;
     FakeProgram opener(QStringLiteral("xdg-open"), 0);
-    QVERIFY(!ui::apri_documento(nullptr, path));
+    QVERIFY(!ui::apriDocumento(nullptr, path));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::Warning);
     QTest::qWait(50);

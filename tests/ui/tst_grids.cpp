@@ -105,7 +105,7 @@ void TestGrids::twipsAndHeading()
     g.setRows(3);
     QCOMPARE(g.rows(), 3);
     QCOMPARE(g.grid()->rowCount(), 2);
-    ui::grassetto_intestazione(&g);
+    ui::intestazioneGrassetto(&g);
     for (int c = 0; c < g.cols(); ++c)
         QVERIFY(g.cellBold(0, c));
     QVERIFY(g.grid()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
@@ -115,14 +115,14 @@ void TestGrids::selezionaPrimaRiga()
 {
     FlexGrid empty;
     empty.setCols(3);
-    ui::seleziona_prima_riga(&empty); // errors ignored: nothing to select
+    ui::selezionaPrimaRiga(&empty); // errors ignored: nothing to select
     QCOMPARE(empty.row(), 0);
     QVERIFY(empty.selectedGridRows().isEmpty());
 
     FlexGrid g;
     fillSample(g);
     g.setCurrent(4, 2);
-    ui::seleziona_prima_riga(&g);
+    ui::selezionaPrimaRiga(&g);
     QCOMPARE(g.row(), 1);
     QCOMPARE(g.selectedGridRows(), QList<int>{1});
 }
@@ -132,7 +132,7 @@ void TestGrids::coloraCellaAndBold()
     FlexGrid g;
     fillSample(g);
     // VB colour numbers: &HFF = red, &HFFFFFF = white.
-    ui::colora_cella(&g, QStringLiteral("255"), QStringLiteral("16777215"), 2, true, 3);
+    ui::coloraCella(&g, QStringLiteral("255"), QStringLiteral("16777215"), 2, true, 3);
     QCOMPARE(g.row(), 3);
     QCOMPARE(g.col(), 2);
     const auto style = g.cellStyle(3, 2);
@@ -166,7 +166,7 @@ void TestGrids::ordinaGriglia()
     FlexGrid g;
     QAbstractItemModelTester tester(g.grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     fillSample(g);
-    ui::ordina_griglia(col, &g, descending);
+    ui::ordinaGriglia(col, &g, descending);
     QCOMPARE(column(g, col), expected);
     QCOMPARE(g.col(), col);
 }
@@ -177,7 +177,7 @@ void TestGrids::ordinaGrigliaKeepsStylesAndKeys()
     fillSample(g);
     g.setCellStyle(1, 1, Qt::red, Qt::black, true); // Rossi, key 1
     g.setCurrent(1, 1);
-    ui::ordina_griglia(2, &g, false);
+    ui::ordinaGriglia(2, &g, false);
     // Rows move whole: Rossi (10) is now the third row, with its key and its colour.
     QCOMPARE(g.textMatrix(3, 1), QStringLiteral("Rossi Mario"));
     QCOMPARE(g.textMatrix(3, 3), QStringLiteral("1"));
@@ -264,7 +264,7 @@ void TestGrids::trovaInGriglia()
     FlexGrid g;
     fillSample(g);
     g.resize(300, 200);
-    QCOMPARE(ui::trova_in_griglia(&g, text), row);
+    QCOMPARE(ui::trovaInGriglia(&g, text), row);
     if (row > 0) {
         QCOMPARE(g.row(), row);
         QCOMPARE(g.selectedGridRows(), QList<int>{row});
@@ -279,7 +279,7 @@ void TestGrids::trovaInGrigliaNotFoundKeepsSelection()
     fillSample(g);
     g.setCurrent(4, 1);
     g.selectRow(3);
-    QCOMPARE(ui::trova_in_griglia(&g, QStringLiteral("Nessuno")), -1);
+    QCOMPARE(ui::trovaInGriglia(&g, QStringLiteral("Nessuno")), -1);
     QCOMPARE(g.row(), 4);
     QCOMPARE(g.selectedGridRows(), QList<int>{4});
 }
@@ -287,7 +287,7 @@ void TestGrids::trovaInGrigliaNotFoundKeepsSelection()
 void TestGrids::conducenti()
 {
     FlexGrid g;
-    ui::imposta_griglia_conducenti(&g, true);
+    ui::impostaGrigliaConducenti(&g, true);
     QCOMPARE(g.textMatrix(0, 1), QStringLiteral("Conducente Ausiliare"));
     QCOMPARE(g.textMatrix(0, 3), QStringLiteral("Città"));
     QCOMPARE(g.colWidthTwips(0), 300);
@@ -296,7 +296,7 @@ void TestGrids::conducenti()
     QVERIFY(g.isColumnHidden(6));
     QVERIFY(!g.cellBold(0, 1));
     QVERIFY(g.grid()->columnAlignment(2) & Qt::AlignRight);
-    ui::imposta_griglia_conducenti(&g, false);
+    ui::impostaGrigliaConducenti(&g, false);
     QCOMPARE(g.colWidthTwips(1), 3405);
     QCOMPARE(g.colWidthTwips(2), 1995); // 133 pixels
 }

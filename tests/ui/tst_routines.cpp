@@ -116,7 +116,7 @@ void TestRoutines::importo()
     box.setPalette(p);
     box.setText(typed);
     QString lastAccepted = last;
-    QCOMPARE(ui::controlla_importo(&box, lastAccepted), accepted);
+    QCOMPARE(ui::controllaImporto(&box, lastAccepted), accepted);
     QCOMPARE(box.text(), boxAfter);
     QCOMPARE(lastAccepted, accepted ? boxAfter : last);
     if (message.isEmpty()) {
@@ -139,7 +139,7 @@ void TestRoutines::importoTypedKeepsLastAccepted()
     // The way the windows use it: checked on every change, one last accepted text per window.
     QLineEdit box;
     QString last;
-    connect(&box, &QLineEdit::textChanged, &box, [&] { ui::controlla_importo(&box, last); });
+    connect(&box, &QLineEdit::textChanged, &box, [&] { ui::controllaImporto(&box, last); });
     QTest::keyClicks(&box, QStringLiteral("1.250,5x0"));
     QCOMPARE(box.text(), QStringLiteral("1.250,50"));
     QCOMPARE(last, QStringLiteral("1.250,50"));
@@ -180,9 +180,9 @@ void TestRoutines::data()
     QFETCH(QString, message);
     QLineEdit box;
     box.setText(text);
-    ui::data_valida = !valid; // the routine sets the flag itself first
-    QCOMPARE(ui::controlla_data_testo(&box), valid);
-    QCOMPARE(ui::data_valida, valid);
+    ui::dataValida = !valid; // the routine sets the flag itself first
+    QCOMPARE(ui::controllaDataTesto(&box), valid);
+    QCOMPARE(ui::dataValida, valid);
     if (valid) {
         QVERIFY(MessageBox::shown().isEmpty());
     } else {
@@ -205,14 +205,14 @@ void TestRoutines::dataFocusBack()
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     date->setText(QStringLiteral("31/06/2024"));
-    ui::data_valida = true;
-    QVERIFY(!ui::controlla_data(date, 6, 31, 2024));
-    QVERIFY(!ui::data_valida);
+    ui::dataValida = true;
+    QVERIFY(!ui::controllaData(date, 6, 31, 2024));
+    QVERIFY(!ui::dataValida);
     QTRY_VERIFY(date->hasFocus());
     // A later good date does not clear the flag by itself: the caller sets it before checking.
-    QVERIFY(!ui::controlla_data(date, 6, 30, 2024));
-    ui::data_valida = true;
-    QVERIFY(ui::controlla_data(date, 6, 30, 2024));
+    QVERIFY(!ui::controllaData(date, 6, 30, 2024));
+    ui::dataValida = true;
+    QVERIFY(ui::controllaData(date, 6, 30, 2024));
 }
 
 void TestRoutines::dataNamesTheBox_data()
@@ -304,7 +304,7 @@ void TestRoutines::dataNamesTheBox()
     }
     QCOMPARE(ui::nomeCasella(date), nome);
     date->setText(QStringLiteral("31/04/2024"));
-    QVERIFY(!ui::controlla_data_testo(date));
+    QVERIFY(!ui::controllaDataTesto(date));
     QCOMPARE(MessageBox::shown().size(), 1);
     const QString expected =
         nome.isEmpty() ? QStringLiteral("ERRORE DI IMMISSIONE DATA")
@@ -403,11 +403,11 @@ void TestRoutines::apici()
     QFETCH(QString, text);
     QFETCH(QString, doubled);
     QFETCH(QString, replaced);
-    QCOMPARE(ui::raddoppia_apici(text), doubled);
-    QCOMPARE(ui::sostituisci_apici(text), replaced);
+    QCOMPARE(ui::raddoppiaApici(text), doubled);
+    QCOMPARE(ui::sostituisciApici(text), replaced);
     // A Null note reads as an empty text, not Null.
-    QVERIFY(!ui::sostituisci_apici(QString()).isNull());
-    QVERIFY(ui::sostituisci_apici(QString()).isEmpty());
+    QVERIFY(!ui::sostituisciApici(QString()).isNull());
+    QVERIFY(ui::sostituisciApici(QString()).isEmpty());
 }
 
 void TestRoutines::completaCombo_data()
@@ -444,7 +444,7 @@ void TestRoutines::completaCombo()
     combo.addItems({QStringLiteral("Milano"), QStringLiteral("Roma"), QStringLiteral("Rovigo")});
     combo.setCurrentIndex(0);
     combo.lineEdit()->setText(typed);
-    ui::completa_combo(&combo);
+    ui::completaCombo(&combo);
     QCOMPARE(combo.currentText(), text);
     QCOMPARE(combo.lineEdit()->selectedText(), selected);
     QCOMPARE(combo.currentIndex(), index);
@@ -460,7 +460,7 @@ void TestRoutines::completaComboAsTyped()
     combo.addItems({QStringLiteral("Milano"), QStringLiteral("Roma")});
     combo.setCurrentIndex(-1);
     combo.lineEdit()->clear();
-    connect(&combo, &QComboBox::editTextChanged, &combo, [&] { ui::completa_combo(&combo); });
+    connect(&combo, &QComboBox::editTextChanged, &combo, [&] { ui::completaCombo(&combo); });
     QTest::keyClicks(combo.lineEdit(), QStringLiteral("rom"));
     QCOMPARE(combo.currentText(), QStringLiteral("Roma"));
     QCOMPARE(combo.lineEdit()->selectedText(), QStringLiteral("a"));
@@ -604,7 +604,7 @@ void TestRoutines::centraForm()
     w.resize(400, 300);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ui::centra_form(&w);
+    ui::centraFinestra(&w);
     const QRect s = w.screen()->geometry();
     const QRect f = w.frameGeometry();
     QTRY_COMPARE(w.frameGeometry().topLeft(),
@@ -642,15 +642,15 @@ void TestRoutines::ridimensiona()
         child->setProperty(ui::kAnchorProperty, code);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ui::ridimensiona_controlli(&w); // learns the size
+    ui::ridimensionaControlli(&w); // learns the size
     w.resize(450, 330);
     QTRY_COMPARE(w.size(), QSize(450, 330));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     QCOMPARE(child->geometry(), expected);
     // Back to the first size: every control returns where it was.
     w.resize(400, 300);
     QTRY_COMPARE(w.size(), QSize(400, 300));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     QCOMPARE(child->geometry(), QRect(10, 20, 100, 40));
     QVERIFY(MessageBox::shown().isEmpty());
 }
@@ -675,10 +675,10 @@ void TestRoutines::ridimensionaNested()
     fixedInner->setProperty(ui::kAnchorProperty, 9);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     w.resize(420, 310);
     QTRY_COMPARE(w.size(), QSize(420, 310));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     QCOMPARE(frame->geometry(), QRect(0, 0, 220, 110));
     QCOMPARE(inner->geometry(), QRect(25, 15, 50, 20));
     QCOMPARE(still->geometry(), QRect(60, 5, 50, 20));
@@ -692,15 +692,15 @@ void TestRoutines::ridimensionaHiddenAndFirstPass()
     auto *child = new QFrame(&w);
     child->setGeometry(10, 20, 100, 40);
     child->setProperty(ui::kAnchorProperty, 2);
-    ui::ridimensiona_controlli(&w); // hidden: only the design size is learnt
+    ui::ridimensionaControlli(&w); // hidden: only the design size is learnt
     QCOMPARE(w.property(ui::kLastSizeProperty).toSize(), QSize(400, 300));
     w.resize(500, 300);
-    ui::ridimensiona_controlli(&w); // still hidden: nothing moves
+    ui::ridimensionaControlli(&w); // still hidden: nothing moves
     QCOMPARE(child->geometry(), QRect(10, 20, 100, 40));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.size(), QSize(500, 300));
-    ui::ridimensiona_controlli(&w); // the change made while hidden is caught up
+    ui::ridimensionaControlli(&w); // the change made while hidden is caught up
     QCOMPARE(child->geometry(), QRect(110, 20, 100, 40));
 }
 
@@ -713,10 +713,10 @@ void TestRoutines::ridimensionaBadCode()
     bad->setProperty(ui::kAnchorProperty, QStringLiteral("x"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     w.resize(420, 300);
     QTRY_COMPARE(w.size(), QSize(420, 300));
-    ui::ridimensiona_controlli(&w);
+    ui::ridimensionaControlli(&w);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().at(0).icon, MessageBox::NoIcon);
     QVERIFY2(MessageBox::shown().at(0).text.contains(QStringLiteral("Frame1")) &&
