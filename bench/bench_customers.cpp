@@ -96,7 +96,7 @@ BENCHMARK(BM_OpenRegistryWindow)->Unit(benchmark::kMillisecond);
 void BM_LoadAllCustomers(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(customers::carica_clienti(data::Database::shared()));
+        benchmark::DoNotOptimize(customers::caricaClienti(data::Database::shared()));
 }
 BENCHMARK(BM_LoadAllCustomers)->Unit(benchmark::kMillisecond);
 
@@ -114,7 +114,7 @@ BENCHMARK(BM_SearchInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FiscalCode(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(customers::cf::calcola_codice_fiscale(
+        benchmark::DoNotOptimize(customers::cf::calcolaCodiceFiscale(
             data::Database::shared(), QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("M"),
             QStringLiteral("05/01/80"), QStringLiteral("L'Aquila")));
 }
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
             bare = std::min(bare, bareRegistryMs());
             QElapsedTimer t;
             t.start();
-            benchmark::DoNotOptimize(customers::carica_clienti(data::Database::shared()));
+            benchmark::DoNotOptimize(customers::caricaClienti(data::Database::shared()));
             load = std::min(load, double(t.nsecsElapsed()) / 1e6);
         }
         std::printf("20000 customers: bare SQLite read %.1f ms, registry load %.1f ms = %.2fx\n", bare, load,

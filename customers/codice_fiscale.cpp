@@ -70,7 +70,7 @@ Comune leggiComune(const data::Database &db, const QString &name)
 
 } // namespace
 
-QStringList dividi_parole(const QString &cliente)
+QStringList dividiParole(const QString &cliente)
 {
     QString text = cliente;
     if (!text.endsWith(u' '))
@@ -94,10 +94,10 @@ QStringList dividi_parole(const QString &cliente)
     return words;
 }
 
-NomeCognome dividi_nome(const QString &cliente)
+NomeCognome dividiNome(const QString &cliente)
 {
     NomeCognome r;
-    const QStringList w = dividi_parole(cliente);
+    const QStringList w = dividiParole(cliente);
     if (w.size() == 2) {
         r.cognome = w.at(0);
         r.nome = w.at(1);
@@ -113,7 +113,7 @@ NomeCognome dividi_nome(const QString &cliente)
     return r;
 }
 
-QString togli_apice(const QString &text)
+QString togliApici(const QString &text)
 {
     QString t = text;
     t.remove(u'\'');
@@ -131,14 +131,14 @@ QString lettere(const QString &text)
     return out;
 }
 
-QString parte_cognome(const QString &cognome)
+QString parteCognome(const QString &cognome)
 {
     QString cons, voc;
     separa(lettere(cognome), cons, voc);
     return treLettere(cons + voc);
 }
 
-QString parte_nome(const QString &nome)
+QString parteNome(const QString &nome)
 {
     QString cons, voc;
     separa(lettere(nome), cons, voc);
@@ -147,14 +147,14 @@ QString parte_nome(const QString &nome)
     return treLettere(cons + voc);
 }
 
-QChar lettera_mese(int month)
+QChar letteraMese(int month)
 {
     if (month < 1 || month > 12)
         return {};
     return mesi().at(month - 1);
 }
 
-QString parte_data(const QString &data, const QString &sesso)
+QString parteData(const QString &data, const QString &sesso)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{2}|\\d{4})$"));
     const auto m = re.match(data.trimmed());
@@ -167,11 +167,11 @@ QString parte_data(const QString &data, const QString &sesso)
     if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1])
         return {};
     const int giorno = s == QLatin1String("F") ? day + 40 : day;
-    return m.captured(3).right(2) + lettera_mese(month) +
+    return m.captured(3).right(2) + letteraMese(month) +
            QStringLiteral("%1").arg(giorno, 2, 10, QLatin1Char('0'));
 }
 
-int valore_dispari(QChar c)
+int valoreDispari(QChar c)
 {
     for (const char *e : kDispari) {
         if (c == QLatin1Char(e[0]))
@@ -180,7 +180,7 @@ int valore_dispari(QChar c)
     return -1;
 }
 
-int valore_pari(QChar c)
+int valorePari(QChar c)
 {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
@@ -189,14 +189,14 @@ int valore_pari(QChar c)
     return -1;
 }
 
-QChar carattere_controllo(const QString &primi15)
+QChar carattereControllo(const QString &primi15)
 {
     if (primi15.size() != 15)
         return {};
     int sum = 0;
     for (int i = 0; i < 15; ++i) {
         // Positions count from 1: index 0 is position 1, an odd one.
-        const int v = (i % 2 == 0) ? valore_dispari(primi15.at(i)) : valore_pari(primi15.at(i));
+        const int v = (i % 2 == 0) ? valoreDispari(primi15.at(i)) : valorePari(primi15.at(i));
         if (v < 0)
             return {};
         sum += v;
@@ -204,15 +204,15 @@ QChar carattere_controllo(const QString &primi15)
     return QChar(u'A' + sum % 26);
 }
 
-bool controllo_valido(const QString &code)
+bool codiceValido(const QString &code)
 {
     if (code.size() != 16)
         return false;
-    const QChar c = carattere_controllo(code.left(15));
+    const QChar c = carattereControllo(code.left(15));
     return !c.isNull() && c == code.at(15);
 }
 
-Comune cerca_comune(const data::Database &db, const QString &text)
+Comune cercaComune(const data::Database &db, const QString &text)
 {
     const QString name = text.trimmed().toUpper();
     if (name.isEmpty())
@@ -226,8 +226,8 @@ Comune cerca_comune(const data::Database &db, const QString &text)
     return c;
 }
 
-Risultato calcola_con_codice(const QString &cognome, const QString &nome, const QString &sesso,
-                             const QString &data, const QString &codiceCatastale)
+Risultato calcolaConCodiceCatastale(const QString &cognome, const QString &nome, const QString &sesso,
+                                    const QString &data, const QString &codiceCatastale)
 {
     Risultato r;
     const QString s = sesso.trimmed().toUpper();
@@ -236,9 +236,9 @@ Risultato calcola_con_codice(const QString &cognome, const QString &nome, const 
         return r;
     }
     // A surname or name without a single letter cannot give a real code.
-    if (lettere(togli_apice(cognome)).isEmpty() || lettere(togli_apice(nome)).isEmpty())
+    if (lettere(togliApici(cognome)).isEmpty() || lettere(togliApici(nome)).isEmpty())
         return r;
-    const QString d = parte_data(data, s);
+    const QString d = parteData(data, s);
     if (d.isEmpty())
         return r;
     static const QRegularExpression reCod(QStringLiteral("^[A-Z][0-9]{3}$"));
@@ -247,8 +247,8 @@ Risultato calcola_con_codice(const QString &cognome, const QString &nome, const 
         r.esito = Esito::ComuneInesistente;
         return r;
     }
-    const QString primi = parte_cognome(togli_apice(cognome)) + parte_nome(togli_apice(nome)) + d + cod;
-    const QChar check = carattere_controllo(primi);
+    const QString primi = parteCognome(togliApici(cognome)) + parteNome(togliApici(nome)) + d + cod;
+    const QChar check = carattereControllo(primi);
     if (check.isNull())
         return r;
     r.esito = Esito::Ok;
@@ -256,24 +256,24 @@ Risultato calcola_con_codice(const QString &cognome, const QString &nome, const 
     return r;
 }
 
-Risultato calcola_codice_fiscale(const data::Database &db, const QString &cognome, const QString &nome,
-                                 const QString &sesso, const QString &data, const QString &comune)
+Risultato calcolaCodiceFiscale(const data::Database &db, const QString &cognome, const QString &nome,
+                               const QString &sesso, const QString &data, const QString &comune)
 {
     const QString s = sesso.trimmed().toUpper();
     if (s != QLatin1String("M") && s != QLatin1String("F"))
         return {Esito::SessoInesistente, {}};
-    if (lettere(togli_apice(cognome)).isEmpty() || lettere(togli_apice(nome)).isEmpty() ||
-        parte_data(data, s).isEmpty())
+    if (lettere(togliApici(cognome)).isEmpty() || lettere(togliApici(nome)).isEmpty() ||
+        parteData(data, s).isEmpty())
         return {Esito::DatiNonCorretti, {}};
     Comune c;
     try {
-        c = cerca_comune(db, comune);
+        c = cercaComune(db, comune);
     } catch (const data::EngineError &) {
         return {Esito::DatiNonCorretti, {}};
     }
     if (!c.trovato)
         return {Esito::ComuneInesistente, {}};
-    return calcola_con_codice(cognome, nome, s, data, c.codice);
+    return calcolaConCodiceCatastale(cognome, nome, s, data, c.codice);
 }
 
 } // namespace customers::cf

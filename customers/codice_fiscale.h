@@ -14,7 +14,7 @@ namespace customers::cf {
 // The customer's "Cognome e Nome" cut into words (`scrive`): blanks separate words, a pair of double
 // quotes makes one word of everything between them (blanks included, quotes dropped). Two consecutive
 // blanks give an empty word, as the customer window always did.
-QStringList dividi_parole(const QString &cliente);
+QStringList dividiParole(const QString &cliente);
 
 struct NomeCognome
 {
@@ -24,34 +24,34 @@ struct NomeCognome
     QString clienteRiscritto; // the customer text to write back (quoted surname), empty when unchanged
 };
 // Two words: surname, name. Three: the first two are the surname. Anything else: ok false.
-NomeCognome dividi_nome(const QString &cliente);
+NomeCognome dividiNome(const QString &cliente);
 
 // Apostrophes removed (`Togli_apice`).
-QString togli_apice(const QString &text);
+QString togliApici(const QString &text);
 
 // Letters reduced to A-Z: accented letters lose the accent (Ò -> O), anything that is not a letter is
 // dropped (blanks, apostrophes, hyphens, digits).
 QString lettere(const QString &text);
 
 // The three-letter parts.
-QString parte_cognome(const QString &cognome);
-QString parte_nome(const QString &nome);
+QString parteCognome(const QString &cognome);
+QString parteNome(const QString &nome);
 
 // Month letter of 1..12 ("ABCDEHLMPRST"), a null QChar otherwise.
-QChar lettera_mese(int month);
+QChar letteraMese(int month);
 
 // Year + month letter + day (day + 40 for women) from "dd/mm/yy" (or "dd/mm/yyyy"). Empty when the
 // date cannot be read or `sesso` is not "M"/"F".
-QString parte_data(const QString &data, const QString &sesso);
+QString parteData(const QString &data, const QString &sesso);
 
 // Odd- and even-position values of one character of the code; -1 for a character outside 0-9 A-Z.
-int valore_dispari(QChar c);
-int valore_pari(QChar c);
+int valoreDispari(QChar c);
+int valorePari(QChar c);
 // The check character of the first fifteen characters; a null QChar when they are not fifteen valid
 // characters.
-QChar carattere_controllo(const QString &primi15);
+QChar carattereControllo(const QString &primi15);
 // True when `code` is sixteen characters whose last one is the right check character.
-bool controllo_valido(const QString &code);
+bool codiceValido(const QString &code);
 
 // The municipality (or foreign state) in the `citta` table.
 struct Comune
@@ -65,7 +65,7 @@ struct Comune
 // several rows share the name, the current one (attivo = 1) wins, then the first in the table. A name
 // typed with an accented final letter ("FORLÌ") also finds the table's spelling with an apostrophe
 // ("FORLI'").
-Comune cerca_comune(const data::Database &db, const QString &text);
+Comune cercaComune(const data::Database &db, const QString &text);
 
 enum class Esito {
     Ok,
@@ -82,10 +82,10 @@ struct Risultato
 
 // Computes the whole code (`cod_fis`). Checks are made in the window's order: sex, then date, then
 // municipality.
-Risultato calcola_codice_fiscale(const data::Database &db, const QString &cognome, const QString &nome,
-                                 const QString &sesso, const QString &data, const QString &comune);
+Risultato calcolaCodiceFiscale(const data::Database &db, const QString &cognome, const QString &nome,
+                               const QString &sesso, const QString &data, const QString &comune);
 // Same computation with the cadastral code already known.
-Risultato calcola_con_codice(const QString &cognome, const QString &nome, const QString &sesso,
-                             const QString &data, const QString &codiceCatastale);
+Risultato calcolaConCodiceCatastale(const QString &cognome, const QString &nome, const QString &sesso,
+                                    const QString &data, const QString &codiceCatastale);
 
 } // namespace customers::cf

@@ -158,7 +158,7 @@ void COMUNI::leggi_cliente()
     if (!m_cliente)
         return;
     const nuovo_cliente_ana::DatiCodiceFiscale dati = m_cliente->datiCodiceFiscale();
-    const cf::NomeCognome nc = cf::dividi_nome(dati.cliente);
+    const cf::NomeCognome nc = cf::dividiNome(dati.cliente);
     if (nc.ok) {
         m_cognome->setText(nc.cognome);
         m_nome->setText(nc.nome);
@@ -199,8 +199,8 @@ bool COMUNI::calcola_codice_fiscale()
 {
     m_sesso->setText(m_sesso->text().toUpper());
     const cf::Risultato r =
-        cf::calcola_codice_fiscale(data::Database::shared(), m_cognome->text(), m_nome->text(),
-                                   m_sesso->text(), m_data->text(), m_comune->currentText());
+        cf::calcolaCodiceFiscale(data::Database::shared(), m_cognome->text(), m_nome->text(), m_sesso->text(),
+                                 m_data->text(), m_comune->currentText());
     switch (r.esito) {
     case cf::Esito::Ok:
         m_risultato->setText(r.codice);

@@ -47,22 +47,22 @@ Righe leggi(data::RowReader &q, std::size_t attese = 512)
         row[ColCellulare] = q.text(5);
         row[ColEmail] = q.text(6);
         row[ColSesso] = q.toInt64(7) == 0 ? QStringLiteral("M") : QStringLiteral("F");
-        row[ColDataNascita] = data_da_db(dataGrezza(q, 8));
+        row[ColDataNascita] = dataDaDb(dataGrezza(q, 8));
         row[ColNatoA] = q.text(9);
         row[ColFoto] = q.text(10);
         row[ColNote] = q.text(11);
         row[ColCodFisc] = q.text(12);
         row[ColId] = QString::number(q.toInt64(0));
         row[ColCartaCredito] = q.text(13);
-        row[ColScadenzaCC] = data_da_db(dataGrezza(q, 14));
+        row[ColScadenzaCC] = dataDaDb(dataGrezza(q, 14));
         row[ColPatente] = q.text(15);
         row[ColCategoria] = q.text(16);
         row[ColRilasciataDa] = q.text(17);
-        row[ColIl] = data_da_db(dataGrezza(q, 18));
-        row[ColScadenzaPatente] = data_da_db(dataGrezza(q, 19));
+        row[ColIl] = dataDaDb(dataGrezza(q, 18));
+        row[ColScadenzaPatente] = dataDaDb(dataGrezza(q, 19));
         row[ColFoto2] = q.text(20);
         row[ColCartaIdentita] = q.text(21);
-        row[ColDataIdentita] = data_da_db(dataGrezza(q, 22));
+        row[ColDataIdentita] = dataDaDb(dataGrezza(q, 22));
         ++r.rows;
     }
     cells.shrink_to_fit();
@@ -75,7 +75,7 @@ QVariantList valori(const Cliente &c, bool *datesOk)
     bool ok = true;
     auto d = [&](const QString &t) {
         bool one = true;
-        QVariant v = data_per_db(t, &one);
+        QVariant v = dataPerDb(t, &one);
         ok = ok && one;
         return v;
     };
@@ -127,17 +127,17 @@ const QStringList &intestazioni()
     return h;
 }
 
-Righe carica_clienti(const data::Database &db)
+Righe caricaClienti(const data::Database &db)
 {
     const auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Anagrafica_Cliente")).toLongLong();
     data::RowReader q(db, QString::fromLatin1(kSelect) + QString::fromLatin1(kOrdine));
     return leggi(q, std::size_t(n));
 }
 
-Righe cerca_ana(const data::Database &db, const QString &testo)
+Righe cercaClienti(const data::Database &db, const QString &testo)
 {
     if (testo.isEmpty())
-        return carica_clienti(db);
+        return caricaClienti(db);
     data::RowReader q(db,
                       QString::fromLatin1(kSelect) + QStringLiteral(" WHERE LOWER(Cliente) ") +
                           QString::fromLatin1(data::kLikeContainsAnyCase) + QString::fromLatin1(kOrdine),
@@ -145,23 +145,23 @@ Righe cerca_ana(const data::Database &db, const QString &testo)
     return leggi(q);
 }
 
-qint64 codice_univoco(const data::Database &db)
+qint64 prossimoCodice(const data::Database &db)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT max(Id_Cliente) FROM Anagrafica_Cliente"));
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
-QString codice_nuovo_testo(qint64 n)
+QString testoCodiceNuovo(qint64 n)
 {
     return QStringLiteral("000000") + QString::number(n);
 }
 
-QString codice_testo(qint64 id)
+QString testoCodice(qint64 id)
 {
     return QString::number(id).rightJustified(7, QLatin1Char('0'));
 }
 
-qint64 nuovo_clie(const data::Database &db, const Cliente &c)
+qint64 nuovoCliente(const data::Database &db, const Cliente &c)
 {
     bool ok = true;
     const QVariantList v = valori(c, &ok);
@@ -181,7 +181,7 @@ qint64 nuovo_clie(const data::Database &db, const Cliente &c)
     return id;
 }
 
-void modifica_ana(const data::Database &db, const Cliente &c)
+void modificaCliente(const data::Database &db, const Cliente &c)
 {
     bool ok = true;
     QVariantList v = valori(c, &ok);
@@ -199,13 +199,13 @@ void modifica_ana(const data::Database &db, const Cliente &c)
     });
 }
 
-void elimina_cliente(const data::Database &db, qint64 id)
+void eliminaCliente(const data::Database &db, qint64 id)
 {
     db.transaction(
         [&] { db.run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Id_Cliente = ?"), {id}); });
 }
 
-Cliente da_riga(const QStringList &cells)
+Cliente clienteDaRiga(const QStringList &cells)
 {
     auto at = [&](int i) { return i < cells.size() ? cells.at(i) : QString(); };
     Cliente c;
@@ -235,7 +235,7 @@ Cliente da_riga(const QStringList &cells)
     return c;
 }
 
-int DifferenzaDate(const QDate &birth, const QDate &today)
+int anniCompiuti(const QDate &birth, const QDate &today)
 {
     if (!birth.isValid() || !today.isValid())
         return 0;
@@ -247,34 +247,34 @@ int DifferenzaDate(const QDate &birth, const QDate &today)
     return years;
 }
 
-QString testo_eta(int anni)
+QString testoEta(int anni)
 {
     // A positive number takes a leading blank where a negative one has its sign.
     return (anni < 0 ? QString::number(anni) : u' ' + QString::number(anni)) + QStringLiteral(" Anni ");
 }
 
-QString cartella_foto()
+QString cartellaFoto()
 {
     return data::appstate::withSeparator(
         QDir(data::appstate::state().dataFolder).filePath(QStringLiteral("Fotos")));
 }
 
-QString foto_segnaposto()
+QString fotoSegnaposto()
 {
-    return cartella_foto() + QStringLiteral("Sconosciuto.bmp");
+    return cartellaFoto() + QStringLiteral("Sconosciuto.bmp");
 }
 
-QString foto_fronte(const QString &codice)
+QString fotoFronte(const QString &codice)
 {
-    return cartella_foto() + codice + QStringLiteral(".bmp");
+    return cartellaFoto() + codice + QStringLiteral(".bmp");
 }
 
-QString foto_retro(const QString &codice)
+QString fotoRetro(const QString &codice)
 {
-    return cartella_foto() + codice + QStringLiteral("A.bmp");
+    return cartellaFoto() + codice + QStringLiteral("A.bmp");
 }
 
-QString data_da_db(const QVariant &v)
+QString dataDaDb(const QVariant &v)
 {
     if (v.isNull())
         return {};
@@ -313,7 +313,7 @@ QString data_da_db(const QVariant &v)
     return out;
 }
 
-QVariant data_per_db(const QString &typed, bool *ok)
+QVariant dataPerDb(const QString &typed, bool *ok)
 {
     if (ok)
         *ok = true;

@@ -67,45 +67,45 @@ struct Righe
 };
 
 // Every customer ordered by name, regardless of case (`carica_clienti`).
-Righe carica_clienti(const data::Database &db);
+Righe caricaClienti(const data::Database &db);
 // Customers whose name contains `testo` in any case, accented letters included ("è" finds "È"); every
 // character literal (apostrophes, % and _ included); an empty text lists everybody (`cerca_ana`).
-Righe cerca_ana(const data::Database &db, const QString &testo);
+Righe cercaClienti(const data::Database &db, const QString &testo);
 
-// The code shown for a new entry (`codice_univoco`): the highest Id_Cliente plus one, 1 on an empty
+// The code shown for a new entry (`prossimoCodice`): the highest Id_Cliente plus one, 1 on an empty
 // table.
-qint64 codice_univoco(const data::Database &db);
+qint64 prossimoCodice(const data::Database &db);
 // "000000" + number, as a new entry shows it.
-QString codice_nuovo_testo(qint64 n);
+QString testoCodiceNuovo(qint64 n);
 // Id padded with zeros to seven characters, as a selected customer shows it.
-QString codice_testo(qint64 id);
+QString testoCodice(qint64 id);
 
 // Inserts the customer (Adulto_Bambino true) and returns the key the engine gave it.
-qint64 nuovo_clie(const data::Database &db, const Cliente &c);
+qint64 nuovoCliente(const data::Database &db, const Cliente &c);
 // Rewrites every shown field of customer `c.id`.
-void modifica_ana(const data::Database &db, const Cliente &c);
+void modificaCliente(const data::Database &db, const Cliente &c);
 // Deletes one customer; nothing else is touched.
-void elimina_cliente(const data::Database &db, qint64 id);
+void eliminaCliente(const data::Database &db, qint64 id);
 
 // Reads a grid row back into a Cliente.
-Cliente da_riga(const QStringList &cells);
+Cliente clienteDaRiga(const QStringList &cells);
 
-// Full years from `birth` to `today` (`DifferenzaDate`); 0 for an invalid date.
-int DifferenzaDate(const QDate &birth, const QDate &today = QDate::currentDate());
+// Full years from `birth` to `today` (`anniCompiuti`); 0 for an invalid date.
+int anniCompiuti(const QDate &birth, const QDate &today = QDate::currentDate());
 // The "Età" box text: " 35 Anni ", "-2 Anni ".
-QString testo_eta(int anni);
+QString testoEta(int anni);
 
 // Image files of the registry, in the data folder's Fotos.
-QString cartella_foto();                    // data folder + "Fotos/"
-QString foto_segnaposto();                  // ".../Fotos/Sconosciuto.bmp"
-QString foto_fronte(const QString &codice); // ".../Fotos/<code>.bmp"
-QString foto_retro(const QString &codice);  // ".../Fotos/<code>A.bmp"
+QString cartellaFoto();                    // data folder + "Fotos/"
+QString fotoSegnaposto();                  // ".../Fotos/Sconosciuto.bmp"
+QString fotoFronte(const QString &codice); // ".../Fotos/<code>.bmp"
+QString fotoRetro(const QString &codice);  // ".../Fotos/<code>A.bmp"
 
 // A stored date column for the boxes: "dd/mm/yyyy", the stored text as it is when it is not a
 // date the program wrote (nothing read is ever dropped).
-QString data_da_db(const QVariant &v);
+QString dataDaDb(const QVariant &v);
 // A typed date for storage: ISO for a real "dd/mm/yyyy" date, NULL for an empty box. `ok` false for
 // a non-empty text that is not a real date.
-QVariant data_per_db(const QString &typed, bool *ok = nullptr);
+QVariant dataPerDb(const QString &typed, bool *ok = nullptr);
 
 } // namespace customers

@@ -320,7 +320,7 @@ void frmScanner::sfoglia(int riga)
 
 void frmScanner::copia_file()
 {
-    const QString folder = cartella_foto();
+    const QString folder = cartellaFoto();
     for (QLineEdit *e : m_copia) {
         const QString source = e->text().trimmed();
         if (source.isEmpty())

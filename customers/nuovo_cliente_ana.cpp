@@ -100,7 +100,7 @@ void nuovo_cliente_ana::riempi(Righe &&righe)
 void nuovo_cliente_ana::carica_clienti()
 {
     try {
-        riempi(customers::carica_clienti(data::Database::shared()));
+        riempi(customers::caricaClienti(data::Database::shared()));
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, e.description());
     }
@@ -110,7 +110,7 @@ void nuovo_cliente_ana::cerca_ana()
 {
     Righe r;
     try {
-        r = customers::cerca_ana(data::Database::shared(), m_cerca->text());
+        r = customers::cercaClienti(data::Database::shared(), m_cerca->text());
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, e.description());
         return;
@@ -137,7 +137,7 @@ void nuovo_cliente_ana::leggi_griglia(int row)
         return;
     blocca(true);
     m_riga = row;
-    const Cliente c = da_riga(m_grid->grid()->rowTexts(row - 1));
+    const Cliente c = clienteDaRiga(m_grid->grid()->rowTexts(row - 1));
     m_image[Fronte]->clear();
     m_image[Retro]->clear();
     box(0)->setText(c.cliente);
@@ -163,13 +163,13 @@ void nuovo_cliente_ana::leggi_griglia(int row)
     box(17)->setText(c.cartaIdentita);
     box(18)->setText(c.dataIdentita);
     m_id = c.id;
-    m_codice->setText(codice_testo(c.id));
+    m_codice->setText(testoCodice(c.id));
     m_percorso[Fronte] = c.foto;
     m_percorso[Retro] = c.foto2;
     aggiornaEta();
     if (c.foto == QLatin1String("Foto")) {
-        mostraImmagine(Fronte, foto_segnaposto());
-        mostraImmagine(Retro, foto_segnaposto());
+        mostraImmagine(Fronte, fotoSegnaposto());
+        mostraImmagine(Retro, fotoSegnaposto());
     } else {
         mostraImmagine(Fronte, c.foto);
         mostraImmagine(Retro, c.foto2);
@@ -221,7 +221,7 @@ void nuovo_cliente_ana::nessunCliente()
 void nuovo_cliente_ana::aggiornaEta()
 {
     const QDate d = data::fmt::parseDate(box(6)->text());
-    m_eta->setText(testo_eta(DifferenzaDate(d)));
+    m_eta->setText(testoEta(anniCompiuti(d)));
 }
 
 void nuovo_cliente_ana::scegliSlot(Slot slot)
@@ -252,10 +252,10 @@ void nuovo_cliente_ana::nuova_anagrafica()
     m_id = 0;
     qint64 next = 1;
     try {
-        next = codice_univoco(data::Database::shared());
+        next = prossimoCodice(data::Database::shared());
     } catch (const data::EngineError &) {
     }
-    m_codice->setText(codice_nuovo_testo(next));
+    m_codice->setText(testoCodiceNuovo(next));
     m_eta->setText(QStringLiteral("0"));
     m_grid->setEnabled(false);
     m_cerca->setEnabled(false);
@@ -332,7 +332,7 @@ bool nuovo_cliente_ana::dateValide()
 {
     for (int i : {6, 11, 15, 16, 18}) {
         bool ok = true;
-        data_per_db(box(i)->text(), &ok);
+        dataPerDb(box(i)->text(), &ok);
         if (!ok) {
             ui::MessageBox::critical(this, kTitolo,
                                      QStringLiteral("DATA NON VALIDA: ") +
@@ -383,12 +383,12 @@ void nuovo_cliente_ana::salva_anagrafica()
         // Each slot keeps the placeholder unless it has a file to point at.
         for (Slot s : {Fronte, Retro}) {
             if (m_percorso[s].isEmpty() || !scriviScansione(s))
-                (s == Fronte ? c.foto : c.foto2) = foto_segnaposto();
+                (s == Fronte ? c.foto : c.foto2) = fotoSegnaposto();
             else
                 (s == Fronte ? c.foto : c.foto2) = m_percorso[s];
         }
         try {
-            nuovo_clie(db, c);
+            nuovoCliente(db, c);
         } catch (const data::EngineError &e) {
             ui::MessageBox::critical(this, kTitolo,
                                      QStringLiteral("ANAGRAFICA NON SALVATA: ") + e.description());
@@ -413,7 +413,7 @@ void nuovo_cliente_ana::salva_anagrafica()
     c.foto = m_percorso[Fronte];
     c.foto2 = m_percorso[Retro];
     try {
-        customers::modifica_ana(db, c);
+        customers::modificaCliente(db, c);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, QStringLiteral("ANAGRAFICA NON SALVATA: ") + e.description());
         return;
@@ -442,7 +442,7 @@ void nuovo_cliente_ana::elimina_anagrafica()
                                  ui::MessageBox::Critical) != ui::MessageBox::Yes)
         return;
     try {
-        elimina_cliente(data::Database::shared(), id);
+        eliminaCliente(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, e.description());
         return;
@@ -509,9 +509,9 @@ void nuovo_cliente_ana::dopoScansione()
     if (scansione_acquisita) {
         const QString code = m_codice->text();
         if (secondaScansione())
-            m_percorso[Retro] = foto_retro(code);
+            m_percorso[Retro] = fotoRetro(code);
         else
-            m_percorso[Fronte] = foto_fronte(code);
+            m_percorso[Fronte] = fotoFronte(code);
     }
 }
 
@@ -544,7 +544,7 @@ void nuovo_cliente_ana::stampa_immagine(Slot slot)
     }
     QString error;
     if (g_testPrinter) {
-        if (!Stampa_immagine(image, *g_testPrinter, &error))
+        if (!stampaImmagine(image, *g_testPrinter, &error))
             ui::MessageBox::critical(this, kTitolo, error);
         return;
     }
@@ -555,7 +555,7 @@ void nuovo_cliente_ana::stampa_immagine(Slot slot)
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(name);
-    if (!Stampa_immagine(image, printer, &error))
+    if (!stampaImmagine(image, printer, &error))
         ui::MessageBox::critical(this, kTitolo, error);
 }
 

@@ -6,7 +6,7 @@
 
 namespace customers {
 
-bool Stampa_immagine(const QImage &image, QPrinter &printer, QString *error)
+bool stampaImmagine(const QImage &image, QPrinter &printer, QString *error)
 {
     if (image.isNull()) {
         if (error)

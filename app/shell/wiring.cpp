@@ -51,7 +51,7 @@ void wireMainWindow(MDIForm1 &window)
         }
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(name);
-        return customers::Stampa_immagine(image, printer, error);
+        return customers::stampaImmagine(image, printer, error);
     });
     // "&Ricerche": the deadline searches. The contract they lead to is shown in the contract list as
     // its only row.

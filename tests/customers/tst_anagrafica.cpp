@@ -506,7 +506,7 @@ void TstAnagrafica::uscitaDateBox()
     QCOMPARE(ui::MessageBox::shownTexts().join(u'|'), messaggio);
     if (testo == QLatin1String("12/05/1980"))
         QCOMPARE(child<QLineEdit>(&w, "txtEta")->text(),
-                 customers::testo_eta(customers::DifferenzaDate(QDate(1980, 5, 12))));
+                 customers::testoEta(customers::anniCompiuti(QDate(1980, 5, 12))));
 }
 
 void TstAnagrafica::codiceFiscaleTasti_data()
@@ -550,8 +550,8 @@ void TstAnagrafica::eta()
     QFETCH(QDate, nascita);
     QFETCH(QDate, oggi);
     QFETCH(int, anni);
-    QCOMPARE(customers::DifferenzaDate(nascita, oggi), anni);
-    QTEST(customers::testo_eta(anni), "testo");
+    QCOMPARE(customers::anniCompiuti(nascita, oggi), anni);
+    QTEST(customers::testoEta(anni), "testo");
 }
 
 void TstAnagrafica::pickerScriveNeiBox()

@@ -88,7 +88,7 @@ void TstCodiceFiscale::dividiNome()
 {
     QFETCH(QString, cliente);
     QFETCH(bool, ok);
-    const NomeCognome r = dividi_nome(cliente);
+    const NomeCognome r = dividiNome(cliente);
     QCOMPARE(r.ok, ok);
     if (!ok)
         return;
@@ -130,7 +130,7 @@ void TstCodiceFiscale::parteCognome_data()
 void TstCodiceFiscale::parteCognome()
 {
     QFETCH(QString, cognome);
-    QTEST(parte_cognome(cognome), "parte");
+    QTEST(parteCognome(cognome), "parte");
 }
 
 void TstCodiceFiscale::parteNome_data()
@@ -162,7 +162,7 @@ void TstCodiceFiscale::parteNome_data()
 void TstCodiceFiscale::parteNome()
 {
     QFETCH(QString, nome);
-    QTEST(parte_nome(nome), "parte");
+    QTEST(parteNome(nome), "parte");
 }
 
 void TstCodiceFiscale::parteData_data()
@@ -212,7 +212,7 @@ void TstCodiceFiscale::parteData()
 {
     QFETCH(QString, data);
     QFETCH(QString, sesso);
-    QTEST(parte_data(data, sesso), "parte");
+    QTEST(parteData(data, sesso), "parte");
 }
 
 void TstCodiceFiscale::carattereControllo_data()
@@ -242,12 +242,12 @@ void TstCodiceFiscale::carattereControllo()
 {
     QFETCH(QString, primi15);
     QFETCH(QString, controllo);
-    const QChar c = carattere_controllo(primi15);
+    const QChar c = carattereControllo(primi15);
     QCOMPARE(c.isNull() ? QString() : QString(c), controllo);
     if (!controllo.isEmpty()) {
-        QVERIFY(controllo_valido(primi15 + controllo));
+        QVERIFY(codiceValido(primi15 + controllo));
         // Any other final letter is refused.
-        QVERIFY(!controllo_valido(primi15 + (controllo == QLatin1String("A") ? u'B' : u'A')));
+        QVERIFY(!codiceValido(primi15 + (controllo == QLatin1String("A") ? u'B' : u'A')));
     }
 }
 
@@ -258,16 +258,16 @@ void TstCodiceFiscale::tabelle()
                          12, 14, 16, 10, 22, 25, 24, 23, 1,  0,  5, 7, 9,  13, 15, 17, 19, 21};
     const QString symbols = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     for (int i = 0; i < 36; ++i) {
-        QCOMPARE(valore_dispari(symbols.at(i)), odd[i]);
-        QCOMPARE(valore_pari(symbols.at(i)), i < 26 ? i : i - 26);
+        QCOMPARE(valoreDispari(symbols.at(i)), odd[i]);
+        QCOMPARE(valorePari(symbols.at(i)), i < 26 ? i : i - 26);
     }
-    QCOMPARE(valore_dispari(u'-'), -1);
-    QCOMPARE(valore_pari(u'a'), -1);
+    QCOMPARE(valoreDispari(u'-'), -1);
+    QCOMPARE(valorePari(u'a'), -1);
     const QString months = QStringLiteral("ABCDEHLMPRST");
     for (int m = 1; m <= 12; ++m)
-        QCOMPARE(lettera_mese(m), months.at(m - 1));
-    QVERIFY(lettera_mese(0).isNull());
-    QVERIFY(lettera_mese(13).isNull());
+        QCOMPARE(letteraMese(m), months.at(m - 1));
+    QVERIFY(letteraMese(0).isNull());
+    QVERIFY(letteraMese(13).isNull());
 }
 
 void TstCodiceFiscale::codiceCompleto_data()
@@ -354,10 +354,10 @@ void TstCodiceFiscale::codiceCompleto()
     QFETCH(QString, data);
     QFETCH(QString, comune);
     QFETCH(QString, codice);
-    const Risultato r = calcola_codice_fiscale(data::Database::shared(), cognome, nome, sesso, data, comune);
+    const Risultato r = calcolaCodiceFiscale(data::Database::shared(), cognome, nome, sesso, data, comune);
     QCOMPARE(int(r.esito), int(Esito::Ok));
     QCOMPARE(r.codice, codice);
-    QVERIFY(controllo_valido(r.codice));
+    QVERIFY(codiceValido(r.codice));
 }
 
 void TstCodiceFiscale::errori_data()
@@ -427,7 +427,7 @@ void TstCodiceFiscale::errori()
     QFETCH(QString, sesso);
     QFETCH(QString, data);
     QFETCH(QString, comune);
-    const Risultato r = calcola_codice_fiscale(data::Database::shared(), cognome, nome, sesso, data, comune);
+    const Risultato r = calcolaCodiceFiscale(data::Database::shared(), cognome, nome, sesso, data, comune);
     QTEST(int(r.esito), "esito");
     QVERIFY(r.codice.isEmpty());
 }
@@ -458,7 +458,7 @@ void TstCodiceFiscale::comuni()
 {
     QFETCH(QString, testo);
     QFETCH(QString, codice);
-    const Comune c = cerca_comune(data::Database::shared(), testo);
+    const Comune c = cercaComune(data::Database::shared(), testo);
     QCOMPARE(c.trovato, !codice.isEmpty());
     QCOMPARE(c.codice, codice);
 }
@@ -471,7 +471,7 @@ void TstCodiceFiscale::comunePreferisceAttivo()
            {QStringLiteral("BORGO DI PROVA"), QStringLiteral("XX"), QStringLiteral("A998"), 0});
     db.run(QStringLiteral("INSERT INTO citta (citta, provincia, codice_catastale, attivo) VALUES (?,?,?,?)"),
            {QStringLiteral("BORGO DI PROVA"), QStringLiteral("YY"), QStringLiteral("B123"), 1});
-    const Comune c = cerca_comune(db, QStringLiteral("Borgo di Prova"));
+    const Comune c = cercaComune(db, QStringLiteral("Borgo di Prova"));
     QVERIFY(c.trovato);
     QCOMPARE(c.codice, QStringLiteral("B123"));
     QCOMPARE(c.provincia, QStringLiteral("YY"));

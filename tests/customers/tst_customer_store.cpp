@@ -20,7 +20,7 @@ private slots:
              {"Zeta Mario", "d'Amico Giuseppe", "bianchi luca", "DANTE ANNA", "Èrcole Piero", "Caffè Rita"}) {
             customers::Cliente c;
             c.cliente = QString::fromUtf8(name);
-            customers::nuovo_clie(*m_db, c);
+            customers::nuovoCliente(*m_db, c);
         }
     }
     void cleanup()
@@ -31,7 +31,7 @@ private slots:
 
     void namesSortRegardlessOfCase()
     {
-        const QStringList all = names(customers::carica_clienti(*m_db));
+        const QStringList all = names(customers::caricaClienti(*m_db));
         // "d'Amico" among the Ds, not after "Zeta".
         QCOMPARE(all.indexOf(QStringLiteral("d'Amico Giuseppe")),
                  all.indexOf(QStringLiteral("DANTE ANNA")) - 1);
@@ -53,7 +53,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        QCOMPARE(names(customers::cerca_ana(*m_db, typed)), found);
+        QCOMPARE(names(customers::cercaClienti(*m_db, typed)), found);
     }
 
 private:

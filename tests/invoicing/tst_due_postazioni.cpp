@@ -163,17 +163,18 @@ void TestDuePostazioni::clienteVistoDallAltra()
     customers::Cliente c;
     c.cliente = QStringLiteral("D'Angelo Mario");
     c.citta = QStringLiteral("Roma");
-    const qint64 id = customers::nuovo_clie(data::Database::shared(), c);
+    const qint64 id = customers::nuovoCliente(data::Database::shared(), c);
     auto altra = altraPostazione();
-    const customers::Righe trovati = customers::cerca_ana(*altra, QStringLiteral("d'angelo"));
+    const customers::Righe trovati = customers::cercaClienti(*altra, QStringLiteral("d'angelo"));
     QCOMPARE(trovati.rows, 1);
     QCOMPARE(trovati.celle.at(customers::ColCliente), c.cliente);
     QCOMPARE(trovati.celle.at(customers::ColId).toLongLong(), id);
 
     c.id = id;
     c.citta = QStringLiteral("Napoli");
-    customers::modifica_ana(*altra, c);
-    const customers::Righe qui = customers::cerca_ana(data::Database::shared(), QStringLiteral("D'ANGELO"));
+    customers::modificaCliente(*altra, c);
+    const customers::Righe qui =
+        customers::cercaClienti(data::Database::shared(), QStringLiteral("D'ANGELO"));
     QCOMPARE(qui.rows, 1);
     QCOMPARE(qui.celle.at(customers::ColCitta), QStringLiteral("Napoli"));
 }
