@@ -54,7 +54,7 @@ void seed()
     k.perGiorni = 3;
     k.totale = data::Money::fromEuros(135);
     k.il = k.dataUscita;
-    g_contratto = rental::nuovo_CONTRATTO(db(), k);
+    g_contratto = rental::nuovoContratto(db(), k);
 }
 
 void BM_ButtonToPdf(benchmark::State &state)

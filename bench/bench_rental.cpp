@@ -418,7 +418,7 @@ BENCHMARK(BM_BareJoin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FillContractList(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto l = rental::lista::carica_clienti(db(), QString());
+        auto l = rental::lista::cercaContratti(db(), QString());
         benchmark::DoNotOptimize(l.contatori.totali);
     }
 }
@@ -429,7 +429,7 @@ void BM_FillContractListIntoModel(benchmark::State &state)
     ui::GridModel model;
     rental::impostaLayoutLista(model);
     for (auto _ : state) {
-        auto l = rental::lista::carica_clienti(db(), QString());
+        auto l = rental::lista::cercaContratti(db(), QString());
         rental::riempiModello(model, std::move(l.griglia));
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -442,7 +442,7 @@ void BM_TextSearch(benchmark::State &state)
     const QString text = state.range(0) == 0 ? QStringLiteral("d'am") : QStringLiteral("ab0001");
     int rows = 0;
     for (auto _ : state) {
-        auto l = rental::lista::carica_clienti(db(), text);
+        auto l = rental::lista::cercaContratti(db(), text);
         rows = l.griglia.righe;
     }
     state.counters["rows"] = rows;
@@ -452,7 +452,7 @@ BENCHMARK(BM_TextSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SortByColumn(benchmark::State &state)
 {
     ui::GridModel model;
-    auto l = rental::lista::carica_clienti(db(), QString());
+    auto l = rental::lista::cercaContratti(db(), QString());
     rental::riempiModello(model, std::move(l.griglia));
     bool descending = false;
     for (auto _ : state) {
@@ -470,10 +470,10 @@ void BM_ReadOneContract(benchmark::State &state)
 {
     qint64 id = 1;
     for (auto _ : state) {
-        const auto c = rental::leggi_contratto_noleggio(db(), id);
+        const auto c = rental::leggiContratto(db(), id);
         auto m = rental::aModulo(*c);
         benchmark::DoNotOptimize(m);
-        const auto extras = rental::leggi_franchige(db(), c->idVeicolo);
+        const auto extras = rental::leggiFranchigie(db(), c->idVeicolo);
         benchmark::DoNotOptimize(extras);
         id = (id + 7919) % g_contracts + 1; // every contract exists: keys 1..N
     }
@@ -553,7 +553,7 @@ void measure(int argc, char **argv)
     {
         QElapsedTimer t;
         t.start();
-        auto l = rental::lista::carica_clienti(db(), QString());
+        auto l = rental::lista::cercaContratti(db(), QString());
         std::printf("First fill of the list: %.1f ms, %d rows (%d open, %d closed); memory: current %.1f MB, "
                     "peak %.1f MB\n",
                     double(t.nsecsElapsed()) / 1e6, l.griglia.righe, l.contatori.inEssere, l.contatori.chiusi,
@@ -582,10 +582,10 @@ void measure(int argc, char **argv)
     const double bare = bestOf(5, [] { bareJoinMs(false); });
     const double bareSorted = bestOf(5, [] { bareJoinMs(true); });
     const double list =
-        bestOf(5, [] { benchmark::DoNotOptimize(rental::lista::carica_clienti(db(), QString())); });
+        bestOf(5, [] { benchmark::DoNotOptimize(rental::lista::cercaContratti(db(), QString())); });
     ui::GridModel model;
     const double intoModel = bestOf(5, [&] {
-        auto l = rental::lista::carica_clienti(db(), QString());
+        auto l = rental::lista::cercaContratti(db(), QString());
         rental::riempiModello(model, std::move(l.griglia));
     });
     std::printf("Bare %s join to the last row: %.1f ms unsorted, %.1f ms with the documented ORDER BY\n",

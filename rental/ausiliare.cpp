@@ -194,7 +194,7 @@ void Ausiliare::carica_conducenti()
 {
     QList<Conducente> conducenti;
     try {
-        conducenti = rental::carica_conducenti(db(), m_idNoleggio);
+        conducenti = rental::caricaConducenti(db(), m_idNoleggio);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE LEGGERE I CONDUCENTI:\n") + e.description());
@@ -231,7 +231,7 @@ void Ausiliare::salva()
     c.tipoDoc = m_text[3]->text();
     c.numero = m_text[4]->text();
     try {
-        nuovo_responsabile(db(), c);
+        nuovoConducente(db(), c);
     } catch (const Refused &r) {
         ui::MessageBox::warning(this, r.title(), r.message());
         if (auto *box = findChild<QLineEdit *>(r.box()))
@@ -257,7 +257,7 @@ void Ausiliare::modific_Ausiliare(qint64 id, int riga)
     c.luogo = m_grid->textMatrix(riga, ColLuogo);
     c.tipoDoc = m_grid->textMatrix(riga, ColTipoDoc);
     c.numero = m_grid->textMatrix(riga, ColNumero);
-    rental::modific_Ausiliare(db(), c);
+    rental::modificaConducente(db(), c);
 }
 
 void Ausiliare::mostraCancella(int riga)
@@ -282,7 +282,7 @@ void Ausiliare::cancella()
                                  ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {
-        cancella_ausiliare(db(), m_cancellaId);
+        cancellaConducente(db(), m_cancellaId);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE CANCELLARE IL CONDUCENTE:\n") + e.description());

@@ -97,7 +97,7 @@ bool Carica_noleggi::carica_clienti(const QString &testo)
     {
         Clessidra c;
         try {
-            l = lista::carica_clienti(db(), testo);
+            l = lista::cercaContratti(db(), testo);
         } catch (const data::EngineError &e) {
             erroreLettura(this, e);
             return false;
@@ -120,7 +120,7 @@ int Carica_noleggi::mostraContratti(const QList<qint64> &ids)
     {
         Clessidra c;
         try {
-            l = contratti_per_id(db(), ids);
+            l = contrattiPerId(db(), ids);
         } catch (const data::EngineError &e) {
             erroreLettura(this, e);
             return 0;
@@ -156,8 +156,7 @@ void Carica_noleggi::ricarica(qint64 idDaRiselezionare)
     Lista l;
     try {
         Clessidra c;
-        l = m_fonte == Fonte::Ids ? contratti_per_id(db(), m_ids)
-                                  : lista::carica_clienti(db(), m_testoCercato);
+        l = m_fonte == Fonte::Ids ? contrattiPerId(db(), m_ids) : lista::cercaContratti(db(), m_testoCercato);
     } catch (const data::EngineError &e) {
         erroreLettura(this, e);
         return;
@@ -206,7 +205,7 @@ void Carica_noleggi::cercaData()
         m_data->setFocus();
         return;
     }
-    cercaMulta([&] { return lista::cerca_data_multa(db(), giorno); });
+    cercaMulta([&] { return lista::contrattiPerDataMulta(db(), giorno); });
 }
 
 void Carica_noleggi::cercaTarga()
@@ -217,7 +216,7 @@ void Carica_noleggi::cercaTarga()
         m_grid->setFocus();
         return;
     }
-    cercaMulta([&] { return lista::cerca_targa_multa(db(), targa); });
+    cercaMulta([&] { return lista::contrattiPerTargaMulta(db(), targa); });
 }
 
 void Carica_noleggi::cercaMulta(const std::function<lista::Lista()> &cerca)
@@ -367,7 +366,7 @@ void Carica_noleggi::cancella_noleggio()
                                  ui::MessageBox::Critical) != ui::MessageBox::Yes)
         return;
     try {
-        rental::cancella_noleggio(db(), id);
+        rental::cancellaContratto(db(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("IMPOSSIBILE ELIMINARE IL CONTRATTO:\n") + e.description());
@@ -393,7 +392,7 @@ void Carica_noleggi::preparaMenu()
     m_prolunga->setEnabled(r >= 1 && !rigaChiusaGriglia(r));
     const qint64 id = r >= 1 ? cella(r, ColIdNoleggio).toLongLong() : 0;
     m_fattura->setEnabled(id > 0);
-    m_fattura->setText(id > 0 && contratto_fatturato(data::Database::shared(), id)
+    m_fattura->setText(id > 0 && contrattoFatturato(data::Database::shared(), id)
                            ? QStringLiteral("Fattura (contratto gia' fatturato)")
                            : QStringLiteral("Fattura"));
 }
@@ -407,7 +406,7 @@ void Carica_noleggi::fattura()
     if (id <= 0)
         return;
     // The attachments tab shows the new file at once.
-    if (!fattura_contratto(this, data::Database::shared(), id).isEmpty())
+    if (!fatturaContratto(this, data::Database::shared(), id).isEmpty())
         seleziona();
 }
 

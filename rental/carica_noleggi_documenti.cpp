@@ -155,7 +155,7 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
         platform::wp::Documento doc;
         {
             Clessidra c;
-            cliente = rental::cerca_cliente(db(), idCliente).value_or(SchedaCliente{});
+            cliente = rental::leggiSchedaCliente(db(), idCliente).value_or(SchedaCliente{});
             doc = platform::wp::apri(multa::percorsoModello(data::appstate::state().dataFolder));
             documento::compila(doc, multa::sostituzioni(cliente, t));
         }
@@ -213,10 +213,10 @@ void Carica_noleggi::doc_esterno_multa(const multa::Intestazione &t, int uscita,
             ui::MessageBox::ok(this, QStringLiteral("Salvataggio effettuato"),
                                QStringLiteral("Salvataggio effettuato"), ui::MessageBox::NoIcon);
             // A replaced file already attached to this contract is not listed twice.
-            const QList<Allegato> stessoFile = allegati_del_file(db(), percorso);
+            const QList<Allegato> stessoFile = allegatiDelFile(db(), percorso);
             if (std::none_of(stessoFile.cbegin(), stessoFile.cend(),
                              [&](const Allegato &a) { return a.contratto == idNoleggio; }))
-                Aggiungi_PDF(db(), idNoleggio, QDate::currentDate(), percorso);
+                rental::aggiungiAllegato(db(), idNoleggio, QDate::currentDate(), percorso);
             riselezionaRiga(r);
             return;
         }

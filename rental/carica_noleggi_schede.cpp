@@ -73,7 +73,7 @@ void Carica_noleggi::cerca_cliente(qint64 id)
     }
     std::optional<SchedaCliente> s;
     try {
-        s = rental::cerca_cliente(db(), id);
+        s = rental::leggiSchedaCliente(db(), id);
     } catch (const data::EngineError &) {
         // A customer that cannot be read leaves the tab empty, as a missing one does.
     }
@@ -99,7 +99,7 @@ void Carica_noleggi::cerca_Noleggio(qint64 id)
     svuotaEtichette(m_valoriNoleggio);
     std::optional<Contratto> c;
     try {
-        c = leggi_contratto_noleggio(db(), id);
+        c = leggiContratto(db(), id);
     } catch (const data::EngineError &) {
     }
     if (c)
@@ -111,7 +111,7 @@ void Carica_noleggi::cerca_Veicolo(qint64 id)
     svuotaEtichette(m_valoriVeicolo);
     std::optional<SchedaVeicolo> v;
     try {
-        v = rental::cerca_Veicolo(db(), id);
+        v = rental::leggiSchedaVeicolo(db(), id);
     } catch (const data::EngineError &) {
     }
     if (v)
@@ -122,7 +122,7 @@ void Carica_noleggi::carica_responsabili(qint64 id)
 {
     QList<Conducente> lista;
     try {
-        lista = carica_conducenti(db(), id);
+        lista = caricaConducenti(db(), id);
     } catch (const data::EngineError &) {
     }
     std::vector<QString> celle;
@@ -145,7 +145,7 @@ void Carica_noleggi::carica_allegati(qint64 id)
 {
     QList<Allegato> lista;
     try {
-        lista = rental::carica_allegati(db(), id);
+        lista = rental::caricaAllegati(db(), id);
     } catch (const data::EngineError &) {
     }
     std::vector<QString> celle;
@@ -180,7 +180,7 @@ void Carica_noleggi::aggiungiAllegato()
         ui::MessageBox::critical(this, QStringLiteral("PDF File"),
                                  QStringLiteral("ATTENZIONE!! Percorso dati troppo lungo"));
     try {
-        Aggiungi_PDF(db(), contratto, QDate::currentDate(), percorso);
+        rental::aggiungiAllegato(db(), contratto, QDate::currentDate(), percorso);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("IMPOSSIBILE AGGIUNGERE L'ALLEGATO:\n") + e.description());
@@ -214,7 +214,7 @@ void Carica_noleggi::cancellaAllegato()
                                  ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {
-        cancella_allegato(db(), id);
+        rental::cancellaAllegato(db(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("IMPOSSIBILE CANCELLARE L'ALLEGATO:\n") + e.description());
@@ -224,7 +224,7 @@ void Carica_noleggi::cancellaAllegato()
                                  ui::MessageBox::Information) == ui::MessageBox::Yes) {
         // A file another attachment still lists stays where it is: deleting it would leave that
         // attachment pointing at nothing.
-        const QList<Allegato> altri = allegati_del_file(db(), percorso);
+        const QList<Allegato> altri = allegatiDelFile(db(), percorso);
         if (!altri.isEmpty()) {
             ui::MessageBox::warning(
                 this, kTitolo,

@@ -257,7 +257,7 @@ void Collega::cerca_ana(const QString &testo)
 {
     Griglia clienti;
     try {
-        clienti = rental::cerca_ana(db(), testo);
+        clienti = rental::cercaClienti(db(), testo);
     } catch (const data::EngineError &e) {
         ui::MessageBox::information(this, kTitle,
                                     QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
@@ -270,7 +270,7 @@ void Collega::carica_Veicoli(const QString &testo)
 {
     Griglia veicoli;
     try {
-        veicoli = rental::carica_Veicoli(db(), testo);
+        veicoli = rental::cercaVeicoli(db(), testo);
     } catch (const data::EngineError &) {
         ui::MessageBox::information(this, QStringLiteral("SCADENZE"),
                                     QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
@@ -314,7 +314,7 @@ void Collega::controllaDisponibilita()
         return;
     bool libero = false;
     try {
-        libero = !controllo_impegnato(db(), g->textMatrix(r, VeiId).toLongLong());
+        libero = !veicoloImpegnato(db(), g->textMatrix(r, VeiId).toLongLong());
     } catch (const data::EngineError &) {
         // Not known to be free: not offered.
     }
@@ -364,7 +364,7 @@ void Collega::conferma()
     // Another desk may have rented the vehicle since it was chosen here.
     bool impegnato = false;
     try {
-        impegnato = controllo_impegnato(db(), idVeicolo);
+        impegnato = veicoloImpegnato(db(), idVeicolo);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE LEGGERE IL VEICOLO:\n") + e.description());

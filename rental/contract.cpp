@@ -242,7 +242,7 @@ EsitoModulo daModulo(const Modulo &m, const QDate &oggi)
     if (!kmFinaliAccettabili(c.kmInizio, c.kmFinali))
         return rifiuta(messaggioKmFinali(), QStringLiteral("Text1(6)"));
     c.dichiaroChe = m.dichiaro;
-    if (!serbatoio_valido(m.serbatoio))
+    if (!serbatoioValido(m.serbatoio))
         return rifiuta(messaggioSerbatoio(), QStringLiteral("Text1(9)"));
     c.serbatoio = m.serbatoio;
 

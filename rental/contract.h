@@ -153,7 +153,7 @@ struct Modulo
 // the current whole hour, amounts "0,00", days "0", return hour "00:00", final km "0".
 Modulo moduloIniziale(const QDateTime &adesso);
 
-// A stored contract in the boxes (leggi_contratto_noleggio): amounts and extras "#,##0.00" (extras
+// A stored contract in the boxes (leggiContratto): amounts and extras "#,##0.00" (extras
 // that are not amounts stay as typed), agreed return "dd/mm/yyyy HH:mm", the empty return date
 // "0.00.00".
 Modulo aModulo(const Contratto &c);

@@ -49,7 +49,7 @@ QString percorsoModello(const QString &cartellaDati, Modello m)
     return QDir(cartellaDati).filePath(QStringLiteral("doc_file/") + nomeModello(m));
 }
 
-QString elenco_responsabili(const QList<Conducente> &conducenti, bool breve)
+QString elencoConducenti(const QList<Conducente> &conducenti, bool breve)
 {
     QString out;
     for (const Conducente &c : conducenti) {
@@ -127,8 +127,8 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
         {QStringLiteral("%%ILZ%%  "), 1, c.rilasciataIl},
         {QStringLiteral("%%SCADENZAZ%%  "), 1, c.scadenzaPatente},
         {QStringLiteral("%%NOTEZ%%  "), 1, QString(c.note).replace(u',', u' ')},
-        {QStringLiteral("%%ALTRIRESPONSABILI%%   "), 1, u' ' + elenco_responsabili(d.conducenti, d.polacco)},
-        {QStringLiteral("%%FULLALTRIRESPONSABILI%%   "), 1, u' ' + elenco_responsabili(d.conducenti, false)},
+        {QStringLiteral("%%ALTRIRESPONSABILI%%   "), 1, u' ' + elencoConducenti(d.conducenti, d.polacco)},
+        {QStringLiteral("%%FULLALTRIRESPONSABILI%%   "), 1, u' ' + elencoConducenti(d.conducenti, false)},
         {QStringLiteral("%%data_oggi%%   "), 1, uscita},
         {QStringLiteral("%%Tariffaz%%  "), 1, k.tariffa.toCurrency()},
         {QStringLiteral("%%giorniz%%  "), 1, QString::number(k.perGiorni)},
@@ -142,13 +142,13 @@ QList<Sostituzione> sostituzioni(const DatiContratto &d)
 
 bool leggiDati(const data::Database &db, qint64 idNoleggio, DatiContratto &out)
 {
-    const std::optional<Contratto> k = leggi_contratto_noleggio(db, idNoleggio);
+    const std::optional<Contratto> k = leggiContratto(db, idNoleggio);
     if (!k)
         return false;
     out.contratto = *k;
-    out.cliente = cerca_cliente(db, k->idCliente).value_or(SchedaCliente{});
-    out.veicolo = cerca_Veicolo(db, k->idVeicolo).value_or(SchedaVeicolo{});
-    out.conducenti = carica_conducenti(db, idNoleggio);
+    out.cliente = leggiSchedaCliente(db, k->idCliente).value_or(SchedaCliente{});
+    out.veicolo = leggiSchedaVeicolo(db, k->idVeicolo).value_or(SchedaVeicolo{});
+    out.conducenti = caricaConducenti(db, idNoleggio);
     return true;
 }
 

@@ -47,9 +47,9 @@ struct DatiContratto
     bool polacco = false;
 };
 
-// The drivers' text (elenco_responsabili): short "NAME, " per driver, or full
+// The drivers' text (elencoConducenti): short "NAME, " per driver, or full
 // "NAME, BIRTH, PLACE, DOCUMENT, NUMBER - " per driver; an empty list gives an empty text.
-QString elenco_responsabili(const QList<Conducente> &conducenti, bool breve);
+QString elencoConducenti(const QList<Conducente> &conducenti, bool breve);
 
 // The 52 replacements in their order.
 QList<Sostituzione> sostituzioni(const DatiContratto &d);

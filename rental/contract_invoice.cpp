@@ -25,7 +25,7 @@ const QString kTitolo = QStringLiteral("Fattura");
 
 } // namespace
 
-QString modalita_fattura(const QString &pagamento)
+QString codicePagamento(const QString &pagamento)
 {
     const QString t = pagamento.simplified().toLower();
     if (t == QLatin1String("contanti"))
@@ -38,16 +38,16 @@ QString modalita_fattura(const QString &pagamento)
     return {};
 }
 
-QString causale_fattura(qint64 idNoleggio, const QString &targa, const QDate &dal, const QDate &al)
+QString causaleFattura(qint64 idNoleggio, const QString &targa, const QDate &dal, const QDate &al)
 {
     return QStringLiteral("Noleggio contratto n. %1, veicolo %2, dal %3 al %4")
         .arg(idNoleggio)
         .arg(targa, testoData(dal), testoData(al));
 }
 
-std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNoleggio)
+std::optional<BozzaFattura> bozzaFattura(const data::Database &db, qint64 idNoleggio)
 {
-    const auto c = leggi_contratto_noleggio(db, idNoleggio);
+    const auto c = leggiContratto(db, idNoleggio);
     if (!c)
         return std::nullopt;
     BozzaFattura b;
@@ -59,11 +59,11 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
     if (c->dataRientro.isValid() && (!b.al.isValid() || c->dataRientro > b.al))
         b.al = c->dataRientro;
     QString veicolo;
-    if (const auto v = cerca_Veicolo(db, c->idVeicolo)) {
+    if (const auto v = leggiSchedaVeicolo(db, c->idVeicolo)) {
         b.targa = v->targa;
         veicolo = v->marcaModello.simplified();
     }
-    if (const auto cl = cerca_cliente(db, c->idCliente)) {
+    if (const auto cl = leggiSchedaCliente(db, c->idCliente)) {
         b.cliente = cl->cliente.simplified();
         b.via = cl->via;
         b.citta = cl->citta;
@@ -71,7 +71,7 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
         b.email = cl->email;
         b.telefono = cl->telefono.isEmpty() ? cl->cellulare : cl->telefono;
     }
-    b.causale = causale_fattura(b.idNoleggio, b.targa, b.dal, b.al);
+    b.causale = causaleFattura(b.idNoleggio, b.targa, b.dal, b.al);
     const qint64 giorni = std::max<qint64>(c->perGiorni, 1);
     b.righe.append(RigaBozza{QStringLiteral("Noleggio %1 targa %2 dal %3 al %4 (giorni %5)")
                                  .arg(veicolo, b.targa, testoData(b.dal), testoData(b.al))
@@ -83,8 +83,8 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
     data::Money spese = c->speseAccessorie;
     std::optional<RigaBozza> rigaKm;
     if (c->addebitoKm && *c->addebitoKm > data::Money() && *c->addebitoKm <= spese) {
-        const Eccedenza e = eccedenza_km(c->kmPercorsi, c->franchigie.kmInclusi, c->perGiorni,
-                                         c->franchigie.kmEccedenza, c->tariffa);
+        const Eccedenza e = eccedenzaKm(c->kmPercorsi, c->franchigie.kmInclusi, c->perGiorni,
+                                        c->franchigie.kmEccedenza, c->tariffa);
         if (e.ok() && e.oltre > 0 && e.addebito == *c->addebitoKm) {
             const QString perKm = c->franchigie.kmEccedenza.trimmed();
             const auto importo = data::Money::parse(perKm);
@@ -102,15 +102,15 @@ std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNol
     if (rigaKm)
         b.righe.append(*rigaKm);
     b.pagamento = c->modalitaPagamento.trimmed();
-    b.modalita = modalita_fattura(b.pagamento);
+    b.modalita = codicePagamento(b.pagamento);
     b.caparra = c->caparra;
     b.deposito = c->deposito;
     return b;
 }
 
-bool contratto_fatturato(const data::Database &db, qint64 idNoleggio)
+bool contrattoFatturato(const data::Database &db, qint64 idNoleggio)
 {
-    const auto allegati = carica_allegati(db, idNoleggio);
+    const auto allegati = caricaAllegati(db, idNoleggio);
     return std::any_of(allegati.begin(), allegati.end(), [](const Allegato &a) {
         return QFileInfo(a.percorso).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
     });
@@ -121,18 +121,18 @@ void setApriFattura(ApriFattura apri)
     apriFattura() = std::move(apri);
 }
 
-QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
+QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
 {
     if (!apriFattura()) {
         ui::MessageBox::warning(parent, kTitolo, QStringLiteral("FATTURAZIONE NON DISPONIBILE"));
         return {};
     }
-    const auto bozza = bozza_fattura(db, idNoleggio);
+    const auto bozza = bozzaFattura(db, idNoleggio);
     if (!bozza) {
         ui::MessageBox::warning(parent, kTitolo, QStringLiteral("CONTRATTO NON TROVATO"));
         return {};
     }
-    if (contratto_fatturato(db, idNoleggio) &&
+    if (contrattoFatturato(db, idNoleggio) &&
         ui::MessageBox::question(parent, kTitolo,
                                  QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
                                                 "VUOI EMETTERE UN'ALTRA FATTURA?")
@@ -142,7 +142,7 @@ QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNo
     if (creato.isEmpty())
         return {};
     try {
-        Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), creato);
+        aggiungiAllegato(db, idNoleggio, QDate::currentDate(), creato);
     } catch (const data::EngineError &e) {
         // The file exists: say where, so that the operator can attach it by hand.
         ui::MessageBox::critical(parent, kTitolo,

@@ -51,19 +51,19 @@ struct BozzaFattura
 // The FatturaPA payment code for the contract's payment text: "contanti" MP01, "carta" MP08,
 // "bonifico" MP05 (any case, surrounding blanks ignored; "carta di credito", "carta di debito" and
 // "bancomat" are cards too); empty for anything else.
-QString modalita_fattura(const QString &pagamento);
+QString codicePagamento(const QString &pagamento);
 
 // The reason written in the invoice: "Noleggio contratto n. 12, veicolo AB123CD, dal 01/03/2026 al
 // 05/03/2026".
-QString causale_fattura(qint64 idNoleggio, const QString &targa, const QDate &dal, const QDate &al);
+QString causaleFattura(qint64 idNoleggio, const QString &targa, const QDate &dal, const QDate &al);
 
 // The draft of contract `idNoleggio`: the rental days x the daily tariff (one day at least), the
 // accessory charges when there are any (the excess kilometres accepted at the return are part of
 // them), payment and reason. nullopt when the contract is gone.
-std::optional<BozzaFattura> bozza_fattura(const data::Database &db, qint64 idNoleggio);
+std::optional<BozzaFattura> bozzaFattura(const data::Database &db, qint64 idNoleggio);
 
 // The contract has been invoiced: one of its attachments is an invoice file (.xml).
-bool contratto_fatturato(const data::Database &db, qint64 idNoleggio);
+bool contrattoFatturato(const data::Database &db, qint64 idNoleggio);
 
 // The invoice editor, opened on `bozza`: returns the file it created, empty when the operator closed
 // it without creating one. Set at start-up (the editor belongs to the invoicing).
@@ -73,6 +73,6 @@ void setApriFattura(ApriFattura apri);
 // "Fattura" on contract `idNoleggio`: asks first when it has been invoiced already, opens the editor
 // on its draft and attaches the created file to the contract. Returns the attached file, empty when
 // nothing was written.
-QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNoleggio);
+QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio);
 
 } // namespace rental

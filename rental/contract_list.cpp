@@ -525,7 +525,7 @@ QString tooltipGriglia()
         "Doppio Click=Consegna Veicolo/Modifica contratto, Tasto destro=Prolunga contratto");
 }
 
-Lista carica_clienti(const data::Database &db, const QString &testo)
+Lista cercaContratti(const data::Database &db, const QString &testo)
 {
     QString sql = QString::fromLatin1(kSelect);
     QVariantList params;
@@ -551,7 +551,7 @@ Lista carica_clienti(const data::Database &db, const QString &testo)
     return k.prendi();
 }
 
-Lista contratti_per_id(const data::Database &db, const QList<qint64> &richiesti)
+Lista contrattiPerId(const data::Database &db, const QList<qint64> &richiesti)
 {
     // Each contract once, where it is first named.
     QList<qint64> ids;
@@ -583,7 +583,7 @@ Lista contratti_per_id(const data::Database &db, const QList<qint64> &richiesti)
     return k.prendi();
 }
 
-Lista cerca_data_multa(const data::Database &db, const QDate &data)
+Lista contrattiPerDataMulta(const data::Database &db, const QDate &data)
 {
     // The contract that had the vehicle on that day: out on or before it, and
     //  - back on or after it, or
@@ -613,7 +613,7 @@ Lista cerca_data_multa(const data::Database &db, const QDate &data)
     return k.prendiSenzaColori();
 }
 
-Lista cerca_targa_multa(const data::Database &db, const QString &targa)
+Lista contrattiPerTargaMulta(const data::Database &db, const QString &targa)
 {
     const QString sql = QString::fromLatin1(kSelect) + QStringLiteral(" WHERE Veicoli_anagrafica.Targa = ?");
     Costruttore k;

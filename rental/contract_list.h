@@ -15,7 +15,7 @@ class Database;
 
 // The contract list (Carica_noleggi): its 34-column layout as data and the queries that feed it.
 // The window hands the Lista to its grid model in one go and writes the three counters; the
-// deadline searches reuse contratti_per_id() to show given contracts in the same row format.
+// deadline searches reuse contrattiPerId() to show given contracts in the same row format.
 namespace rental::lista {
 
 enum Colonna : int {
@@ -99,19 +99,19 @@ struct Lista
 // The text search (carica_clienti): contracts whose customer name or plate contains `testo` (every
 // character literal), open ones first, each group by customer name; an empty text lists them all.
 // A contract whose customer or vehicle row is missing drops out, as in every joined list.
-Lista carica_clienti(const data::Database &db, const QString &testo);
+Lista cercaContratti(const data::Database &db, const QString &testo);
 
 // The given contracts, in the order given (ids that do not exist are skipped), in the same row
 // format: the entry the deadline searches use to show their result in the list.
-Lista contratti_per_id(const data::Database &db, const QList<qint64> &ids);
+Lista contrattiPerId(const data::Database &db, const QList<qint64> &ids);
 
 // The searches of the fine notices, in the same row format ordered by customer name, a closed
 // contract marked "*" in column 0 and no colours. By date: the contracts that had their vehicle on
 // `data` - out on or before it and back on or after it, or not back yet; an extended contract only
 // until the day before its successor on the vehicle went out. By plate: every contract of
 // the vehicle with exactly that plate.
-Lista cerca_data_multa(const data::Database &db, const QDate &data);
-Lista cerca_targa_multa(const data::Database &db, const QString &targa);
+Lista contrattiPerDataMulta(const data::Database &db, const QDate &data);
+Lista contrattiPerTargaMulta(const data::Database &db, const QString &targa);
 
 // True when the row of `griglia` is a closed contract (column 29 "Sì").
 bool rigaChiusa(const Griglia &griglia, int riga);

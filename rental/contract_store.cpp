@@ -154,7 +154,7 @@ void controllaContratto(const Contratto &c)
         throw Refused(messaggioGiorniNegativi(), QStringLiteral("Text2(1)"));
     if (!kmFinaliAccettabili(c.kmInizio, c.kmFinali))
         throw Refused(messaggioKmFinali(), QStringLiteral("Text1(6)"));
-    if (!serbatoio_valido(c.serbatoio))
+    if (!serbatoioValido(c.serbatoio))
         throw Refused(messaggioSerbatoio(), QStringLiteral("Text1(9)"), titoloSerbatoio());
 }
 
@@ -214,7 +214,7 @@ void nuovoAppuntamento(const data::Database &db, qint64 idNoleggio, const QDateT
         QStringLiteral(
             "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?, ?, ?, ?, ?)"),
         {f::dateToDb(rientro.date()), f::timeToDb(rientro.time()), key(idNoleggio),
-         Leggi_Cliente(db, idCliente), Leggi_Veicolo(db, idVeicolo)});
+         nomeCliente(db, idCliente), nomeVeicolo(db, idVeicolo)});
 }
 
 // Moves the calendar entry of `daIndice` to the agreed return and links it to `aIndice`
@@ -314,7 +314,7 @@ QString nascitaConducenteDaDb(const QVariant &v)
 
 // --- pairing window ---
 
-Griglia cerca_ana(const data::Database &db, const QString &testo)
+Griglia cercaClienti(const data::Database &db, const QString &testo)
 {
     QString sql =
         QStringLiteral("SELECT Id_Cliente, Cliente, Via, Citta, Telefono, Cellulare, Posta_elettronica, "
@@ -351,7 +351,7 @@ Griglia cerca_ana(const data::Database &db, const QString &testo)
     return g;
 }
 
-Griglia carica_Veicoli(const data::Database &db, const QString &testo)
+Griglia cercaVeicoli(const data::Database &db, const QString &testo)
 {
     QString sql =
         QStringLiteral("SELECT Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Km_Iniziali, Notes, Altro, "
@@ -388,7 +388,7 @@ Griglia carica_Veicoli(const data::Database &db, const QString &testo)
     return g;
 }
 
-bool controllo_impegnato(const data::Database &db, qint64 idVeicolo)
+bool veicoloImpegnato(const data::Database &db, qint64 idVeicolo)
 {
     return f::fromYesNo(db.scalar(
         QStringLiteral("SELECT Impegnato FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {key(idVeicolo)}));
@@ -415,7 +415,7 @@ QString bannerVeicolo(const Griglia &veicoli, int riga)
 
 // --- contract window ---
 
-std::optional<Contratto> leggi_contratto_noleggio(const data::Database &db, qint64 id)
+std::optional<Contratto> leggiContratto(const data::Database &db, qint64 id)
 {
     auto q = db.run(QStringLiteral("SELECT ") + kColonneContratto +
                         QStringLiteral(" FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
@@ -425,7 +425,7 @@ std::optional<Contratto> leggi_contratto_noleggio(const data::Database &db, qint
     return contrattoDaRiga(q);
 }
 
-std::optional<Franchigie> leggi_franchige(const data::Database &db, qint64 idVeicolo)
+std::optional<Franchigie> leggiFranchigie(const data::Database &db, qint64 idVeicolo)
 {
     auto q = db.run(QStringLiteral("SELECT Km_Eccedenza, Franchigia_RCA, Franchigia_Casco, Franchigia_Furto, "
                                    "Km_Inclusi FROM Estensione_Veicolo WHERE Relazione = ?"),
@@ -437,7 +437,7 @@ std::optional<Franchigie> leggi_franchige(const data::Database &db, qint64 idVei
     return fr;
 }
 
-QString Leggi_Cliente(const data::Database &db, qint64 idCliente)
+QString nomeCliente(const data::Database &db, qint64 idCliente)
 {
     return db
         .scalar(QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Id_Cliente = ?"),
@@ -445,7 +445,7 @@ QString Leggi_Cliente(const data::Database &db, qint64 idCliente)
         .toString();
 }
 
-QString Leggi_Veicolo(const data::Database &db, qint64 idVeicolo)
+QString nomeVeicolo(const data::Database &db, qint64 idVeicolo)
 {
     auto q =
         db.run(QStringLiteral("SELECT Marca, Modello, Targa FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
@@ -456,7 +456,7 @@ QString Leggi_Veicolo(const data::Database &db, qint64 idVeicolo)
            q.value(2).toString();
 }
 
-qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c)
+qint64 nuovoContratto(const data::Database &db, const Contratto &c)
 {
     controllaContratto(c);
     qint64 id = 0;
@@ -488,7 +488,7 @@ qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c)
     return id;
 }
 
-void Modicica_Noleggio(const data::Database &db, const Contratto &c)
+void modificaContratto(const data::Database &db, const Contratto &c)
 {
     controllaContratto(c);
     db.transaction([&] {
@@ -544,8 +544,8 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c)
     data::Notifiche::contrattiCambiati();
 }
 
-void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
-                      const QString &dichiaro, qint64 kmFinali)
+void consegnaVeicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
+                     const QString &dichiaro, qint64 kmFinali)
 {
     if (!dataRientro.isValid() || f::isZeroDate(dataRientro))
         throw Refused(QStringLiteral("ATTENZIONE!! INSERIRE LA DATA DI RIENTRO EFFETTIVO"),
@@ -587,8 +587,8 @@ void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRien
     data::Notifiche::contrattiCambiati();
 }
 
-qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
-                          const QList<qint64> &conducentiDaCopiare)
+qint64 prolungaContratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
+                         const QList<qint64> &conducentiDaCopiare)
 {
     controllaContratto(nuovo);
     qint64 id = 0;
@@ -622,7 +622,7 @@ qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Cont
     return id;
 }
 
-void cancella_noleggio(const data::Database &db, qint64 id)
+void cancellaContratto(const data::Database &db, qint64 id)
 {
     db.transaction([&] {
         const StatoContratto s = statoContratto(db, id);
@@ -639,7 +639,7 @@ void cancella_noleggio(const data::Database &db, qint64 id)
 
 // --- detail tabs ---
 
-std::optional<SchedaCliente> cerca_cliente(const data::Database &db, qint64 idCliente)
+std::optional<SchedaCliente> leggiSchedaCliente(const data::Database &db, qint64 idCliente)
 {
     auto q = db.run(
         QStringLiteral("SELECT Cliente, Nato_a, Data_Nascita, Citta, Via, Cod_Fisc, Carta_credito, "
@@ -676,7 +676,7 @@ std::optional<SchedaCliente> cerca_cliente(const data::Database &db, qint64 idCl
     return s;
 }
 
-std::optional<SchedaVeicolo> cerca_Veicolo(const data::Database &db, qint64 idVeicolo)
+std::optional<SchedaVeicolo> leggiSchedaVeicolo(const data::Database &db, qint64 idVeicolo)
 {
     auto q =
         db.run(QStringLiteral("SELECT Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, Km_Iniziali, Altro, "
@@ -698,9 +698,9 @@ std::optional<SchedaVeicolo> cerca_Veicolo(const data::Database &db, qint64 idVe
     return s;
 }
 
-QString descrivi_cliente(const data::Database &db, qint64 idCliente)
+QString descriviCliente(const data::Database &db, qint64 idCliente)
 {
-    const auto s = cerca_cliente(db, idCliente);
+    const auto s = leggiSchedaCliente(db, idCliente);
     if (!s)
         return {};
     const QDate nascita = f::parseDate(s->natoIl);
@@ -712,9 +712,9 @@ QString descrivi_cliente(const data::Database &db, qint64 idCliente)
         .join(QLatin1Char('\n'));
 }
 
-QString descrivi_veicolo(const data::Database &db, qint64 idVeicolo)
+QString descriviVeicolo(const data::Database &db, qint64 idVeicolo)
 {
-    const auto s = cerca_Veicolo(db, idVeicolo);
+    const auto s = leggiSchedaVeicolo(db, idVeicolo);
     if (!s)
         return {};
     return QStringList{QStringLiteral("Tipo Veicolo: ") + s->tipo, QStringLiteral("Marca: ") + s->marca,
@@ -723,9 +723,9 @@ QString descrivi_veicolo(const data::Database &db, qint64 idVeicolo)
         .join(QLatin1Char('\n'));
 }
 
-QString descrivi_contratto(const data::Database &db, qint64 idNoleggio)
+QString descriviContratto(const data::Database &db, qint64 idNoleggio)
 {
-    const auto c = leggi_contratto_noleggio(db, idNoleggio);
+    const auto c = leggiContratto(db, idNoleggio);
     if (!c)
         return {};
     auto breve = [](const QDate &d) {
@@ -741,7 +741,7 @@ QString descrivi_contratto(const data::Database &db, qint64 idNoleggio)
 
 // --- drivers ---
 
-QList<Conducente> carica_conducenti(const data::Database &db, qint64 idNoleggio)
+QList<Conducente> caricaConducenti(const data::Database &db, qint64 idNoleggio)
 {
     auto q = db.run(
         QStringLiteral("SELECT id_responsabile, legato_a, cognome_Nome, data_nascita, Luogo, tipo_doc, "
@@ -755,7 +755,7 @@ QList<Conducente> carica_conducenti(const data::Database &db, qint64 idNoleggio)
     return out;
 }
 
-qint64 nuovo_responsabile(const data::Database &db, const Conducente &c)
+qint64 nuovoConducente(const data::Database &db, const Conducente &c)
 {
     const QVariant nascita = nascitaConducenteToDb(c.dataNascita, false);
     qint64 id = 0;
@@ -769,7 +769,7 @@ qint64 nuovo_responsabile(const data::Database &db, const Conducente &c)
     return id;
 }
 
-void modific_Ausiliare(const data::Database &db, const Conducente &c)
+void modificaConducente(const data::Database &db, const Conducente &c)
 {
     const QVariant nascita = nascitaConducenteToDb(c.dataNascita, true);
     db.transaction([&] {
@@ -780,7 +780,7 @@ void modific_Ausiliare(const data::Database &db, const Conducente &c)
     });
 }
 
-void cancella_ausiliare(const data::Database &db, qint64 idResponsabile)
+void cancellaConducente(const data::Database &db, qint64 idResponsabile)
 {
     db.transaction([&] {
         db.run(QStringLiteral("DELETE FROM responsabile WHERE id_responsabile = ?"), {key(idResponsabile)});
@@ -789,7 +789,7 @@ void cancella_ausiliare(const data::Database &db, qint64 idResponsabile)
 
 // --- attachments ---
 
-QList<Allegato> carica_allegati(const data::Database &db, qint64 idNoleggio)
+QList<Allegato> caricaAllegati(const data::Database &db, qint64 idNoleggio)
 {
     auto q = db.run(QStringLiteral("SELECT ID_PDF, ID_Relazione_pdf_contratto, Data, Percorso FROM Lega_PDF "
                                    "WHERE ID_Relazione_pdf_contratto = ? ORDER BY Data DESC, ID_PDF DESC"),
@@ -801,7 +801,8 @@ QList<Allegato> carica_allegati(const data::Database &db, qint64 idNoleggio)
     return out;
 }
 
-qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &data, const QString &percorso)
+qint64 aggiungiAllegato(const data::Database &db, qint64 idNoleggio, const QDate &data,
+                        const QString &percorso)
 {
     qint64 id = 0;
     db.transaction([&] {
@@ -813,12 +814,12 @@ qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &da
     return id;
 }
 
-void cancella_allegato(const data::Database &db, qint64 idPdf)
+void cancellaAllegato(const data::Database &db, qint64 idPdf)
 {
     db.transaction([&] { db.run(QStringLiteral("DELETE FROM Lega_PDF WHERE ID_PDF = ?"), {key(idPdf)}); });
 }
 
-QList<Allegato> allegati_del_file(const data::Database &db, const QString &percorso)
+QList<Allegato> allegatiDelFile(const data::Database &db, const QString &percorso)
 {
     if (percorso.isEmpty())
         return {};

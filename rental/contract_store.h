@@ -59,12 +59,12 @@ enum ColonnaVeicolo : int {
 
 // Customers whose name or mobile number contains `testo` (every character literal, apostrophes
 // included), by name; an empty text lists everybody. The cells as the pairing grid shows them.
-Griglia cerca_ana(const data::Database &db, const QString &testo);
+Griglia cercaClienti(const data::Database &db, const QString &testo);
 // Vehicles whose make or plate contains `testo`, by make; an empty text lists the whole fleet.
 // The plate of an engaged vehicle is styled red with yellow bold text.
-Griglia carica_Veicoli(const data::Database &db, const QString &testo);
+Griglia cercaVeicoli(const data::Database &db, const QString &testo);
 // The engaged flag of one vehicle (false for a vehicle that does not exist).
-bool controllo_impegnato(const data::Database &db, qint64 idVeicolo);
+bool veicoloImpegnato(const data::Database &db, qint64 idVeicolo);
 
 // Banner texts of the pairing window, from a grid row: "NAME, STREET, TOWN" and
 // "TYPE, MAKE, MODEL, PLATE", upper case.
@@ -73,26 +73,26 @@ QString bannerVeicolo(const Griglia &veicoli, int riga);
 
 // --- contract window (Dettaglio_noleggio) ---
 
-std::optional<Contratto> leggi_contratto_noleggio(const data::Database &db, qint64 id);
+std::optional<Contratto> leggiContratto(const data::Database &db, qint64 id);
 // The vehicle's extras from Estensione_Veicolo (nullopt when it has none).
-std::optional<Franchigie> leggi_franchige(const data::Database &db, qint64 idVeicolo);
+std::optional<Franchigie> leggiFranchigie(const data::Database &db, qint64 idVeicolo);
 // The customer's name, "" when missing.
-QString Leggi_Cliente(const data::Database &db, qint64 idCliente);
+QString nomeCliente(const data::Database &db, qint64 idCliente);
 // "Make Model Plate", "" when missing.
-QString Leggi_Veicolo(const data::Database &db, qint64 idVeicolo);
+QString nomeVeicolo(const data::Database &db, qint64 idVeicolo);
 
 // New contract ("Salva" in "Uscita Veicolo"): inserts the contract (open, Uscita false, Per_Ore =
 // Per_Giorni), engages its vehicle and writes its Agenda entry at the agreed return (customer name,
 // "Make Model Plate"); returns the key the insert produced. Refused when the vehicle is engaged
 // meanwhile (another desk or window took it) or does not exist.
-qint64 nuovo_CONTRATTO(const data::Database &db, const Contratto &c);
+qint64 nuovoContratto(const data::Database &db, const Contratto &c);
 
 // Modification ("Risalva"): rewrites the contract's fields (not the return date and hour, Per_Ore,
 // Uscita, Consegnata, the ids; the excess-kilometre charge's record included), moves its Agenda entry to the
 // agreed return (making one when it has none) and, when Km Finali is recorded (not 0), sets the vehicle's
 // Km_Iniziali to it. Refused when the final kilometres are below the starting ones, when the contract is gone
 // or already closed.
-void Modicica_Noleggio(const data::Database &db, const Contratto &c);
+void modificaContratto(const data::Database &db, const Contratto &c);
 
 // Vehicle return ("Consegna Veicolo"): writes the return date, hour and declaration, closes the
 // contract and frees its vehicle (unless another open contract holds it). A final reading
@@ -100,21 +100,21 @@ void Modicica_Noleggio(const data::Database &db, const Contratto &c);
 // Km_Iniziali, all in the same transaction; 0 leaves the recorded reading as it is. Refused (nothing
 // written) for an invalid return date or one before 1900, for a final reading below the contract's
 // starting one and for a contract that is gone or already closed.
-void Consegna_veicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
-                      const QString &dichiaro, qint64 kmFinali = 0);
+void consegnaVeicolo(const data::Database &db, qint64 id, const QDate &dataRientro, const QTime &oraRientro,
+                     const QString &dichiaro, qint64 kmFinali = 0);
 
 // Extension ("Salva" in "Prolungamento Contratto"): inserts `nuovo` as a new open contract for the
 // old one's customer and vehicle, keeps the vehicle engaged, moves the old contract's Agenda entry
 // to the new agreed return and links it to the new contract, closes the old contract and copies the
 // drivers listed in `conducentiDaCopiare` (their id_responsabile) to the new one. Returns the new
 // key. Refused when the old contract is gone or already closed.
-qint64 prolunga_contratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
-                          const QList<qint64> &conducentiDaCopiare);
+qint64 prolungaContratto(const data::Database &db, qint64 vecchioId, const Contratto &nuovo,
+                         const QList<qint64> &conducentiDaCopiare);
 
 // Deletion ("Cancella Noleggio"): deletes the contract and its Agenda entry; frees its vehicle only
 // when the contract was still open (and no other open contract holds the vehicle). Its drivers and
 // attachments stay in their tables. A contract that does not exist deletes nothing.
-void cancella_noleggio(const data::Database &db, qint64 id);
+void cancellaContratto(const data::Database &db, qint64 id);
 
 // --- detail tabs of the contract list (Carica_noleggi) ---
 
@@ -128,7 +128,7 @@ struct SchedaCliente
     QString foto, foto2;
     QString telefono;
 };
-std::optional<SchedaCliente> cerca_cliente(const data::Database &db, qint64 idCliente);
+std::optional<SchedaCliente> leggiSchedaCliente(const data::Database &db, qint64 idCliente);
 
 // The " Veicolo" tab: "Marca Modello", plate, capacity, km, "Impegnato"/"Libero", other details;
 // plus type, make and model apart for the extension window's description.
@@ -138,26 +138,26 @@ struct SchedaVeicolo
     QString tipo, marca, modello;
     bool impegnato = false;
 };
-std::optional<SchedaVeicolo> cerca_Veicolo(const data::Database &db, qint64 idVeicolo);
+std::optional<SchedaVeicolo> leggiSchedaVeicolo(const data::Database &db, qint64 idVeicolo);
 
-// The " Noleggio" tab reads the contract with leggi_contratto_noleggio and shows schedaNoleggio().
+// The " Noleggio" tab reads the contract with leggiContratto and shows schedaNoleggio().
 
 // --- extension window (prolunga): the three descriptions, one line each (joined by "\n") ---
-QString descrivi_cliente(const data::Database &db, qint64 idCliente);
-QString descrivi_veicolo(const data::Database &db, qint64 idVeicolo);
-QString descrivi_contratto(const data::Database &db, qint64 idNoleggio);
+QString descriviCliente(const data::Database &db, qint64 idCliente);
+QString descriviVeicolo(const data::Database &db, qint64 idVeicolo);
+QString descriviContratto(const data::Database &db, qint64 idNoleggio);
 
 // --- additional drivers (responsabile) ---
 
 // The drivers of a contract in the order they were added.
-QList<Conducente> carica_conducenti(const data::Database &db, qint64 idNoleggio);
+QList<Conducente> caricaConducenti(const data::Database &db, qint64 idNoleggio);
 // Adds a driver to contract `c.contratto` and returns its key. The birth date must be a real
 // "dd/mm/yyyy" date (Refused otherwise, box "Text1(1)"); names and documents are stored as typed.
-qint64 nuovo_responsabile(const data::Database &db, const Conducente &c);
+qint64 nuovoConducente(const data::Database &db, const Conducente &c);
 // Rewrites driver `c.id` from a corrected grid row: an emptied birth date is stored as "1980"; a
 // birth date that is neither empty nor a real date is refused (nothing written).
-void modific_Ausiliare(const data::Database &db, const Conducente &c);
-void cancella_ausiliare(const data::Database &db, qint64 idResponsabile);
+void modificaConducente(const data::Database &db, const Conducente &c);
+void cancellaConducente(const data::Database &db, qint64 idResponsabile);
 
 // --- attachments (Lega_PDF) ---
 
@@ -169,12 +169,13 @@ struct Allegato
     QString percorso;
 };
 // The contract's attachments, newest first.
-QList<Allegato> carica_allegati(const data::Database &db, qint64 idNoleggio);
-qint64 Aggiungi_PDF(const data::Database &db, qint64 idNoleggio, const QDate &data, const QString &percorso);
+QList<Allegato> caricaAllegati(const data::Database &db, qint64 idNoleggio);
+qint64 aggiungiAllegato(const data::Database &db, qint64 idNoleggio, const QDate &data,
+                        const QString &percorso);
 // Removes the record only; the file is the window's business.
-void cancella_allegato(const data::Database &db, qint64 idPdf);
+void cancellaAllegato(const data::Database &db, qint64 idPdf);
 // The attachments, of any contract, whose file is the one at `percorso` (the same path, or another
 // path to the same file): a file still listed here must not be deleted with another attachment.
-QList<Allegato> allegati_del_file(const data::Database &db, const QString &percorso);
+QList<Allegato> allegatiDelFile(const data::Database &db, const QString &percorso);
 
 } // namespace rental

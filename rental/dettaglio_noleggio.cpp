@@ -232,7 +232,7 @@ void Dettaglio_noleggio::Impl::aggiornaFattura()
 {
     const bool restituito = caricato && chiuso && idNoleggio != 0 && mode == Mode::Consegna;
     fattura->setVisible(restituito);
-    fatturato->setVisible(restituito && contratto_fatturato(data::Database::shared(), idNoleggio));
+    fatturato->setVisible(restituito && contrattoFatturato(data::Database::shared(), idNoleggio));
 }
 
 // --- refusals: the message, then the focus back on the box at fault ---
@@ -265,7 +265,8 @@ void Dettaglio_noleggio::Impl::rifiuta(const QString &message, const QString &bo
 
 bool Dettaglio_noleggio::Impl::ricalcolaTotale(bool silenzioso)
 {
-    const Prezzo p = rental::CALCOLA(text2[1]->text(), text2[0]->text(), text2[2]->text(), text2[5]->text());
+    const Prezzo p =
+        rental::calcolaTotale(text2[1]->text(), text2[0]->text(), text2[2]->text(), text2[5]->text());
     if (!p.totale) {
         if (!silenzioso)
             rifiuta(p.messaggio, p.box);
@@ -355,7 +356,7 @@ void Dettaglio_noleggio::Impl::lasciato(QWidget *w)
         return;
     }
     if (b == text1[9]) {
-        if (!serbatoio_valido(b->text()))
+        if (!serbatoioValido(b->text()))
             rifiutaIn(b, messaggioSerbatoio(), titoloSerbatoio(), MB::Critical);
         return;
     }
@@ -417,7 +418,7 @@ void Dettaglio_noleggio::Impl::mostraEccedenza(bool proponi)
     addebitoProposto = {};
     const auto finali = leggiKm(text1[6]->text());
     const auto iniziali = leggiKm(text1[2]->text());
-    const auto percorsi = finali && iniziali ? km_percorsi(*iniziali, *finali) : std::nullopt;
+    const auto percorsi = finali && iniziali ? calcolaKmPercorsi(*iniziali, *finali) : std::nullopt;
     if (!percorsi || mode != Mode::Consegna) {
         eccedenza->clear();
         return;
@@ -429,7 +430,7 @@ void Dettaglio_noleggio::Impl::mostraEccedenza(bool proponi)
     // calculation then says which box is wrong, as the total does.
     const qint64 giorni = giorniInteri(text2[1]->text()).value_or(0);
     const data::Money tariffa = data::Money::parse(text2[0]->text()).value_or(data::Money::fromUnits(-1));
-    const Eccedenza e = eccedenza_km(*percorsi, inclusi, giorni, text3[0]->text(), tariffa);
+    const Eccedenza e = eccedenzaKm(*percorsi, inclusi, giorni, text3[0]->text(), tariffa);
     if (!e.ok()) {
         eccedenza->setText(e.messaggio);
         if (proponi)
@@ -529,7 +530,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     connect(d->text1[9], &QLineEdit::textEdited, this, [this](const QString &t) {
         // One digit is the whole entry: the quarters follow by themselves.
         if (t.size() == 1 && isCifra(t.at(0))) {
-            d->text1[9]->setText(serbatoio_da_cifra(t.at(0)));
+            d->text1[9]->setText(serbatoioDaCifra(t.at(0)));
             d->text1[9]->setCursorPosition(1);
         }
     });
@@ -544,7 +545,7 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
     connect(d->consegna, &QPushButton::clicked, this, &Dettaglio_noleggio::consegnaVeicolo);
     connect(d->chiudi, &QPushButton::clicked, this, &Dettaglio_noleggio::reject);
     connect(d->fattura, &QPushButton::clicked, this, [this] {
-        fattura_contratto(this, data::Database::shared(), d->idNoleggio);
+        fatturaContratto(this, data::Database::shared(), d->idNoleggio);
         d->aggiornaFattura();
     });
     connect(d->oggi, &QPushButton::clicked, this,
@@ -622,7 +623,7 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
     std::optional<Contratto> c;
     QString problema;
     try {
-        c = leggi_contratto_noleggio(data::Database::shared(), idNoleggio);
+        c = leggiContratto(data::Database::shared(), idNoleggio);
         if (!c)
             problema =
                 QStringLiteral("ATTENZIONE!! IL CONTRATTO NON ESISTE PIU': NESSUNA OPERAZIONE POSSIBILE");
@@ -676,7 +677,7 @@ bool Dettaglio_noleggio::contrattoCaricato() const
 
 void Dettaglio_noleggio::giorni_noleggio()
 {
-    const auto giorni = rental::giorni_noleggio(d->text1[0]->text(), d->text1[3]->text());
+    const auto giorni = rental::giorniNoleggio(d->text1[0]->text(), d->text1[3]->text());
     if (!giorni)
         return;
     if (*giorni < 0) {
@@ -700,7 +701,7 @@ void Dettaglio_noleggio::leggi_franchige()
         return;
     std::optional<Franchigie> fr;
     try {
-        fr = rental::leggi_franchige(data::Database::shared(), d->idVeicolo);
+        fr = rental::leggiFranchigie(data::Database::shared(), d->idVeicolo);
     } catch (const data::EngineError &) {
         // The extras on screen stay as they are; the save writes what the boxes show.
         return;
@@ -753,12 +754,12 @@ void Dettaglio_noleggio::salva()
     try {
         const auto &db = data::Database::shared();
         if (nuovo) {
-            inVigore = nuovo_CONTRATTO(db, c);
+            inVigore = nuovoContratto(db, c);
         } else if (prolunga) {
-            inVigore = prolunga_contratto(db, d->idNoleggio, c, d->conducenti);
+            inVigore = prolungaContratto(db, d->idNoleggio, c, d->conducenti);
         } else {
             c.id = d->idNoleggio;
-            Modicica_Noleggio(db, c);
+            modificaContratto(db, c);
             inVigore = c.id;
         }
     } catch (const Refused &r) {
@@ -828,8 +829,8 @@ void Dettaglio_noleggio::consegnaVeicolo()
     d->text1[4]->setText(f::formatDate(r.data));
     d->text1[5]->setText(f::formatTime(r.ora));
     try {
-        Consegna_veicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora, d->dichiaro->toPlainText(),
-                         *kmFinali);
+        rental::consegnaVeicolo(data::Database::shared(), d->idNoleggio, r.data, r.ora,
+                                d->dichiaro->toPlainText(), *kmFinali);
     } catch (const Refused &e) {
         d->rifiuta(e.message(), e.box(), e.title());
         return;

@@ -19,20 +19,20 @@ __extension__ using Int128 = __int128;
 
 } // namespace
 
-qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro)
+qint64 giorniNoleggio(const QDate &uscita, const QDate &rientro)
 {
     const qint64 giorni = uscita.daysTo(rientro);
     // Back on the day it left is still a day of rental.
     return giorni == 0 ? 1 : giorni;
 }
 
-std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito)
+std::optional<qint64> giorniNoleggio(const QString &dataUscita, const QString &rientroPattuito)
 {
     const QDate uscita = data::fmt::parseDate(dataUscita);
     const QDateTime rientro = data::fmt::parseDateTime(rientroPattuito);
     if (!uscita.isValid() || !rientro.isValid())
         return std::nullopt;
-    return giorni_noleggio(uscita, rientro.date());
+    return giorniNoleggio(uscita, rientro.date());
 }
 
 std::optional<qint64> giorniInteri(const QString &testo)
@@ -78,7 +78,8 @@ std::optional<qint64> giorniInteri(const QString &testo)
     return negativo ? -valore : valore;
 }
 
-std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Money spese, data::Money caparra)
+std::optional<data::Money> calcolaTotale(qint64 giorni, data::Money tariffa, data::Money spese,
+                                         data::Money caparra)
 {
     std::int64_t prodotto = 0;
     std::int64_t somma = 0;
@@ -91,7 +92,8 @@ std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Mon
     return data::Money::fromUnits(totale);
 }
 
-Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spese, const QString &caparra)
+Prezzo calcolaTotale(const QString &giorni, const QString &tariffa, const QString &spese,
+                     const QString &caparra)
 {
     Prezzo p;
     auto rifiuta = [&](const QString &msg, const QString &box) {
@@ -125,7 +127,7 @@ Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spe
     if (!c)
         return rifiuta(QStringLiteral("ATTENZIONE!! LA CAPARRA NON E' UN IMPORTO VALIDO (ES. 1.250,00)"),
                        QStringLiteral("Text2(5)"));
-    const auto tot = CALCOLA(*g, *t, *s, *c);
+    const auto tot = calcolaTotale(*g, *t, *s, *c);
     if (!tot)
         return rifiuta(
             QStringLiteral("ATTENZIONE!! IL TOTALE E' TROPPO GRANDE: CONTROLLARE TARIFFA E GIORNI"),
@@ -140,7 +142,7 @@ QString messaggioGiorniNegativi()
                           "NON PUO' PRECEDERE L'USCITA");
 }
 
-std::optional<qint64> km_percorsi(qint64 kmIniziali, qint64 kmFinali)
+std::optional<qint64> calcolaKmPercorsi(qint64 kmIniziali, qint64 kmFinali)
 {
     if (kmFinali == 0 || kmFinali < kmIniziali)
         return std::nullopt;
@@ -168,8 +170,8 @@ std::optional<qint64> leggiKm(const QString &testo)
     return t.toLongLong();
 }
 
-Eccedenza eccedenza_km(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
-                       const QString &kmEccedenza, data::Money tariffa)
+Eccedenza eccedenzaKm(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
+                      const QString &kmEccedenza, data::Money tariffa)
 {
     Eccedenza e;
     e.percorsi = kmPercorsi;
@@ -222,7 +224,7 @@ QString testoEccedenza(const Eccedenza &e)
         .arg(QString::number(e.percorsi), inclusi, QString::number(e.oltre), e.addebito.toCurrency());
 }
 
-bool serbatoio_valido(const QString &testo)
+bool serbatoioValido(const QString &testo)
 {
     if (testo.isEmpty())
         return true;
@@ -230,7 +232,7 @@ bool serbatoio_valido(const QString &testo)
     return quarti.match(testo).hasMatch();
 }
 
-QString serbatoio_da_cifra(QChar cifra)
+QString serbatoioDaCifra(QChar cifra)
 {
     return QString(cifra) + QStringLiteral("/4");
 }

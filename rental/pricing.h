@@ -16,10 +16,10 @@ namespace rental {
 // Calendar-day boundaries from the exit date to the agreed return's date; the hours do not count.
 // A return on the day of the exit is one day. Negative when the agreed return comes first (the
 // contract window refuses it).
-qint64 giorni_noleggio(const QDate &uscita, const QDate &rientro);
+qint64 giorniNoleggio(const QDate &uscita, const QDate &rientro);
 // The same from the boxes: exit "dd/mm/yyyy", agreed return "dd/mm/yyyy" or "dd/mm/yyyy HH:mm".
 // nullopt when either is not a real date.
-std::optional<qint64> giorni_noleggio(const QString &dataUscita, const QString &rientroPattuito);
+std::optional<qint64> giorniNoleggio(const QString &dataUscita, const QString &rientroPattuito);
 
 // The days box read as the price reads it: the number at the start of the text ("." as decimal
 // point, as leggiNumero), then the nearest whole number, a half going to the even one ("2.5" -> 2,
@@ -28,8 +28,8 @@ std::optional<qint64> giorniInteri(const QString &testo);
 
 // Total = giorni x tariffa + spese - caparra, exact to four decimals; a rental is charged at least
 // one day, so 0 days cost one. nullopt when the amount is beyond what the program can hold.
-std::optional<data::Money> CALCOLA(qint64 giorni, data::Money tariffa, data::Money spese,
-                                   data::Money caparra);
+std::optional<data::Money> calcolaTotale(qint64 giorni, data::Money tariffa, data::Money spese,
+                                         data::Money caparra);
 
 // The total from the boxes (days, tariff, extras, down payment as typed, Italian separators). An
 // empty down payment counts 0; an empty or unreadable tariff or extras, an unreadable down
@@ -41,14 +41,15 @@ struct Prezzo
     QString messaggio;
     QString box;
 };
-Prezzo CALCOLA(const QString &giorni, const QString &tariffa, const QString &spese, const QString &caparra);
+Prezzo calcolaTotale(const QString &giorni, const QString &tariffa, const QString &spese,
+                     const QString &caparra);
 
 // The refusal of negative days (an agreed return before the exit).
 QString messaggioGiorniNegativi();
 
 // Kilometres driven once the final reading is known: finali - iniziali, or nullopt while the final
 // reading is 0 (not recorded) or below the starting one (refused, see kmFinaliAccettabili).
-std::optional<qint64> km_percorsi(qint64 kmIniziali, qint64 kmFinali);
+std::optional<qint64> calcolaKmPercorsi(qint64 kmIniziali, qint64 kmFinali);
 // A final reading is acceptable when still 0 (not recorded) or not below the starting one.
 bool kmFinaliAccettabili(qint64 kmIniziali, qint64 kmFinali);
 // The message for final kilometres below the starting ones.
@@ -72,15 +73,15 @@ struct Eccedenza
     QString box;
     bool ok() const { return messaggio.isEmpty(); }
 };
-Eccedenza eccedenza_km(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
-                       const QString &kmEccedenza, data::Money tariffa);
+Eccedenza eccedenzaKm(qint64 kmPercorsi, std::optional<qint64> kmInclusiAlGiorno, qint64 giorni,
+                      const QString &kmEccedenza, data::Money tariffa);
 // The lines the return shows beside the final kilometres.
 QString testoEccedenza(const Eccedenza &e);
 
 // Fuel level at exit, in quarters: "0/4" to "4/4", or empty (not recorded).
-bool serbatoio_valido(const QString &testo);
+bool serbatoioValido(const QString &testo);
 // What the fuel box becomes when a digit is typed: that digit + "/4".
-QString serbatoio_da_cifra(QChar cifra);
+QString serbatoioDaCifra(QChar cifra);
 // "ATTENZIONE!! Indicazione Benzina non corretta" (title "Serbatoio").
 QString messaggioSerbatoio();
 QString titoloSerbatoio();

@@ -131,7 +131,7 @@ void prolunga::carica_responsabili_prolunga(qint64 id)
 {
     QList<Conducente> lista;
     try {
-        lista = carica_conducenti(db(), id);
+        lista = caricaConducenti(db(), id);
     } catch (const data::EngineError &) {
         // Unreadable drivers leave the grid empty: the contract is still extended, without them.
     }
@@ -158,9 +158,9 @@ void prolunga::descrivi_scheda()
 {
     QString testi[3];
     try {
-        testi[0] = descrivi_cliente(db(), m_apertura.idCliente);
-        testi[1] = descrivi_veicolo(db(), m_apertura.idVeicolo);
-        testi[2] = descrivi_contratto(db(), m_apertura.idNoleggio);
+        testi[0] = descriviCliente(db(), m_apertura.idCliente);
+        testi[1] = descriviVeicolo(db(), m_apertura.idVeicolo);
+        testi[2] = descriviContratto(db(), m_apertura.idNoleggio);
     } catch (const data::EngineError &) {
         // What could be read is shown; the extension does not depend on these texts.
     }

@@ -252,20 +252,20 @@ private slots:
         const int undici = calendar::rigaDellOra(QStringLiteral("11:00"));
         const int giovedi = 4, venerdi = 5;
 
-        rental::Contratto c = *rental::leggi_contratto_noleggio(
+        rental::Contratto c = *rental::leggiContratto(
             campione::db(), campione::noleggio(cliente, veicolo, 1)); // agreed return in March
         QVERIFY(testo(w, dieci, giovedi).isEmpty());
         c.rientroPattuito = QDateTime(kMercoledi.addDays(1), QTime(10, 0));
-        rental::Modicica_Noleggio(campione::db(), c);
+        rental::modificaContratto(campione::db(), c);
         QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\n"));
 
         rental::Contratto prolungato = c;
         prolungato.rientroPattuito = QDateTime(kMercoledi.addDays(2), QTime(11, 0));
-        const qint64 nuovo = rental::prolunga_contratto(campione::db(), c.id, prolungato, {});
+        const qint64 nuovo = rental::prolungaContratto(campione::db(), c.id, prolungato, {});
         QTRY_COMPARE(testo(w, undici, venerdi), QStringLiteral("Galli Ada\n"));
         QVERIFY(testo(w, dieci, giovedi).isEmpty());
 
-        rental::cancella_noleggio(campione::db(), nuovo);
+        rental::cancellaContratto(campione::db(), nuovo);
         QTRY_VERIFY(testo(w, undici, venerdi).isEmpty());
 
         // A new contract straight into this week.
@@ -273,12 +273,12 @@ private slots:
         altro.id = 0;
         altro.dataUscita = kMercoledi;
         altro.rientroPattuito = QDateTime(kMercoledi.addDays(1), QTime(10, 0));
-        const qint64 terzo = rental::nuovo_CONTRATTO(campione::db(), altro);
+        const qint64 terzo = rental::nuovoContratto(campione::db(), altro);
         QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\n"));
         // Its return refreshes the calendar too (the entry stays, the week is read again).
         aggiungi(kMercoledi.addDays(1), QStringLiteral("10:00"), QStringLiteral("Scritto altrove"),
                  QString());
-        rental::Consegna_veicolo(campione::db(), terzo, kMercoledi, QTime(12, 0), QString());
+        rental::consegnaVeicolo(campione::db(), terzo, kMercoledi, QTime(12, 0), QString());
         QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\nScritto altrove\n"));
     }
 

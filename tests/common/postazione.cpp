@@ -104,21 +104,21 @@ int main(int argc, char **argv)
         const QDate uscita = inizio.addDays(i % 300);
         qint64 id = 0;
         if (!prova("nuovo contratto",
-                   [&] { id = rental::nuovo_CONTRATTO(db, nuovo(idCliente, idVeicolo, uscita)); }))
+                   [&] { id = rental::nuovoContratto(db, nuovo(idCliente, idVeicolo, uscita)); }))
             continue;
         prova("modifica", [&] {
-            auto c = rental::leggi_contratto_noleggio(db, id);
+            auto c = rental::leggiContratto(db, id);
             if (!c)
                 throw rental::Refused(QStringLiteral("contratto %1 sparito").arg(id));
             c->luogoRiconsegna = QStringLiteral("Filiale %1").arg(i);
-            rental::Modicica_Noleggio(db, *c);
+            rental::modificaContratto(db, *c);
         });
         qint64 prolungato = 0;
         rental::Contratto seguito = nuovo(idCliente, idVeicolo, uscita.addDays(3));
-        if (prova("prolungamento", [&] { prolungato = rental::prolunga_contratto(db, id, seguito, {}); }))
+        if (prova("prolungamento", [&] { prolungato = rental::prolungaContratto(db, id, seguito, {}); }))
             id = prolungato;
         prova("rientro", [&] {
-            rental::Consegna_veicolo(db, id, uscita.addDays(6), QTime(17, 0), QStringLiteral("Nessun danno"));
+            rental::consegnaVeicolo(db, id, uscita.addDays(6), QTime(17, 0), QStringLiteral("Nessun danno"));
         });
     }
     out << "riusciti " << riusciti << " falliti " << falliti << '\n';

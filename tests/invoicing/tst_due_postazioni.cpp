@@ -207,7 +207,7 @@ void TestDuePostazioni::stessoVeicoloStessoIstante()
             if (!db)
                 continue;
             try {
-                esiti[n][i].id = rental::nuovo_CONTRATTO(*db, contratto(idCliente, veicoli.at(i)));
+                esiti[n][i].id = rental::nuovoContratto(*db, contratto(idCliente, veicoli.at(i)));
             } catch (const rental::Refused &r) {
                 esiti[n][i].rifiuto = r.message();
             } catch (const std::exception &e) {

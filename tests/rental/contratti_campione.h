@@ -61,12 +61,12 @@ inline qint64 noleggio(qint64 idCliente, qint64 idVeicolo, int giorno = 1)
     c.luogoRitiro = QStringLiteral("Sede");
     c.luogoRiconsegna = QStringLiteral("Sede");
     c.serbatoio = QStringLiteral("4/4");
-    return rental::nuovo_CONTRATTO(db(), c);
+    return rental::nuovoContratto(db(), c);
 }
 
 inline void restituisci(qint64 id)
 {
-    rental::Consegna_veicolo(db(), id, QDate(2024, 3, 4), QTime(17, 0), QStringLiteral("Nessun danno"));
+    rental::consegnaVeicolo(db(), id, QDate(2024, 3, 4), QTime(17, 0), QStringLiteral("Nessun danno"));
 }
 
 inline qint64 conducente(qint64 idNoleggio, const QString &nome)
@@ -78,7 +78,7 @@ inline qint64 conducente(qint64 idNoleggio, const QString &nome)
     c.luogo = QStringLiteral("Milano");
     c.tipoDoc = QStringLiteral("Patente");
     c.numero = QStringLiteral("MI123");
-    return rental::nuovo_responsabile(db(), c);
+    return rental::nuovoConducente(db(), c);
 }
 
 inline QVariant valore(const QString &sql, const QVariantList &params = {})

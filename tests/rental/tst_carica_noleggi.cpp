@@ -314,8 +314,8 @@ private slots:
     {
         conducente(m_cRossi, QStringLiteral("  Verdi Carlo "));
         conducente(m_cRossi, QStringLiteral("Neri Ada"));
-        rental::Aggiungi_PDF(db(), m_cRossi, QDate(2024, 3, 1), QStringLiteral("/tmp/vecchio.pdf"));
-        rental::Aggiungi_PDF(db(), m_cRossi, QDate(2024, 3, 2), QStringLiteral("/tmp/nuovo.pdf"));
+        rental::aggiungiAllegato(db(), m_cRossi, QDate(2024, 3, 1), QStringLiteral("/tmp/vecchio.pdf"));
+        rental::aggiungiAllegato(db(), m_cRossi, QDate(2024, 3, 2), QStringLiteral("/tmp/nuovo.pdf"));
         db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Carta_credito = '4111 1111 1111 1234' "
                                 "WHERE Id_Cliente = ?"),
                  {m_rossi});
@@ -472,7 +472,7 @@ private slots:
             noleggio(m_bianchi, m_fiesta, 10); // the same vehicle, out again
         }
         conducente(target, QStringLiteral("Verdi Carlo"));
-        rental::Aggiungi_PDF(db(), target, QDate(2024, 3, 1), QStringLiteral("/tmp/a.pdf"));
+        rental::aggiungiAllegato(db(), target, QDate(2024, 3, 1), QStringLiteral("/tmp/a.pdf"));
         const int before = valore(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt();
         QVERIFY(valore(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Indice = ?"), {target}).toInt() > 0);
 
@@ -670,23 +670,23 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
         f.close();
-        rental::Aggiungi_PDF(db(), m_cBianchi, QDate(2024, 3, 2), path);
+        rental::aggiungiAllegato(db(), m_cBianchi, QDate(2024, 3, 2), path);
         qint64 keeper = 0;
         if (sharedBy == QStringLiteral("other contract")) {
             keeper = m_cRossi;
-            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), path);
+            rental::aggiungiAllegato(db(), keeper, QDate(2024, 3, 1), path);
         } else if (sharedBy == QStringLiteral("same contract")) {
             keeper = m_cBianchi;
-            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), path); // listed below the first
+            rental::aggiungiAllegato(db(), keeper, QDate(2024, 3, 1), path); // listed below the first
         } else if (sharedBy == QStringLiteral("other spelling")) {
             keeper = m_cAbate;
-            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1),
-                                 dir.path() + QStringLiteral("//./contratto.pdf"));
+            rental::aggiungiAllegato(db(), keeper, QDate(2024, 3, 1),
+                                     dir.path() + QStringLiteral("//./contratto.pdf"));
         } else if (sharedBy == QStringLiteral("link")) {
             keeper = m_cRossi;
             const QString link = dir.filePath(QStringLiteral("collegamento.pdf"));
             QVERIFY(QFile::link(path, link));
-            rental::Aggiungi_PDF(db(), keeper, QDate(2024, 3, 1), link);
+            rental::aggiungiAllegato(db(), keeper, QDate(2024, 3, 1), link);
         }
         const int others = keeper ? 1 : 0;
         Carica_noleggi w;
@@ -722,9 +722,9 @@ private slots:
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(path, "JPG"));
-        rental::Aggiungi_PDF(db(), m_cBianchi, QDate(2024, 3, 3), path);
-        rental::Aggiungi_PDF(db(), m_cBianchi, QDate(2024, 3, 2),
-                             dir.filePath(QStringLiteral("sparito.pdf")));
+        rental::aggiungiAllegato(db(), m_cBianchi, QDate(2024, 3, 3), path);
+        rental::aggiungiAllegato(db(), m_cBianchi, QDate(2024, 3, 2),
+                                 dir.filePath(QStringLiteral("sparito.pdf")));
         FakeProgram opener(QStringLiteral("xdg-open"));
         Carica_noleggi w;
         open(w);

@@ -461,7 +461,7 @@ private slots:
 
     void attachmentToTheMailWindow()
     {
-        rental::Aggiungi_PDF(db(), m_contratto, QDate(2024, 3, 1), QStringLiteral("/tmp/contratto.pdf"));
+        rental::aggiungiAllegato(db(), m_contratto, QDate(2024, 3, 1), QStringLiteral("/tmp/contratto.pdf"));
         QString consegnato;
         Carica_noleggi::setInviaMail([&](QWidget *, const QString &p) { consegnato = p; });
         Carica_noleggi w;

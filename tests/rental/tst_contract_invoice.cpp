@@ -119,12 +119,12 @@ private slots:
     {
         QFETCH(QString, pagamento);
         QFETCH(QString, codice);
-        QCOMPARE(rental::modalita_fattura(pagamento), codice);
+        QCOMPARE(rental::codicePagamento(pagamento), codice);
     }
 
     void bozzaDelContratto()
     {
-        const auto b = rental::bozza_fattura(db(), m_reso);
+        const auto b = rental::bozzaFattura(db(), m_reso);
         QVERIFY(b);
         QCOMPARE(b->targa, QStringLiteral("AB123CD"));
         QCOMPARE(b->dal, QDate(2024, 3, 1));
@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(b->codiceFiscale, QStringLiteral("RSSMRA80E12H501X"));
         QCOMPARE(b->deposito, data::Money::fromEuros(300));
         // An open contract runs to its agreed return.
-        QCOMPARE(rental::bozza_fattura(db(), m_aperto)->al, QDate(2024, 3, 8));
-        QVERIFY(!rental::bozza_fattura(db(), 9999));
+        QCOMPARE(rental::bozzaFattura(db(), m_aperto)->al, QDate(2024, 3, 8));
+        QVERIFY(!rental::bozzaFattura(db(), 9999));
     }
 
     // The invoice describes the rental from its exit to the agreed return, or to the actual one once
@@ -193,14 +193,14 @@ private slots:
         c.perGiorni = giorni;
         c.totale = data::Money::fromEuros(40 * giorni);
         c.serbatoio = QStringLiteral("4/4");
-        const qint64 id = rental::nuovo_CONTRATTO(db(), c);
+        const qint64 id = rental::nuovoContratto(db(), c);
         if (fine.startsWith(QLatin1String("reso ")))
-            rental::Consegna_veicolo(db(), id, QDate::fromString(fine.mid(5), QStringLiteral("dd/MM/yyyy")),
-                                     QTime(17, 0), QString());
+            rental::consegnaVeicolo(db(), id, QDate::fromString(fine.mid(5), QStringLiteral("dd/MM/yyyy")),
+                                    QTime(17, 0), QString());
         else if (fine == QLatin1String("prolungato"))
             db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Consegnata = -1 WHERE Id_Noleggio = ?"),
                      {id});
-        const auto b = rental::bozza_fattura(db(), id);
+        const auto b = rental::bozzaFattura(db(), id);
         QVERIFY(b);
         QCOMPARE(b->causale, QStringLiteral("Noleggio contratto n. %1, veicolo ZZ999ZZ, ").arg(id) + periodo);
         QCOMPARE(b->righe.at(0).descrizione,
@@ -252,7 +252,7 @@ private slots:
         c.speseAccessorie = data::Money::fromEuros(15 + addebito);
         c.addebitoKm = data::Money::fromEuros(addebito);
         c.serbatoio = QStringLiteral("4/4");
-        const auto b = rental::bozza_fattura(db(), rental::nuovo_CONTRATTO(db(), c));
+        const auto b = rental::bozzaFattura(db(), rental::nuovoContratto(db(), c));
         QVERIFY(b);
         QStringList descrizioni;
         QList<qint64> euro;
@@ -284,35 +284,35 @@ private slots:
         QFETCH(bool, chiesto);
         QFETCH(bool, aperto);
         if (!allegato.isEmpty())
-            rental::Aggiungi_PDF(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
+            rental::aggiungiAllegato(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
         const QString creato = m_out.filePath(QStringLiteral("nuova.xml"));
         bool chiamato = false;
         rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &b) {
             chiamato = true;
             return b.idNoleggio == m_reso ? creato : QString();
         });
-        const auto prima = rental::carica_allegati(db(), m_reso).size();
+        const auto prima = rental::caricaAllegati(db(), m_reso).size();
         MB::setNextAnswers({MB::Button(risposta)});
-        const QString attaccato = rental::fattura_contratto(nullptr, db(), m_reso);
+        const QString attaccato = rental::fatturaContratto(nullptr, db(), m_reso);
         QCOMPARE(MB::shown().size(), chiesto ? 1 : 0);
         if (chiesto)
             QCOMPARE(MB::shown().at(0).icon, MB::Question);
         QCOMPARE(chiamato, aperto);
         QCOMPARE(attaccato, aperto ? creato : QString());
-        const auto allegati = rental::carica_allegati(db(), m_reso);
+        const auto allegati = rental::caricaAllegati(db(), m_reso);
         QCOMPARE(allegati.size(), prima + (aperto ? 1 : 0));
         if (aperto)
             QVERIFY(std::any_of(allegati.begin(), allegati.end(),
                                 [&](const rental::Allegato &a) { return a.percorso == creato; }));
-        QCOMPARE(rental::contratto_fatturato(db(), m_reso), aperto || chiesto);
+        QCOMPARE(rental::contrattoFatturato(db(), m_reso), aperto || chiesto);
     }
 
     void editorChiusoNienteScritto()
     {
         rental::setApriFattura([](QWidget *, const rental::BozzaFattura &) { return QString(); });
-        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
-        QVERIFY(rental::carica_allegati(db(), m_reso).isEmpty());
-        QVERIFY(!rental::contratto_fatturato(db(), m_reso));
+        QVERIFY(rental::fatturaContratto(nullptr, db(), m_reso).isEmpty());
+        QVERIFY(rental::caricaAllegati(db(), m_reso).isEmpty());
+        QVERIFY(!rental::contrattoFatturato(db(), m_reso));
     }
 
     // From the contract list's pop-up entry through the real editor: the customer is taken from the
@@ -348,7 +348,7 @@ private slots:
         QVERIFY(nuovoCliente);
         QVERIFY(causale.contains(QStringLiteral("AB123CD")));
         QVERIFY2(QFile::exists(path), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
-        const auto allegati = rental::carica_allegati(db(), m_reso);
+        const auto allegati = rental::caricaAllegati(db(), m_reso);
         QCOMPARE(allegati.size(), 1);
         QCOMPARE(allegati.at(0).percorso, path);
         QVERIFY(invoicing::trova_cliente_fattura(db(), QStringLiteral("RSSMRA80E12H501X")));
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(voce.contains(QStringLiteral("fatturato")));
         QCOMPARE(MB::shown().size(), 1);
         QVERIFY(MB::shown().at(0).text.contains(QStringLiteral("GIA' STATO FATTURATO")));
-        QCOMPARE(rental::carica_allegati(db(), m_reso).size(), 1);
+        QCOMPARE(rental::caricaAllegati(db(), m_reso).size(), 1);
     }
 
     void bottoneNellaFinestraContratto_data()
@@ -386,7 +386,7 @@ private slots:
         QFETCH(bool, fatturato);
         const qint64 id = reso ? m_reso : m_aperto;
         if (fatturato)
-            rental::Aggiungi_PDF(db(), id, QDate(2024, 3, 5), m_out.filePath(QStringLiteral("f.xml")));
+            rental::aggiungiAllegato(db(), id, QDate(2024, 3, 5), m_out.filePath(QStringLiteral("f.xml")));
         rental::Dettaglio_noleggio w;
         w.apriContratto(id, rental::Dettaglio_noleggio::Mode::Consegna, QString(), QString());
         w.show();
@@ -402,7 +402,7 @@ private slots:
         const QString creato = m_out.filePath(QStringLiteral("g.xml"));
         rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &) { return creato; });
         bottone->click();
-        QCOMPARE(rental::carica_allegati(db(), id).size(), 1);
+        QCOMPARE(rental::caricaAllegati(db(), id).size(), 1);
         QVERIFY(segno->isVisible());
     }
 

@@ -61,7 +61,7 @@ qint64 rent(qint64 customer, qint64 vehicle, int day = 1)
     c.deposito = Money::fromEuros(300);
     c.il = QDate(2024, 3, day);
     c.mezzo = QStringLiteral("Carta");
-    return nuovo_CONTRATTO(db(), c);
+    return nuovoContratto(db(), c);
 }
 
 int rowOf(const Griglia &g, qint64 id)
@@ -120,10 +120,10 @@ private slots:
         const qint64 c2 = rent(alfa, addVehicle(QStringLiteral("Opel"), QStringLiteral("BB222BB")));
         const qint64 c3 = rent(beta, addVehicle(QStringLiteral("Ford"), QStringLiteral("CC333CC")));
         const qint64 c4 = rent(zeta, addVehicle(QStringLiteral("Seat"), QStringLiteral("DD444DD")));
-        Consegna_veicolo(db(), c3, QDate(2024, 3, 4), QTime(11, 0), QString());
-        Consegna_veicolo(db(), c2, QDate(2024, 3, 4), QTime(12, 0), QString());
+        consegnaVeicolo(db(), c3, QDate(2024, 3, 4), QTime(11, 0), QString());
+        consegnaVeicolo(db(), c2, QDate(2024, 3, 4), QTime(12, 0), QString());
 
-        const Lista l = carica_clienti(db(), QString());
+        const Lista l = cercaContratti(db(), QString());
         const Griglia &g = l.griglia;
         QCOMPARE(g.colonne, 34);
         QCOMPARE(g.righe, 4);
@@ -172,7 +172,7 @@ private slots:
                                    "Data_Uscita, Km_Inizio, Consegnata) VALUES (?, ?, '2024-01-01', ?, ?)"),
                     {vehicles.at((i * 5) % 7), customers.at((i * 7) % 6), i, (i * 11) % 3 == 0 ? -1 : 0});
         });
-        const Lista l = carica_clienti(db(), QString());
+        const Lista l = cercaContratti(db(), QString());
         const Griglia &g = l.griglia;
         QCOMPARE(g.righe, 400);
         for (int r = 0; r < g.righe; ++r) {
@@ -212,7 +212,7 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("  Rossi Mario  "));
         const qint64 ve = addVehicle(QStringLiteral("Fiat"), QStringLiteral("AB123CD"));
         const qint64 id = rent(cu, ve, 5);
-        Lista l = carica_clienti(db(), QString());
+        Lista l = cercaContratti(db(), QString());
         QCOMPARE(l.griglia.righe, 1);
         const QStringList open = [&] {
             QStringList r;
@@ -244,8 +244,8 @@ private slots:
         QCOMPARE(open.at(ColIdVeicolo).toLongLong(), ve);
         QCOMPARE(open.at(ColAltro), QStringLiteral("telaio ZFA"));
 
-        Consegna_veicolo(db(), id, QDate(2024, 3, 9), QTime(7, 45), QStringLiteral("Nessun danno"));
-        l = carica_clienti(db(), QString());
+        consegnaVeicolo(db(), id, QDate(2024, 3, 9), QTime(7, 45), QStringLiteral("Nessun danno"));
+        l = cercaContratti(db(), QString());
         QCOMPARE(l.griglia.testo(0, ColDataRientro), QStringLiteral("09/03/2024"));
         QCOMPARE(l.griglia.testo(0, ColOraRientro), QStringLiteral("07:45"));
         QCOMPARE(l.griglia.testo(0, ColDichiaro), QStringLiteral("Nessun danno"));
@@ -273,12 +273,12 @@ private slots:
         const qint64 dAmico = addCustomer(QStringLiteral("D'Amico Lucia"));
         const qint64 rossi = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 first = rent(dAmico, v1);
-        Consegna_veicolo(db(), first, QDate(2024, 3, 4), QTime(10, 0), QString());
+        consegnaVeicolo(db(), first, QDate(2024, 3, 4), QTime(10, 0), QString());
         rent(rossi, v1);
         rent(rossi, addVehicle(QStringLiteral("Opel"), QStringLiteral("XY987ZW")));
         rent(addCustomer(QStringLiteral("Verdi Elsa")),
              addVehicle(QStringLiteral("Seat"), QStringLiteral("QQ000QQ")));
-        const Lista l = carica_clienti(db(), testo);
+        const Lista l = cercaContratti(db(), testo);
         QCOMPARE(l.griglia.righe, righe);
         QCOMPARE(l.contatori.totali, righe);
         QCOMPARE(l.contatori.inEssere + l.contatori.chiusi, righe);
@@ -292,10 +292,10 @@ private slots:
         rent(cu, ve);
         const qint64 orphan = rent(cu, gone);
         db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {gone});
-        const Lista l = carica_clienti(db(), QString());
+        const Lista l = cercaContratti(db(), QString());
         QCOMPARE(l.griglia.righe, 1);
         QCOMPARE(rowOf(l.griglia, orphan), -1);
-        QCOMPARE(contratti_per_id(db(), {orphan}).griglia.righe, 0);
+        QCOMPARE(contrattiPerId(db(), {orphan}).griglia.righe, 0);
     }
 
     void givenContractsInTheGivenOrder()
@@ -304,9 +304,9 @@ private slots:
         const qint64 b = addCustomer(QStringLiteral("Bruni Ada"));
         const qint64 c1 = rent(a, addVehicle(QStringLiteral("Fiat"), QStringLiteral("AA111AA")));
         const qint64 c2 = rent(b, addVehicle(QStringLiteral("Opel"), QStringLiteral("BB222BB")));
-        Consegna_veicolo(db(), c1, QDate(2024, 3, 4), QTime(10, 0), QString());
+        consegnaVeicolo(db(), c1, QDate(2024, 3, 4), QTime(10, 0), QString());
 
-        const Lista l = contratti_per_id(db(), {c2, c1 + 1000, c1, c2});
+        const Lista l = contrattiPerId(db(), {c2, c1 + 1000, c1, c2});
         QCOMPARE(l.griglia.righe, 2);
         QCOMPARE(l.griglia.testo(0, ColIdNoleggio).toLongLong(), c2);
         QCOMPARE(l.griglia.testo(1, ColIdNoleggio).toLongLong(), c1);
@@ -316,11 +316,11 @@ private slots:
         QCOMPARE(l.contatori.totali, 2);
         QCOMPARE(l.contatori.chiusi, 1);
         // The same cells as the text search shows for that contract.
-        const Lista all = carica_clienti(db(), QString());
+        const Lista all = cercaContratti(db(), QString());
         const int r = rowOf(all.griglia, c1);
         for (int c = 0; c < NumColonne; ++c)
             QCOMPARE(l.griglia.testo(1, c), all.griglia.testo(r, c));
-        QCOMPARE(contratti_per_id(db(), {}).griglia.righe, 0);
+        QCOMPARE(contrattiPerId(db(), {}).griglia.righe, 0);
     }
 
     void manyGivenContracts()
@@ -338,7 +338,7 @@ private slots:
                 ids.prepend(db().lastInsertId());
             }
         });
-        const Lista l = contratti_per_id(db(), ids);
+        const Lista l = contrattiPerId(db(), ids);
         QCOMPARE(l.griglia.righe, 1203);
         QCOMPARE(l.griglia.testo(0, ColIdNoleggio).toLongLong(), ids.first());
         QCOMPARE(l.griglia.testo(1202, ColIdNoleggio).toLongLong(), ids.last());
@@ -351,11 +351,11 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 open = rent(cu, addVehicle(QStringLiteral("Fiat"), QStringLiteral("AA111AA")));
         const qint64 closed = rent(cu, addVehicle(QStringLiteral("Opel"), QStringLiteral("BB222BB")));
-        Consegna_veicolo(db(), closed, QDate(2024, 3, 4), QTime(10, 0), QString());
+        consegnaVeicolo(db(), closed, QDate(2024, 3, 4), QTime(10, 0), QString());
 
         ui::GridModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Lista l = carica_clienti(db(), QString());
+        Lista l = cercaContratti(db(), QString());
         riempiModello(model, std::move(l.griglia));
         impostaLayoutLista(model);
         QCOMPARE(model.rowCount(), 2);

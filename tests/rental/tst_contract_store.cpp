@@ -79,7 +79,7 @@ qint64 count(const QString &sql, const QVariantList &params = {})
 
 bool engaged(qint64 vehicle)
 {
-    return controllo_impegnato(db(), vehicle);
+    return veicoloImpegnato(db(), vehicle);
 }
 
 // Every row of the tables a rental save touches, as text: equal snapshots mean nothing was written.
@@ -126,11 +126,11 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
         QVERIFY(id > 0);
 
         QVERIFY(engaged(ve));
-        const auto c = leggi_contratto_noleggio(db(), id);
+        const auto c = leggiContratto(db(), id);
         QVERIFY(c.has_value());
         QCOMPARE(c->idCliente, cu);
         QCOMPARE(c->idVeicolo, ve);
@@ -169,8 +169,8 @@ private slots:
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 v2 =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("EF456GH"));
-        const qint64 first = nuovo_CONTRATTO(db(), contract(cu, v1));
-        const qint64 second = nuovo_CONTRATTO(db(), contract(cu, v2));
+        const qint64 first = nuovoContratto(db(), contract(cu, v1));
+        const qint64 second = nuovoContratto(db(), contract(cu, v2));
         QVERIFY(second > first);
         QCOMPARE(count(QStringLiteral("SELECT Id_Rel_Noleggio FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
                        {first}),
@@ -187,10 +187,10 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        nuovo_CONTRATTO(db(), contract(cu, ve));
+        nuovoContratto(db(), contract(cu, ve));
         const QStringList before = snapshot();
         try {
-            nuovo_CONTRATTO(db(), contract(addCustomer(QStringLiteral("Bianchi Anna")), ve));
+            nuovoContratto(db(), contract(addCustomer(QStringLiteral("Bianchi Anna")), ve));
             QFAIL("a second contract on an engaged vehicle was saved");
         } catch (const Refused &r) {
             QVERIFY(r.message().contains(QStringLiteral("GIA' IMPEGNATO")));
@@ -213,10 +213,10 @@ private slots:
                 return other.lastInsertId();
             }();
             Contratto c = contract(otherCustomer, ve);
-            nuovo_CONTRATTO(other, c);
+            nuovoContratto(other, c);
         }
         const QStringList before = snapshot();
-        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu, ve)));
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovoContratto(db(), contract(cu, ve)));
         QCOMPARE(snapshot(), before);
         QCOMPARE(
             count(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo WHERE Id_Rel_Noleggio = ?"), {ve}),
@@ -229,8 +229,8 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const QStringList before = snapshot();
-        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu, ve + 100)));
-        QVERIFY_THROWS_EXCEPTION(Refused, nuovo_CONTRATTO(db(), contract(cu + 100, ve)));
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovoContratto(db(), contract(cu, ve + 100)));
+        QVERIFY_THROWS_EXCEPTION(Refused, nuovoContratto(db(), contract(cu + 100, ve)));
         QCOMPARE(snapshot(), before);
         QVERIFY(!engaged(ve));
     }
@@ -282,7 +282,7 @@ private slots:
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 v2 =
             addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
         Conducente d{0,
                      id,
                      QStringLiteral("Bianchi Anna"),
@@ -290,7 +290,7 @@ private slots:
                      QStringLiteral("Roma"),
                      QStringLiteral("Patente"),
                      QStringLiteral("RM123")};
-        nuovo_responsabile(db(), d);
+        nuovoConducente(db(), d);
 
         if (timing == QLatin1String("DROP"))
             db().run(QStringLiteral("DROP TABLE %1").arg(table));
@@ -303,15 +303,15 @@ private slots:
         changed.rientroPattuito = QDateTime(QDate(2024, 3, 9), QTime(10, 0));
         try {
             if (operation == QLatin1String("new"))
-                nuovo_CONTRATTO(db(), contract(cu, v2));
+                nuovoContratto(db(), contract(cu, v2));
             else if (operation == QLatin1String("modify"))
-                Modicica_Noleggio(db(), changed);
+                modificaContratto(db(), changed);
             else if (operation == QLatin1String("return"))
-                Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(17, 0), QStringLiteral("ok"));
+                consegnaVeicolo(db(), id, QDate(2024, 3, 5), QTime(17, 0), QStringLiteral("ok"));
             else if (operation == QLatin1String("extend"))
-                prolunga_contratto(db(), id, changed, {carica_conducenti(db(), id).first().id});
+                prolungaContratto(db(), id, changed, {caricaConducenti(db(), id).first().id});
             else
-                cancella_noleggio(db(), id);
+                cancellaContratto(db(), id);
             QFAIL("the injected failure did not stop the save");
         } catch (const data::EngineError &) {
         }
@@ -323,17 +323,17 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
-        Contratto c = *leggi_contratto_noleggio(db(), id);
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
+        Contratto c = *leggiContratto(db(), id);
         c.rientroPattuito = QDateTime(QDate(2024, 3, 8), QTime(9, 15));
         c.perGiorni = 7;
         c.kmFinali = 10750;
         c.kmPercorsi = 750;
         c.dataRientro = QDate(2024, 3, 8); // not written by a modification
         c.dichiaroChe = QStringLiteral("graffio sul paraurti");
-        Modicica_Noleggio(db(), c);
+        modificaContratto(db(), c);
 
-        const auto after = *leggi_contratto_noleggio(db(), id);
+        const auto after = *leggiContratto(db(), id);
         QCOMPARE(after.perGiorni, qint64(7));
         QCOMPARE(after.perOre, qint64(4)); // left as the new contract wrote it
         QCOMPARE(after.kmFinali, qint64(10750));
@@ -356,14 +356,14 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 23456);
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve, 23456));
-        Contratto c = *leggi_contratto_noleggio(db(), id);
+        const qint64 id = nuovoContratto(db(), contract(cu, ve, 23456));
+        Contratto c = *leggiContratto(db(), id);
         c.mezzo = QStringLiteral("Bonifico");
-        Modicica_Noleggio(db(), c);
+        modificaContratto(db(), c);
         QCOMPARE(
             count(QStringLiteral("SELECT Km_Iniziali FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {ve}),
             qint64(23456));
-        QCOMPARE(leggi_contratto_noleggio(db(), id)->mezzo, QStringLiteral("Bonifico"));
+        QCOMPARE(leggiContratto(db(), id)->mezzo, QStringLiteral("Bonifico"));
     }
 
     void modificationRefusals_data()
@@ -379,18 +379,18 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve, 10000));
-        Contratto c = *leggi_contratto_noleggio(db(), id);
+        const qint64 id = nuovoContratto(db(), contract(cu, ve, 10000));
+        Contratto c = *leggiContratto(db(), id);
         c.perGiorni = 9;
         if (caso == QLatin1String("km"))
             c.kmFinali = 9999;
         else if (caso == QLatin1String("closed"))
-            Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QString());
+            consegnaVeicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QString());
         else
-            cancella_noleggio(db(), id);
+            cancellaContratto(db(), id);
         const QStringList before = snapshot();
         try {
-            Modicica_Noleggio(db(), c);
+            modificaContratto(db(), c);
             QFAIL("the modification was saved");
         } catch (const Refused &r) {
             if (caso == QLatin1String("km"))
@@ -404,11 +404,11 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
         const QString declaration = QStringLiteral("L'auto ha un \"graffio\" sull'ala; niente altro");
-        Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(17, 45), declaration);
+        consegnaVeicolo(db(), id, QDate(2024, 3, 5), QTime(17, 45), declaration);
 
-        const auto c = *leggi_contratto_noleggio(db(), id);
+        const auto c = *leggiContratto(db(), id);
         QVERIFY(c.consegnata);
         QCOMPARE(c.dataRientro, QDate(2024, 3, 5)); // the 5th of March, not the 3rd of May
         QCOMPARE(c.oraRientro, QTime(17, 45));
@@ -449,14 +449,14 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         Contratto c = contract(cu, ve);
-        c.id = nuovo_CONTRATTO(db(), c);
+        c.id = nuovoContratto(db(), c);
         if (registrati != 0) {
             c.kmFinali = registrati;
             c.kmPercorsi = registrati - c.kmInizio;
-            Modicica_Noleggio(db(), c);
+            modificaContratto(db(), c);
         }
-        Consegna_veicolo(db(), c.id, QDate(2024, 3, 5), QTime(17, 45), QString(), km);
-        const auto dopo = *leggi_contratto_noleggio(db(), c.id);
+        consegnaVeicolo(db(), c.id, QDate(2024, 3, 5), QTime(17, 45), QString(), km);
+        const auto dopo = *leggiContratto(db(), c.id);
         QVERIFY(dopo.consegnata);
         QCOMPARE(dopo.kmFinali, finali);
         QCOMPARE(dopo.kmPercorsi, percorsi);
@@ -485,10 +485,10 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
         const QStringList before = snapshot();
         try {
-            Consegna_veicolo(db(), id, data, QTime(10, 0), QString(), km);
+            consegnaVeicolo(db(), id, data, QTime(10, 0), QString(), km);
             QFAIL("return accepted");
         } catch (const Refused &r) {
             QCOMPARE(r.box(), box);
@@ -519,7 +519,7 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         Contratto aperto = contract(cu, ve);
-        aperto.id = nuovo_CONTRATTO(db(), aperto);
+        aperto.id = nuovoContratto(db(), aperto);
         const qint64 altro =
             addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("EF456GH"));
         Contratto c = contract(cu, altro);
@@ -535,11 +535,11 @@ private slots:
         for (int salvataggio = 0; salvataggio < 2; ++salvataggio) {
             try {
                 if (salvataggio == 0) {
-                    nuovo_CONTRATTO(db(), c);
+                    nuovoContratto(db(), c);
                 } else {
                     c.id = aperto.id;
                     c.idVeicolo = ve;
-                    Modicica_Noleggio(db(), c);
+                    modificaContratto(db(), c);
                 }
                 QFAIL("save accepted");
             } catch (const Refused &r) {
@@ -557,12 +557,12 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         Contratto c = contract(cu, ve);
-        c.id = nuovo_CONTRATTO(db(), c);
-        QVERIFY(!leggi_contratto_noleggio(db(), c.id)->addebitoKm.has_value());
+        c.id = nuovoContratto(db(), c);
+        QVERIFY(!leggiContratto(db(), c.id)->addebitoKm.has_value());
         c.addebitoKm = Money::fromCents(2550);
         c.speseAccessorie = Money::fromCents(3550);
-        Modicica_Noleggio(db(), c);
-        const auto letto = *leggi_contratto_noleggio(db(), c.id);
+        modificaContratto(db(), c);
+        const auto letto = *leggiContratto(db(), c.id);
         QCOMPARE(letto.addebitoKm, std::optional<Money>(Money::fromCents(2550)));
         QCOMPARE(letto.speseAccessorie, Money::fromCents(3550));
     }
@@ -580,17 +580,17 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
+        qint64 id = nuovoContratto(db(), contract(cu, ve));
         QDate date(2024, 3, 6);
         if (caso == QLatin1String("nodate"))
             date = QDate();
         else if (caso == QLatin1String("closed"))
-            Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QStringLiteral("prima"));
+            consegnaVeicolo(db(), id, QDate(2024, 3, 5), QTime(10, 0), QStringLiteral("prima"));
         else
             id += 50;
         const QStringList before = snapshot();
         QVERIFY_THROWS_EXCEPTION(Refused,
-                                 Consegna_veicolo(db(), id, date, QTime(11, 0), QStringLiteral("dopo")));
+                                 consegnaVeicolo(db(), id, date, QTime(11, 0), QStringLiteral("dopo")));
         QCOMPARE(snapshot(), before);
     }
 
@@ -600,10 +600,10 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 first = nuovo_CONTRATTO(db(), contract(cu, ve));
+        const qint64 first = nuovoContratto(db(), contract(cu, ve));
         db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = 0"));
-        nuovo_CONTRATTO(db(), contract(cu, ve));
-        Consegna_veicolo(db(), first, QDate(2024, 3, 5), QTime(10, 0), QString());
+        nuovoContratto(db(), contract(cu, ve));
+        consegnaVeicolo(db(), first, QDate(2024, 3, 5), QTime(10, 0), QString());
         QVERIFY(engaged(ve));
     }
 
@@ -612,23 +612,23 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 old = nuovo_CONTRATTO(db(), contract(cu, ve));
-        const qint64 keep = nuovo_responsabile(
-            db(), {0, old, QStringLiteral("D'Angelo Carla"), QStringLiteral("03/04/1985"),
-                   QStringLiteral("L'Aquila"), QStringLiteral("Patente"), QStringLiteral("AQ1")});
-        nuovo_responsabile(db(), {0, old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                                  QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        const qint64 old = nuovoContratto(db(), contract(cu, ve));
+        const qint64 keep = nuovoConducente(db(), {0, old, QStringLiteral("D'Angelo Carla"),
+                                                   QStringLiteral("03/04/1985"), QStringLiteral("L'Aquila"),
+                                                   QStringLiteral("Patente"), QStringLiteral("AQ1")});
+        nuovoConducente(db(), {0, old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
 
-        Contratto ext = *leggi_contratto_noleggio(db(), old);
+        Contratto ext = *leggiContratto(db(), old);
         ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
         ext.perGiorni = 11;
-        const qint64 fresh = prolunga_contratto(db(), old, ext, {keep});
+        const qint64 fresh = prolungaContratto(db(), old, ext, {keep});
         QVERIFY(fresh > old);
 
-        const auto o = *leggi_contratto_noleggio(db(), old);
+        const auto o = *leggiContratto(db(), old);
         QVERIFY(o.consegnata);
         QVERIFY(!o.dataRientro.isValid()); // closed with its return date left empty
-        const auto n = *leggi_contratto_noleggio(db(), fresh);
+        const auto n = *leggiContratto(db(), fresh);
         QVERIFY(n.isOpen());
         QCOMPARE(n.idCliente, cu);
         QCOMPARE(n.idVeicolo, ve);
@@ -643,12 +643,12 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("2024-03-12"));
         QCOMPARE(q.value(1).toLongLong(), fresh);
 
-        const auto copied = carica_conducenti(db(), fresh);
+        const auto copied = caricaConducenti(db(), fresh);
         QCOMPARE(copied.size(), 1);
         QCOMPARE(copied.first().cognomeNome, QStringLiteral("D'Angelo Carla"));
         QCOMPARE(copied.first().dataNascita, QStringLiteral("03/04/1985"));
         QCOMPARE(copied.first().luogo, QStringLiteral("L'Aquila"));
-        QCOMPARE(carica_conducenti(db(), old).size(), 2);
+        QCOMPARE(caricaConducenti(db(), old).size(), 2);
     }
 
     void extensionOfAClosedContractIsRefused()
@@ -656,12 +656,12 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 old = nuovo_CONTRATTO(db(), contract(cu, ve));
-        Contratto ext = *leggi_contratto_noleggio(db(), old);
-        prolunga_contratto(db(), old, ext, {});
+        const qint64 old = nuovoContratto(db(), contract(cu, ve));
+        Contratto ext = *leggiContratto(db(), old);
+        prolungaContratto(db(), old, ext, {});
         const QStringList before = snapshot();
         // The same extension saved a second time (another window still open on it).
-        QVERIFY_THROWS_EXCEPTION(Refused, prolunga_contratto(db(), old, ext, {}));
+        QVERIFY_THROWS_EXCEPTION(Refused, prolungaContratto(db(), old, ext, {}));
         QCOMPARE(snapshot(), before);
     }
 
@@ -670,25 +670,25 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 closed = nuovo_CONTRATTO(db(), contract(cu, ve));
-        Consegna_veicolo(db(), closed, QDate(2024, 3, 5), QTime(10, 0), QString());
-        const qint64 open = nuovo_CONTRATTO(db(), contract(cu, ve));
-        Aggiungi_PDF(db(), closed, QDate(2024, 3, 5), QStringLiteral("/dati/contratto.pdf"));
-        nuovo_responsabile(db(), {0, closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                                  QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        const qint64 closed = nuovoContratto(db(), contract(cu, ve));
+        consegnaVeicolo(db(), closed, QDate(2024, 3, 5), QTime(10, 0), QString());
+        const qint64 open = nuovoContratto(db(), contract(cu, ve));
+        aggiungiAllegato(db(), closed, QDate(2024, 3, 5), QStringLiteral("/dati/contratto.pdf"));
+        nuovoConducente(db(), {0, closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
 
-        cancella_noleggio(db(), closed);
+        cancellaContratto(db(), closed);
         QVERIFY(engaged(ve)); // still out on the newer contract
-        QVERIFY(!leggi_contratto_noleggio(db(), closed).has_value());
+        QVERIFY(!leggiContratto(db(), closed).has_value());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Indice = ?"), {closed}), qint64(0));
         // Its drivers and attachments stay.
-        QCOMPARE(carica_allegati(db(), closed).size(), 1);
-        QCOMPARE(carica_conducenti(db(), closed).size(), 1);
+        QCOMPARE(caricaAllegati(db(), closed).size(), 1);
+        QCOMPARE(caricaConducenti(db(), closed).size(), 1);
 
-        cancella_noleggio(db(), open);
+        cancellaContratto(db(), open);
         QVERIFY(!engaged(ve));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Agenda")), qint64(0));
-        cancella_noleggio(db(), open); // gone already: nothing happens
+        cancellaContratto(db(), open); // gone already: nothing happens
     }
 
     void pairingSearches()
@@ -699,22 +699,22 @@ private slots:
         const qint64 v1 =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
-        nuovo_CONTRATTO(db(), contract(addCustomer(QStringLiteral("Zeta Ugo")), v1));
+        nuovoContratto(db(), contract(addCustomer(QStringLiteral("Zeta Ugo")), v1));
 
-        QCOMPARE(cerca_ana(db(), QString()).righe, 4);
-        const Griglia byName = cerca_ana(db(), QStringLiteral("d'a"));
+        QCOMPARE(cercaClienti(db(), QString()).righe, 4);
+        const Griglia byName = cercaClienti(db(), QStringLiteral("d'a"));
         QCOMPARE(byName.righe, 1);
         QCOMPARE(byName.testo(0, CliCliente), QStringLiteral("D'Amico Lucia"));
         QCOMPARE(byName.testo(0, CliSesso), QStringLiteral("M"));
         QCOMPARE(byName.testo(0, CliNatoIl), QStringLiteral("12/05/1980"));
-        QCOMPARE(cerca_ana(db(), QStringLiteral("99887")).testo(0, CliCliente),
+        QCOMPARE(cercaClienti(db(), QStringLiteral("99887")).testo(0, CliCliente),
                  QStringLiteral("Rossi Mario"));
-        QCOMPARE(cerca_ana(db(), QStringLiteral("100%")).righe, 1);
-        QCOMPARE(cerca_ana(db(), QStringLiteral("D'AMICO")).righe, 1); // any case
-        QCOMPARE(cerca_ana(db(), QStringLiteral("%")).righe, 1);       // literal, not a wildcard
+        QCOMPARE(cercaClienti(db(), QStringLiteral("100%")).righe, 1);
+        QCOMPARE(cercaClienti(db(), QStringLiteral("D'AMICO")).righe, 1); // any case
+        QCOMPARE(cercaClienti(db(), QStringLiteral("%")).righe, 1);       // literal, not a wildcard
         QCOMPARE(bannerCliente(byName, 0), QStringLiteral("D'AMICO LUCIA, VIA ROMA 1, ROMA"));
 
-        const Griglia all = carica_Veicoli(db(), QString());
+        const Griglia all = cercaVeicoli(db(), QString());
         QCOMPARE(all.righe, 2);
         QCOMPARE(all.testo(0, VeiMarca), QStringLiteral("Fiat"));
         QCOMPARE(all.testo(0, VeiKm), QStringLiteral("10000"));
@@ -724,11 +724,11 @@ private slots:
         QVERIFY(plate.grassetto);
         QCOMPARE(all.stile(1, VeiTarga), Stile{}); // free vehicle: default colours
         QCOMPARE(bannerVeicolo(all, 1), QStringLiteral("AUTO, OPEL, CORSA, XY987ZW"));
-        QCOMPARE(carica_Veicoli(db(), QStringLiteral("987z")).righe, 1);  // plate fragment
-        QCOMPARE(carica_Veicoli(db(), QStringLiteral("ope")).righe, 1);   // make fragment
-        QCOMPARE(carica_Veicoli(db(), QStringLiteral("Corsa")).righe, 0); // the model is not searched
-        QVERIFY(controllo_impegnato(db(), v1));
-        QVERIFY(!controllo_impegnato(db(), all.testo(1, VeiId).toLongLong()));
+        QCOMPARE(cercaVeicoli(db(), QStringLiteral("987z")).righe, 1);  // plate fragment
+        QCOMPARE(cercaVeicoli(db(), QStringLiteral("ope")).righe, 1);   // make fragment
+        QCOMPARE(cercaVeicoli(db(), QStringLiteral("Corsa")).righe, 0); // the model is not searched
+        QVERIFY(veicoloImpegnato(db(), v1));
+        QVERIFY(!veicoloImpegnato(db(), all.testo(1, VeiId).toLongLong()));
     }
 
     void driversAsTyped()
@@ -736,11 +736,11 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
-        const qint64 d = nuovo_responsabile(db(), {0, id, QStringLiteral("O'Brien \"Jack\""),
-                                                   QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
-                                                   QStringLiteral("Passaporto"), QStringLiteral("YA'123")});
-        auto list = carica_conducenti(db(), id);
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
+        const qint64 d = nuovoConducente(db(), {0, id, QStringLiteral("O'Brien \"Jack\""),
+                                                QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
+                                                QStringLiteral("Passaporto"), QStringLiteral("YA'123")});
+        auto list = caricaConducenti(db(), id);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().cognomeNome, QStringLiteral("O'Brien \"Jack\""));
         QCOMPARE(list.first().dataNascita, QStringLiteral("29/02/1992"));
@@ -748,25 +748,24 @@ private slots:
 
         // A malformed date is refused, nothing written.
         QVERIFY_THROWS_EXCEPTION(
-            Refused,
-            nuovo_responsabile(db(), {0, id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
-                                      QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W")}));
-        QCOMPARE(carica_conducenti(db(), id).size(), 1);
+            Refused, nuovoConducente(db(), {0, id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
+                                            QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W")}));
+        QCOMPARE(caricaConducenti(db(), id).size(), 1);
 
         // An emptied birth date in the grid stores "1980"; the row then still takes other corrections.
         Conducente c = list.first();
         c.dataNascita.clear();
-        modific_Ausiliare(db(), c);
-        c = carica_conducenti(db(), id).first();
+        modificaConducente(db(), c);
+        c = caricaConducenti(db(), id).first();
         QCOMPARE(c.dataNascita, QStringLiteral("1980"));
         c.luogo = QStringLiteral("Roma");
-        modific_Ausiliare(db(), c);
-        QCOMPARE(carica_conducenti(db(), id).first().luogo, QStringLiteral("Roma"));
+        modificaConducente(db(), c);
+        QCOMPARE(caricaConducenti(db(), id).first().luogo, QStringLiteral("Roma"));
         c.dataNascita = QStringLiteral("12/13/1980");
-        QVERIFY_THROWS_EXCEPTION(Refused, modific_Ausiliare(db(), c));
+        QVERIFY_THROWS_EXCEPTION(Refused, modificaConducente(db(), c));
 
-        cancella_ausiliare(db(), d);
-        QVERIFY(carica_conducenti(db(), id).isEmpty());
+        cancellaConducente(db(), d);
+        QVERIFY(caricaConducenti(db(), id).isEmpty());
     }
 
     void attachmentsNewestFirst()
@@ -774,17 +773,18 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        const qint64 id = nuovo_CONTRATTO(db(), contract(cu, ve));
-        Aggiungi_PDF(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
-        const qint64 newest = Aggiungi_PDF(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/l'ultimo.pdf"));
-        Aggiungi_PDF(db(), id + 1, QDate(2024, 3, 9), QStringLiteral("/dati/altro.pdf"));
-        auto list = carica_allegati(db(), id);
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
+        aggiungiAllegato(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
+        const qint64 newest =
+            aggiungiAllegato(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/l'ultimo.pdf"));
+        aggiungiAllegato(db(), id + 1, QDate(2024, 3, 9), QStringLiteral("/dati/altro.pdf"));
+        auto list = caricaAllegati(db(), id);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.first().id, newest);
         QCOMPARE(list.first().percorso, QStringLiteral("/dati/l'ultimo.pdf"));
         QCOMPARE(list.first().data, QDate(2024, 3, 9));
-        cancella_allegato(db(), newest);
-        QCOMPARE(carica_allegati(db(), id).size(), 1);
+        cancellaAllegato(db(), newest);
+        QCOMPARE(caricaAllegati(db(), id).size(), 1);
     }
 
     void detailTabsAndExtras()
@@ -792,32 +792,32 @@ private slots:
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
-        QVERIFY(!leggi_franchige(db(), ve).has_value());
+        QVERIFY(!leggiFranchigie(db(), ve).has_value());
         db().run(QStringLiteral(
                      "INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
                      "Franchigia_Casco, Franchigia_Furto) VALUES (?, '0,30', '600', '15%', '2.000,00')"),
                  {ve});
-        const auto extras = leggi_franchige(db(), ve);
+        const auto extras = leggiFranchigie(db(), ve);
         QVERIFY(extras.has_value());
         QCOMPARE(*extras, (Franchigie{QStringLiteral("0,30"), QStringLiteral("600"), QStringLiteral("15%"),
                                       QStringLiteral("2.000,00")}));
         QVERIFY(!extras->kmInclusi.has_value()); // none stored: unlimited
         db().run(QStringLiteral("UPDATE Estensione_Veicolo SET Km_Inclusi = 150 WHERE Relazione = ?"), {ve});
-        QCOMPARE(leggi_franchige(db(), ve)->kmInclusi, std::optional<qint64>(150));
+        QCOMPARE(leggiFranchigie(db(), ve)->kmInclusi, std::optional<qint64>(150));
 
-        const auto cl = cerca_cliente(db(), cu);
+        const auto cl = leggiSchedaCliente(db(), cu);
         QVERIFY(cl.has_value());
         QCOMPARE(cl->note, QStringLiteral("note  con virgole"));
         QCOMPARE(cl->natoIl, QStringLiteral("12/05/1980"));
-        nuovo_CONTRATTO(db(), contract(cu, ve));
-        const auto v = cerca_Veicolo(db(), ve);
+        nuovoContratto(db(), contract(cu, ve));
+        const auto v = leggiSchedaVeicolo(db(), ve);
         QCOMPARE(v->marcaModello, QStringLiteral("Fiat Panda"));
         QCOMPARE(v->stato, QStringLiteral("Impegnato"));
-        QCOMPARE(Leggi_Veicolo(db(), ve), QStringLiteral("Fiat Panda AB123CD"));
-        QCOMPARE(Leggi_Cliente(db(), cu + 9), QString());
-        QCOMPARE(descrivi_veicolo(db(), ve),
+        QCOMPARE(nomeVeicolo(db(), ve), QStringLiteral("Fiat Panda AB123CD"));
+        QCOMPARE(nomeCliente(db(), cu + 9), QString());
+        QCOMPARE(descriviVeicolo(db(), ve),
                  QStringLiteral("Tipo Veicolo: Auto\nMarca: Fiat\nModello: Panda\nTarga: [AB123CD]"));
-        QVERIFY(descrivi_cliente(db(), cu).contains(QStringLiteral("Data Nascita: 12/05/80")));
+        QVERIFY(descriviCliente(db(), cu).contains(QStringLiteral("Data Nascita: 12/05/80")));
     }
 };
 

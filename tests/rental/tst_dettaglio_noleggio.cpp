@@ -98,7 +98,7 @@ qint64 contrattoAperto(const Archivio &a)
     c.totale = data::Money::fromEuros(180);
     c.il = QDate(2024, 3, 1);
     c.serbatoio = QStringLiteral("4/4");
-    return rental::nuovo_CONTRATTO(db(), c);
+    return rental::nuovoContratto(db(), c);
 }
 
 QVariant campo(qint64 id, const char *column)
@@ -649,10 +649,10 @@ void TestDettaglioNoleggio::prolungamento()
     c1.luogo = QStringLiteral("Lecce");
     c1.tipoDoc = QStringLiteral("Patente");
     c1.numero = QStringLiteral("LE123");
-    const qint64 resta = rental::nuovo_responsabile(db(), c1);
+    const qint64 resta = rental::nuovoConducente(db(), c1);
     rental::Conducente c2 = c1;
     c2.cognomeNome = QStringLiteral("Verdi Luca");
-    rental::nuovo_responsabile(db(), c2);
+    rental::nuovoConducente(db(), c2);
 
     Dettaglio_noleggio w;
     w.apriContratto(vecchio, Dettaglio_noleggio::Mode::Prolungamento, QStringLiteral("D'Amico Mario, "),
@@ -764,7 +764,7 @@ void TestDettaglioNoleggio::contrattoChiusoSoloInLettura()
     QVERIFY2(env.ok(), qPrintable(env.error()));
     const Archivio a = semina();
     const qint64 id = contrattoAperto(a);
-    rental::Consegna_veicolo(db(), id, QDate(2024, 3, 5), QTime(18, 0), QString());
+    rental::consegnaVeicolo(db(), id, QDate(2024, 3, 5), QTime(18, 0), QString());
     // The vehicle's extras changed since: the closed contract keeps showing its own terms.
     db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET KM_Eccedenza = '0,10' WHERE Id_Noleggio = ?"), {id});
     Dettaglio_noleggio w;

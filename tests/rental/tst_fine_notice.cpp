@@ -58,7 +58,7 @@ class TestFineNotice : public QObject
     {
         const qint64 id = noleggio(cliente(nome), veicolo, uscita.day());
         if (rientro.isValid())
-            rental::Consegna_veicolo(db(), id, rientro, QTime(17, 0), QStringLiteral("ok"));
+            rental::consegnaVeicolo(db(), id, rientro, QTime(17, 0), QStringLiteral("ok"));
         return id;
     }
 
@@ -110,10 +110,10 @@ private slots:
         const qint64 v4 =
             veicolo(QStringLiteral("Lancia"), QStringLiteral("Ypsilon"), QStringLiteral("OP012QR"));
         const qint64 esteso = contratto(QStringLiteral("Esposito Rita"), v4, QDate(2024, 3, 20), {});
-        rental::Contratto proroga = *rental::leggi_contratto_noleggio(db(), esteso);
+        rental::Contratto proroga = *rental::leggiContratto(db(), esteso);
         proroga.rientroPattuito = QDateTime(QDate(2024, 3, 25), QTime(18, 0));
-        const qint64 seguente = rental::prolunga_contratto(db(), esteso, proroga, {});
-        rental::Consegna_veicolo(db(), seguente, QDate(2024, 3, 25), QTime(17, 0), QStringLiteral("ok"));
+        const qint64 seguente = rental::prolungaContratto(db(), esteso, proroga, {});
+        rental::consegnaVeicolo(db(), seguente, QDate(2024, 3, 25), QTime(17, 0), QStringLiteral("ok"));
         contratto(QStringLiteral("Ferri Ugo"), v4, QDate(2024, 3, 28), QDate(2024, 3, 29));
     }
 
@@ -148,7 +148,7 @@ private slots:
     {
         QFETCH(QDate, giorno);
         QFETCH(QStringList, attesi);
-        QCOMPARE(clienti(cerca_data_multa(db(), giorno)), attesi);
+        QCOMPARE(clienti(contrattiPerDataMulta(db(), giorno)), attesi);
     }
 
     void plateSearchIsExact_data()
@@ -165,7 +165,7 @@ private slots:
     {
         QFETCH(QString, targa);
         QFETCH(QStringList, attesi);
-        QCOMPARE(clienti(cerca_targa_multa(db(), targa)), attesi);
+        QCOMPARE(clienti(contrattiPerTargaMulta(db(), targa)), attesi);
     }
 
     void searchTabsInTheList()
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(test::showActive(&w));
         auto *g = test::child<ui::FlexGrid>(&w, "MSFlexGrid1");
         const qint64 id = g->textMatrix(1, ColIdNoleggio).toLongLong();
-        rental::Aggiungi_PDF(db(), id, QDate(2020, 1, 1), QStringLiteral("/tmp/vecchio.pdf"));
+        rental::aggiungiAllegato(db(), id, QDate(2020, 1, 1), QStringLiteral("/tmp/vecchio.pdf"));
         ui::InputBox::setNextAnswers({QStringLiteral("..Rossi"), QStringLiteral("Rossi Mario")});
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
         const QString atteso =
@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(MB::shown().size(), 2);
         QVERIFY(MB::shown().at(0).text.contains(QStringLiteral("\"..\"")));
         QCOMPARE(MB::shown().at(1).text, QStringLiteral("Salvataggio effettuato"));
-        const auto allegati = rental::carica_allegati(db(), id);
+        const auto allegati = rental::caricaAllegati(db(), id);
         QCOMPARE(allegati.size(), 2);
         QCOMPARE(allegati.at(0).percorso, atteso);
         QCOMPARE(test::child<ui::FlexGrid>(&w, "MSFlexGrid3")->textMatrix(1, 2), atteso);
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
         QVERIFY(MB::shown().at(0).text.startsWith(QStringLiteral("IL FILE ESISTE GIÀ")));
         QCOMPARE(QFileInfo(atteso).lastModified(), scritto);
-        QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+        QCOMPARE(rental::caricaAllegati(db(), id).size(), 2);
 
         // Replaced with a Yes: the contract still lists the file once.
         MB::clearShown();
@@ -298,7 +298,7 @@ private slots:
         MB::setNextAnswers({MB::Yes});
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
         QCOMPARE(MB::shownTexts().last(), QStringLiteral("Salvataggio effettuato"));
-        QCOMPARE(rental::carica_allegati(db(), id).size(), 2);
+        QCOMPARE(rental::caricaAllegati(db(), id).size(), 2);
 
         // Another contract in the list's first row, the same name: its own file, nothing to replace,
         // and the first contract's notice untouched.
@@ -313,11 +313,11 @@ private slots:
         QVERIFY(multa(w, [](rental::Aggiugi_a_volo *d) { intestazione(d, 3); }));
         QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Salvataggio effettuato")});
         QCOMPARE(QFileInfo(atteso).lastModified(), primo);
-        const auto suoi = rental::carica_allegati(db(), altro);
+        const auto suoi = rental::caricaAllegati(db(), altro);
         QCOMPARE(suoi.size(), 1);
         QVERIFY(suoi.at(0).percorso != atteso);
         QVERIFY(QFileInfo::exists(suoi.at(0).percorso));
-        QCOMPARE(rental::allegati_del_file(db(), atteso).size(), 1);
+        QCOMPARE(rental::allegatiDelFile(db(), atteso).size(), 1);
     }
 
     void pdfOfTheNotice()
@@ -341,7 +341,7 @@ private slots:
                               "U1234567", "MCTC ROMA", "01/06/2015", "01/06/2030."})
             QVERIFY2(testo.contains(QString::fromUtf8(v)), v);
         // Nothing is attached for a PDF.
-        QCOMPARE(rental::carica_allegati(db(), m_abate).size(), 0);
+        QCOMPARE(rental::caricaAllegati(db(), m_abate).size(), 0);
     }
 
     // "Anteprima": the notice as the PDF that would print, in the program's own window (the word
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(anteprima->documentoPdf()->pageCount() > 0);
         QVERIFY(stampa_pdf::testoPdf(anteprima->pdf()).contains(QStringLiteral("POLIZIA LOCALE")));
         QVERIFY(anteprima->windowTitle().contains(QStringLiteral("Comunicazione")));
-        QCOMPARE(rental::carica_allegati(db(), m_abate).size(), 0);
+        QCOMPARE(rental::caricaAllegati(db(), m_abate).size(), 0);
     }
 };
 

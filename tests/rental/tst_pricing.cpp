@@ -43,7 +43,7 @@ private slots:
         QFETCH(QString, uscita);
         QFETCH(QString, rientro);
         QFETCH(qint64, giorni);
-        const auto g = rental::giorni_noleggio(uscita, rientro);
+        const auto g = rental::giorniNoleggio(uscita, rientro);
         QVERIFY(g.has_value());
         QCOMPARE(*g, giorni);
     }
@@ -67,7 +67,7 @@ private slots:
     {
         QFETCH(QString, uscita);
         QFETCH(QString, rientro);
-        QVERIFY(!rental::giorni_noleggio(uscita, rientro).has_value());
+        QVERIFY(!rental::giorniNoleggio(uscita, rientro).has_value());
     }
 
     void giorniInteri_data()
@@ -160,7 +160,7 @@ private slots:
         QFETCH(QString, caparra);
         QFETCH(qint64, unita);
         QFETCH(QString, mostrato);
-        const auto p = rental::CALCOLA(giorni, tariffa, spese, caparra);
+        const auto p = rental::calcolaTotale(giorni, tariffa, spese, caparra);
         QVERIFY2(p.totale.has_value(), qPrintable(p.messaggio));
         QCOMPARE(p.totale->units(), unita);
         QCOMPARE(p.totale->toItalian(), mostrato);
@@ -232,7 +232,7 @@ private slots:
         QFETCH(QString, spese);
         QFETCH(QString, caparra);
         QFETCH(QString, box);
-        const auto p = rental::CALCOLA(giorni, tariffa, spese, caparra);
+        const auto p = rental::calcolaTotale(giorni, tariffa, spese, caparra);
         QVERIFY(!p.totale.has_value());
         QCOMPARE(p.box, box);
         QVERIFY(p.messaggio.startsWith(QStringLiteral("ATTENZIONE!!")));
@@ -257,7 +257,7 @@ private slots:
         QFETCH(bool, accettabili);
         QFETCH(qint64, percorsi);
         QCOMPARE(rental::kmFinaliAccettabili(iniziali, finali), accettabili);
-        const auto p = rental::km_percorsi(iniziali, finali);
+        const auto p = rental::calcolaKmPercorsi(iniziali, finali);
         QCOMPARE(p.has_value(), percorsi >= 0);
         if (p)
             QCOMPARE(*p, percorsi);
@@ -341,7 +341,7 @@ private slots:
         const std::optional<qint64> alGiorno =
             inclusiAlGiorno.isEmpty() ? std::nullopt : std::optional<qint64>(inclusiAlGiorno.toLongLong());
         const rental::Eccedenza e =
-            rental::eccedenza_km(percorsi, alGiorno, giorni, kmEccedenza, Money::fromEuros(40));
+            rental::eccedenzaKm(percorsi, alGiorno, giorni, kmEccedenza, Money::fromEuros(40));
         QVERIFY2(e.ok(), qPrintable(e.messaggio));
         QCOMPARE(e.percorsi, percorsi);
         QCOMPARE(e.inclusi.value_or(-1), inclusi);
@@ -387,7 +387,7 @@ private slots:
         QFETCH(QString, tariffa);
         QFETCH(QString, box);
         const Money t = tariffa.isEmpty() ? Money::fromUnits(-1) : *Money::parse(tariffa);
-        const rental::Eccedenza e = rental::eccedenza_km(1'000'000, 100, 3, kmEccedenza, t);
+        const rental::Eccedenza e = rental::eccedenzaKm(1'000'000, 100, 3, kmEccedenza, t);
         QVERIFY(!e.ok());
         QVERIFY(e.messaggio.startsWith(QStringLiteral("ATTENZIONE!!")));
         QCOMPARE(e.box, box);
@@ -412,14 +412,14 @@ private slots:
     {
         QFETCH(QString, testo);
         QFETCH(bool, valido);
-        QCOMPARE(rental::serbatoio_valido(testo), valido);
+        QCOMPARE(rental::serbatoioValido(testo), valido);
     }
 
     void serbatoioFromDigit()
     {
-        QCOMPARE(rental::serbatoio_da_cifra(QLatin1Char('3')), QStringLiteral("3/4"));
-        QVERIFY(rental::serbatoio_valido(rental::serbatoio_da_cifra(QLatin1Char('4'))));
-        QVERIFY(!rental::serbatoio_valido(rental::serbatoio_da_cifra(QLatin1Char('5'))));
+        QCOMPARE(rental::serbatoioDaCifra(QLatin1Char('3')), QStringLiteral("3/4"));
+        QVERIFY(rental::serbatoioValido(rental::serbatoioDaCifra(QLatin1Char('4'))));
+        QVERIFY(!rental::serbatoioValido(rental::serbatoioDaCifra(QLatin1Char('5'))));
         QCOMPARE(rental::messaggioSerbatoio(),
                  QStringLiteral("ATTENZIONE!! Indicazione Benzina non corretta"));
     }

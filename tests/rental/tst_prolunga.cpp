@@ -188,9 +188,9 @@ private slots:
             doubleClick(p->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")), 2); // Neri stays behind
             test::NextModal<rental::Dettaglio_noleggio> watchContract([&](rental::Dettaglio_noleggio *d) {
                 // What the contract window's "Salva" does in the extension mode.
-                auto c = *rental::leggi_contratto_noleggio(db(), m_cRossi);
+                auto c = *rental::leggiContratto(db(), m_cRossi);
                 c.rientroPattuito = QDateTime(QDate(2024, 3, 10), QTime(18, 0));
-                nuovo = rental::prolunga_contratto(db(), m_cRossi, c, p->conducentiSegnati());
+                nuovo = rental::prolungaContratto(db(), m_cRossi, c, p->conducentiSegnati());
                 Q_EMIT d->contrattoSalvato(nuovo);
             });
             p->findChild<QPushButton *>(QStringLiteral("Command1(1)"))->click();
@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(handed, (QStringList{QString::number(m_rossi), QString::number(m_punto),
                                       QString::number(m_cRossi)}));
         QVERIFY(nuovo > 0);
-        QCOMPARE(rental::carica_conducenti(db(), nuovo).size(), 1);
-        QCOMPARE(rental::carica_conducenti(db(), nuovo).first().cognomeNome, QStringLiteral(" Verdi Carlo "));
-        QCOMPARE(rental::carica_conducenti(db(), m_cRossi).size(), 2);
+        QCOMPARE(rental::caricaConducenti(db(), nuovo).size(), 1);
+        QCOMPARE(rental::caricaConducenti(db(), nuovo).first().cognomeNome, QStringLiteral(" Verdi Carlo "));
+        QCOMPARE(rental::caricaConducenti(db(), m_cRossi).size(), 2);
         // The list shows both contracts as they now are, the new one selected.
         QCOMPARE(g->textMatrix(g->row(), rental::lista::ColIdNoleggio).toLongLong(), nuovo);
         QCOMPARE(g->textMatrix(g->row(), rental::lista::ColMarcatore), QString());
