@@ -387,13 +387,13 @@ double barePeriodMs(bool open)
 int deadlineYear()
 {
     const auto anno = deadlines::calendario::classifica(
-        kDeadlineYear, deadlines::scadenze_anno(db(), kDeadlineYear), QDate(kDeadlineYear, 7, 1));
+        kDeadlineYear, deadlines::scadenzeAnno(db(), kDeadlineYear), QDate(kDeadlineYear, 7, 1));
     return anno.contratti;
 }
 
 int periodSearch(bool open)
 {
-    return deadlines::carica_contratti_in_scadenza(db(), kMonthFrom, kMonthTo, open).righe;
+    return deadlines::contrattiInScadenza(db(), kMonthFrom, kMonthTo, open).righe;
 }
 
 template <typename F> double bestOf(int runs, F f)

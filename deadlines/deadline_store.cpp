@@ -100,8 +100,7 @@ QStringList distinti(const data::Database &db, const QString &sql)
 
 } // namespace
 
-Righe carica_contratti_in_scadenza(const data::Database &db, const QDate &da, const QDate &a,
-                                   bool contrattoAttivo)
+Righe contrattiInScadenza(const data::Database &db, const QDate &da, const QDate &a, bool contrattoAttivo)
 {
     // Half-open day ranges on the stored ISO texts: from the first instant of `da` up to, not
     // including, the first instant of the day after `a`. The agreed return carries an hour, the
@@ -120,13 +119,13 @@ Righe carica_contratti_in_scadenza(const data::Database &db, const QDate &da, co
                  bounds);
 }
 
-Righe carica_contratti_per_targa(const data::Database &db, const QString &targa, bool contrattoAttivo)
+Righe contrattiPerTarga(const data::Database &db, const QString &targa, bool contrattoAttivo)
 {
     return leggi(db, QStringLiteral("WHERE Veicoli_anagrafica.Targa = ? AND Noleggio_Veicolo.Consegnata = ?"),
                  {targa.trimmed(), data::fmt::yesNo(!contrattoAttivo)});
 }
 
-Righe carica_contratti_per_cliente(const data::Database &db, const QString &cliente, bool inEssere)
+Righe contrattiPerCliente(const data::Database &db, const QString &cliente, bool inEssere)
 {
     Q_UNUSED(inEssere);
     return leggi(db,
@@ -150,7 +149,7 @@ QStringList clienti(const data::Database &db)
                                    "AS c ORDER BY LOWER(Cliente), Cliente"));
 }
 
-std::vector<Scadenza> scadenze_anno(const data::Database &db, int anno)
+std::vector<Scadenza> scadenzeAnno(const data::Database &db, int anno)
 {
     std::vector<Scadenza> out;
     // The first instant of the next year is left out: a return due at midnight on New Year's Day
@@ -181,7 +180,7 @@ std::vector<Scadenza> scadenze_anno(const data::Database &db, int anno)
     return out;
 }
 
-Righe carica_contratti_del_giorno(const data::Database &db, const QDate &giorno)
+Righe contrattiDelGiorno(const data::Database &db, const QDate &giorno)
 {
     Righe out;
     out.colonne = NumColonneGiorno;

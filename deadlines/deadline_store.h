@@ -51,15 +51,14 @@ struct Righe
 // Period search: with `contrattoAttivo` the open contracts whose agreed return falls from `da` to `a`,
 // whole days (every hour of `a` included, nothing of the day after); without it the returned
 // contracts whose actual return date falls in the same days. Ordered by agreed return.
-Righe carica_contratti_in_scadenza(const data::Database &db, const QDate &da, const QDate &a,
-                                   bool contrattoAttivo);
+Righe contrattiInScadenza(const data::Database &db, const QDate &da, const QDate &a, bool contrattoAttivo);
 // Plate search: the contracts of the vehicle whose plate is exactly `targa` (surrounding blanks
 // ignored), open ones with `contrattoAttivo`, returned ones without it. Ordered by agreed return.
-Righe carica_contratti_per_targa(const data::Database &db, const QString &targa, bool contrattoAttivo);
+Righe contrattiPerTarga(const data::Database &db, const QString &targa, bool contrattoAttivo);
 // Customer search: the contracts still in force (not returned) of every customer whose name contains
 // `cliente` (any case, every character literal). Ordered by agreed return. `inEssere` names the
 // check box: both states list the contracts in force (see the window).
-Righe carica_contratti_per_cliente(const data::Database &db, const QString &cliente, bool inEssere);
+Righe contrattiPerCliente(const data::Database &db, const QString &cliente, bool inEssere);
 
 // The lists that help typing (leggi_clienti): every distinct plate and customer name, ascending.
 QStringList targhe(const data::Database &db);
@@ -75,7 +74,7 @@ struct Scadenza
 };
 // The contracts whose agreed return falls in `anno` (1 January 00:00 to 31 December 23:59), by
 // agreed return.
-std::vector<Scadenza> scadenze_anno(const data::Database &db, int anno);
+std::vector<Scadenza> scadenzeAnno(const data::Database &db, int anno);
 
 // The day list: 12 columns.
 enum ColonnaGiorno : int {
@@ -95,6 +94,6 @@ enum ColonnaGiorno : int {
 };
 // The contracts due back on `giorno` (any hour of it), by agreed return and then actual return. The
 // marker column holds "C" for a returned contract.
-Righe carica_contratti_del_giorno(const data::Database &db, const QDate &giorno);
+Righe contrattiDelGiorno(const data::Database &db, const QDate &giorno);
 
 } // namespace deadlines

@@ -319,8 +319,7 @@ void Scadenze::carica_contratti_in_scadenza()
     Righe r;
     try {
         Clessidra c;
-        r = deadlines::carica_contratti_in_scadenza(data::Database::shared(), da, a,
-                                                    m_attivoPeriodo->isChecked());
+        r = deadlines::contrattiInScadenza(data::Database::shared(), da, a, m_attivoPeriodo->isChecked());
     } catch (const data::EngineError &) {
         // A failed read ends the search with what was read: nothing.
     }
@@ -332,8 +331,8 @@ void Scadenze::carica_contratti_per_targa()
     Righe r;
     try {
         Clessidra c;
-        r = deadlines::carica_contratti_per_targa(data::Database::shared(), m_targa->currentText(),
-                                                  m_attivoTarga->isChecked());
+        r = deadlines::contrattiPerTarga(data::Database::shared(), m_targa->currentText(),
+                                         m_attivoTarga->isChecked());
     } catch (const data::EngineError &) {
     }
     riempi(m_griglie[1], std::move(r));
@@ -344,8 +343,8 @@ void Scadenze::carica_contratti_per_cliente()
     Righe r;
     try {
         Clessidra c;
-        r = deadlines::carica_contratti_per_cliente(data::Database::shared(), m_cliente->currentText(),
-                                                    m_inEssere->isChecked());
+        r = deadlines::contrattiPerCliente(data::Database::shared(), m_cliente->currentText(),
+                                           m_inEssere->isChecked());
     } catch (const data::EngineError &) {
     }
     riempi(m_griglie[2], std::move(r));

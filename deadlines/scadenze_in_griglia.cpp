@@ -201,7 +201,7 @@ void scadenze_in_griglia::Command3_Click()
         Clessidra c;
         try {
             classificato =
-                cal::classifica(anno, scadenze_anno(data::Database::shared(), anno), QDate::currentDate());
+                cal::classifica(anno, scadenzeAnno(data::Database::shared(), anno), QDate::currentDate());
         } catch (const data::EngineError &) {
             letto = false;
         }
@@ -282,7 +282,7 @@ void scadenze_in_griglia::carica_contratti_in_scadenza(int row, int col)
     Righe righe;
     try {
         Clessidra c;
-        righe = carica_contratti_del_giorno(data::Database::shared(), giorno);
+        righe = contrattiDelGiorno(data::Database::shared(), giorno);
     } catch (const data::EngineError &) {
     }
     const int n = righe.righe;

@@ -101,7 +101,7 @@ private slots:
         const qint64 id =
             contratto(campione::cliente(QStringLiteral("Mario Rossi")), veicolo(QStringLiteral("AB123CD")),
                       at(qPrintable(rientro)), restituitoIl);
-        const Righe r = carica_contratti_in_scadenza(db(), da, a, attivo);
+        const Righe r = contrattiInScadenza(db(), da, a, attivo);
         QCOMPARE(ids(r), trovato ? QList<qint64>{id} : QList<qint64>{});
     }
 
@@ -112,7 +112,7 @@ private slots:
         const qint64 v = veicolo(QStringLiteral("AB123CD"), QStringLiteral("Opel"), QStringLiteral("Corsa"));
         const qint64 tardi = contratto(c, v, at("2026-06-10 18:00"));
         const qint64 presto = contratto(c, v, at("2026-06-10 08:15"));
-        const Righe r = carica_contratti_in_scadenza(db(), QDate(2026, 6, 10), QDate(2026, 6, 10), true);
+        const Righe r = contrattiInScadenza(db(), QDate(2026, 6, 10), QDate(2026, 6, 10), true);
         QCOMPARE(ids(r), (QList<qint64>{presto, tardi}));
         QCOMPARE(r.colonne, int(NumColonne));
         QCOMPARE(r.testo(0, ColVuota), QString());
@@ -139,15 +139,14 @@ private slots:
                                         veicolo(QStringLiteral("ZZ999ZZ")), at("2026-06-10 13:00"));
         db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {v});
         const QDate g(2026, 6, 10);
-        QCOMPARE(ids(carica_contratti_in_scadenza(db(), g, g, true)), QList<qint64>{tenuto});
-        QCOMPARE(ids(carica_contratti_per_targa(db(), QStringLiteral("AB123CD"), true)), QList<qint64>{});
-        QCOMPARE(ids(carica_contratti_per_cliente(db(), QStringLiteral("rossi"), false)),
-                 QList<qint64>{tenuto});
-        const Righe giorno = carica_contratti_del_giorno(db(), g);
+        QCOMPARE(ids(contrattiInScadenza(db(), g, g, true)), QList<qint64>{tenuto});
+        QCOMPARE(ids(contrattiPerTarga(db(), QStringLiteral("AB123CD"), true)), QList<qint64>{});
+        QCOMPARE(ids(contrattiPerCliente(db(), QStringLiteral("rossi"), false)), QList<qint64>{tenuto});
+        const Righe giorno = contrattiDelGiorno(db(), g);
         QCOMPARE(giorno.righe, 1);
         QCOMPARE(giorno.testo(0, GioTarga), QStringLiteral("ZZ999ZZ"));
         db().run(QStringLiteral("DELETE FROM Anagrafica_Cliente WHERE Cliente = 'Carla Rossi'"));
-        QCOMPARE(ids(carica_contratti_in_scadenza(db(), g, g, true)), QList<qint64>{});
+        QCOMPARE(ids(contrattiInScadenza(db(), g, g, true)), QList<qint64>{});
     }
 
     // The plate must be the whole plate: a plate that contains it, or is contained in it, is another
@@ -181,7 +180,7 @@ private slots:
         nomi[contratto(campione::cliente(QStringLiteral("solo chiuso")), veicolo(QStringLiteral("ZZ999ZZ")),
                        at("2026-04-01 10:00"), QDate(2026, 4, 1))] = QStringLiteral("solo chiuso");
         QStringList trovate;
-        for (qint64 id : ids(carica_contratti_per_targa(db(), cercata, attivo)))
+        for (qint64 id : ids(contrattiPerTarga(db(), cercata, attivo)))
             trovate << nomi.value(id);
         QCOMPARE(trovate, attese);
     }
@@ -219,7 +218,7 @@ private slots:
         contratto(campione::cliente(QStringLiteral("Ugo Verdi")), v, at("2026-06-03 12:00"),
                   QDate(2026, 6, 3));
         QStringList trovate;
-        for (qint64 id : ids(carica_contratti_per_cliente(db(), testo, inEssere)))
+        for (qint64 id : ids(contrattiPerCliente(db(), testo, inEssere)))
             trovate << nomi.value(id);
         QCOMPARE(trovate, attese);
     }
@@ -247,7 +246,7 @@ private slots:
         contratto(c, v, at("2028-01-01 00:00"));
         contratto(c, v, at("2027-01-01 00:00"), QDate(2027, 1, 1));
         contratto(c, v, at("2027-12-31 18:00"));
-        const auto anno = scadenze_anno(db(), 2027);
+        const auto anno = scadenzeAnno(db(), 2027);
         QCOMPARE(int(anno.size()), 2);
         QCOMPARE(anno.at(0).giorno, QDate(2027, 1, 1));
         QVERIFY(anno.at(0).consegnata);

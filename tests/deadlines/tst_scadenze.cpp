@@ -335,7 +335,7 @@ private slots:
         QVERIFY(main.button(2)->isEnabled());
 
         const auto attese =
-            deadlines::carica_contratti_in_scadenza(db(), m_oggi.addDays(-60), m_oggi.addDays(60), true);
+            deadlines::contrattiInScadenza(db(), m_oggi.addDays(-60), m_oggi.addDays(60), true);
         QVERIFY(attese.righe > 0);
         const qint64 scelto = attese.testo(0, deadlines::ColIdNoleggio).toLongLong();
 
