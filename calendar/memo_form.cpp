@@ -261,7 +261,7 @@ void Memo_form::conferma()
     m.avvisaOra = oraAvviso;
     m.attivo = true;
     try {
-        memo::nuovo_memo(data::Database::shared(), m);
+        memo::nuovoMemo(data::Database::shared(), m);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("IMPOSSIBILE SALVARE IL MEMO: ") + e.description());
@@ -319,7 +319,7 @@ void Memo_form::cancellaMemo()
                                  ui::MessageBox::Information) != ui::MessageBox::Yes)
         return;
     try {
-        memo::cancella_Memo(data::Database::shared(), m_lista->textMatrix(row, 5).toLongLong());
+        memo::cancellaMemo(data::Database::shared(), m_lista->textMatrix(row, 5).toLongLong());
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo, e.description());
     }

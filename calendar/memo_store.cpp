@@ -12,7 +12,7 @@ namespace calendar::memo {
 
 namespace f = data::fmt;
 
-qint64 nuovo_memo(const data::Database &db, const Memo &m)
+qint64 nuovoMemo(const data::Database &db, const Memo &m)
 {
     qint64 id = 0;
     db.transaction([&] {
@@ -47,7 +47,7 @@ QList<Memo> cerca(const data::Database &db, const QDate &from, const QDate &to)
     return out;
 }
 
-void cancella_Memo(const data::Database &db, qint64 id)
+void cancellaMemo(const data::Database &db, qint64 id)
 {
     db.transaction([&] { db.run(QStringLiteral("DELETE FROM Memo WHERE Id_Memo = ?"), {id}); });
 }

@@ -26,14 +26,14 @@ struct Memo
     bool attivo = true;
 };
 
-// nuovo_memo: one insert in a transaction (relation 1). Returns the new key.
-qint64 nuovo_memo(const data::Database &db, const Memo &m);
+// nuovoMemo: one insert in a transaction (relation 1). Returns the new key.
+qint64 nuovoMemo(const data::Database &db, const Memo &m);
 
 // cerca: the memos dated from `from` to `to`, both days included, newest first.
 QList<Memo> cerca(const data::Database &db, const QDate &from, const QDate &to);
 
-// cancella_Memo.
-void cancella_Memo(const data::Database &db, qint64 id);
+// cancellaMemo.
+void cancellaMemo(const data::Database &db, qint64 id);
 
 // The first active memo asking to be reminded on `now`'s day during `now`'s minute.
 std::optional<Memo> promemoria(const data::Database &db, const QDateTime &now);
