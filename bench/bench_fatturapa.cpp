@@ -35,12 +35,12 @@ void BM_ScriviValidaRileggi500(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("IT01234567890_00007.xml"));
     for (auto _ : state) {
         QList<invoicing::xml::ErroreXml> errori;
-        if (invoicing::scrivi_file_fattura(path, d, &errori) != invoicing::EsitoScrittura::Scritto) {
+        if (invoicing::scriviFileFattura(path, d, &errori) != invoicing::EsitoScrittura::Scritto) {
             state.SkipWithError("file refused");
             break;
         }
         invoicing::FatturaDati letto;
-        const invoicing::EsitoLettura e = invoicing::leggi_file_xml(path, letto);
+        const invoicing::EsitoLettura e = invoicing::leggiFileFattura(path, letto);
         if (!e.ok || letto.righe.size() != 500) {
             state.SkipWithError("read back failed");
             break;
@@ -54,13 +54,13 @@ void BM_Scrivi500(benchmark::State &state)
 {
     const invoicing::FatturaDati d = fattura500();
     for (auto _ : state)
-        benchmark::DoNotOptimize(invoicing::fattura_xml(d));
+        benchmark::DoNotOptimize(invoicing::fatturaXml(d));
 }
 BENCHMARK(BM_Scrivi500)->Unit(benchmark::kMillisecond);
 
 void BM_Valida500(benchmark::State &state)
 {
-    const QByteArray x = invoicing::fattura_xml(fattura500());
+    const QByteArray x = invoicing::fatturaXml(fattura500());
     invoicing::xml::validaFatturaPA(x); // the schema is compiled once per program
     for (auto _ : state)
         benchmark::DoNotOptimize(invoicing::xml::validaFatturaPA(x));
@@ -69,10 +69,10 @@ BENCHMARK(BM_Valida500)->Unit(benchmark::kMillisecond);
 
 void BM_Leggi500(benchmark::State &state)
 {
-    const QByteArray x = invoicing::fattura_xml(fattura500());
+    const QByteArray x = invoicing::fatturaXml(fattura500());
     for (auto _ : state) {
         invoicing::FatturaDati letto;
-        benchmark::DoNotOptimize(invoicing::leggi_fattura_xml(x, letto));
+        benchmark::DoNotOptimize(invoicing::leggiFatturaXml(x, letto));
     }
 }
 BENCHMARK(BM_Leggi500)->Unit(benchmark::kMillisecond);

@@ -33,9 +33,9 @@ void BM_RiepilogoRighe(benchmark::State &state)
     const RigheGriglia base = righe(int(state.range(0)));
     for (auto _ : state) {
         RigheGriglia rs = base;
-        const auto somme = calcola_fattura(rs);
-        ordina_per_aliquota(rs);
-        const auto r = sposta_in_totale(rs, filtra_aliquote(rs), true);
+        const auto somme = calcolaSomme(rs);
+        ordinaPerAliquota(rs);
+        const auto r = spostaInTotale(rs, aliquoteDistinte(rs), true);
         benchmark::DoNotOptimize(somme);
         benchmark::DoNotOptimize(r.importo);
     }

@@ -43,7 +43,7 @@ struct Rinuncia
 
 } // namespace
 
-ContatoriArchivio leggi_contatori_archivio(const data::Database &db)
+ContatoriArchivio leggiContatoriArchivio(const data::Database &db)
 {
     ContatoriArchivio c;
     auto q =
@@ -59,7 +59,7 @@ ContatoriArchivio leggi_contatori_archivio(const data::Database &db)
     return c;
 }
 
-void porta_contatori_archivio(const data::Database &db, qint64 numeroMinimo, qint64 progressivoMinimo)
+void portaContatoriArchivio(const data::Database &db, qint64 numeroMinimo, qint64 progressivoMinimo)
 {
     db.transaction([&] {
         const struct
@@ -78,16 +78,16 @@ void porta_contatori_archivio(const data::Database &db, qint64 numeroMinimo, qin
     });
 }
 
-Emissione emetti_con_contatori(const data::Database &db, const QString &numeroDocumento, bool riemissione,
-                               const std::function<bool(const QString &progressivo)> &scrivi)
+Emissione emettiConContatori(const data::Database &db, const QString &numeroDocumento, bool riemissione,
+                             const std::function<bool(const QString &progressivo)> &scrivi)
 {
     Emissione e;
-    const qint64 numero = numero_iniziale(numeroDocumento);
+    const qint64 numero = numeroIniziale(numeroDocumento);
     try {
         db.transaction([&] {
             e.numeroLibero = blocca(db, kNumero);
             const qint64 progressivo = blocca(db, kProgressivo);
-            e.progressivo = progressivo_5_cifre(QString::number(progressivo));
+            e.progressivo = progressivoCinqueCifre(QString::number(progressivo));
             e.progressivoDopo = progressivo;
             // A number under the counter was issued already, here or at another desk. An invoice sent
             // again under its own number is the one exception: it takes no new number.

@@ -21,12 +21,12 @@ struct ContatoriArchivio
 };
 
 // Both counters as they stand (no lock): what the editor shows. A missing row reads as 0.
-ContatoriArchivio leggi_contatori_archivio(const data::Database &db);
+ContatoriArchivio leggiContatoriArchivio(const data::Database &db);
 
 // Makes both rows when missing (at 1) and raises each counter to at least the value given, never
 // lowering it: the counters a desk kept beside the program are carried into the archive this way.
 // One transaction.
-void porta_contatori_archivio(const data::Database &db, qint64 numeroMinimo, qint64 progressivoMinimo);
+void portaContatoriArchivio(const data::Database &db, qint64 numeroMinimo, qint64 progressivoMinimo);
 
 enum class EsitoContatori {
     Presi,          // the file was written and both counters moved (committed)
@@ -49,7 +49,7 @@ struct Emissione
 // the counters move (the number to the leading number of `numeroDocumento` + 1, the progressive + 1)
 // and the transaction commits; otherwise it is rolled back. A failure at commit throws after
 // `scrivi` ran: the caller undoes what `scrivi` wrote.
-Emissione emetti_con_contatori(const data::Database &db, const QString &numeroDocumento, bool riemissione,
-                               const std::function<bool(const QString &progressivo)> &scrivi);
+Emissione emettiConContatori(const data::Database &db, const QString &numeroDocumento, bool riemissione,
+                             const std::function<bool(const QString &progressivo)> &scrivi);
 
 } // namespace invoicing

@@ -53,48 +53,49 @@ struct Precedente
 
 } // namespace
 
-bool contatori_in_archivio(const data::Database &db)
+bool contatoriInArchivio(const data::Database &db)
 {
     return db.engine() == data::Engine::PostgreSQL;
 }
 
-void prepara_contatori(const data::Database &db)
+void preparaContatori(const data::Database &db)
 {
-    if (!contatori_in_archivio(db)) {
-        prepara_contatori_fattura();
+    if (!contatoriInArchivio(db)) {
+        preparaContatoriIni();
         return;
     }
     const QString archivio = identitaArchivio(db);
     if (data::settings::leggiIni(fileConfig(), kSezioneArchivio, kChiavePortati) == archivio) {
-        porta_contatori_archivio(db, 1, 1);
+        portaContatoriArchivio(db, 1, 1);
         return;
     }
-    porta_contatori_archivio(db, numero_iniziale(leggi_Num_fattura()), numero_iniziale(leggi_ini()));
+    portaContatoriArchivio(db, numeroIniziale(leggiNumeroFatturaIni()),
+                           numeroIniziale(leggiProgressivoIni()));
     // Not noted (a read-only program folder): carried again next time, which changes nothing since a
     // counter is never lowered.
     data::settings::scriviIni(fileConfig(), kSezioneArchivio, kChiavePortati, archivio);
 }
 
-QString prossimo_numero_fattura(const data::Database &db)
+QString prossimoNumeroFattura(const data::Database &db)
 {
-    if (!contatori_in_archivio(db))
-        return leggi_Num_fattura();
-    const qint64 numero = leggi_contatori_archivio(db).numero;
+    if (!contatoriInArchivio(db))
+        return leggiNumeroFatturaIni();
+    const qint64 numero = leggiContatoriArchivio(db).numero;
     return numero > 0 ? QString::number(numero) : QString();
 }
 
-QString prossimo_progressivo(const data::Database &db)
+QString prossimoProgressivo(const data::Database &db)
 {
-    if (!contatori_in_archivio(db))
-        return leggi_ini();
-    return progressivo_5_cifre(QString::number(leggi_contatori_archivio(db).progressivo));
+    if (!contatoriInArchivio(db))
+        return leggiProgressivoIni();
+    return progressivoCinqueCifre(QString::number(leggiContatoriArchivio(db).progressivo));
 }
 
-RisultatoCreazione crea_fattura_in_archivio(const data::Database &db, const QString &percorso,
-                                            FatturaDati &dati, bool riemissione)
+RisultatoCreazione creaFatturaInArchivio(const data::Database &db, const QString &percorso, FatturaDati &dati,
+                                         bool riemissione)
 {
     RisultatoCreazione r;
-    r.esito = controlla_fattura(dati);
+    r.esito = controllaFattura(dati);
     if (r.esito != EsitoCreazione::Creata)
         return r;
     r.percorso = percorso;
@@ -102,17 +103,17 @@ RisultatoCreazione crea_fattura_in_archivio(const data::Database &db, const QStr
         r.esito = EsitoCreazione::Annullata;
         return r;
     }
-    const QString nomeProposto = nome_file_proposto(dati);
+    const QString nomeProposto = nomeFileProposto(dati);
     std::optional<Precedente> scritto;
     try {
         const Emissione e =
-            emetti_con_contatori(db, dati.numeroDocumento, riemissione, [&](const QString &prog) {
+            emettiConContatori(db, dati.numeroDocumento, riemissione, [&](const QString &prog) {
                 dati.progressivoInvio = prog;
                 QString finale = percorso;
                 const QFileInfo scelto(percorso);
                 // The proposed name carries the progressive: it follows the one actually taken.
                 if (scelto.fileName() == nomeProposto)
-                    finale = scelto.dir().filePath(nome_file_proposto(dati));
+                    finale = scelto.dir().filePath(nomeFileProposto(dati));
                 r.percorso = finale;
                 if (finale != percorso && QFileInfo::exists(finale)) {
                     // The operator confirmed replacing another name, not this one.
@@ -123,7 +124,7 @@ RisultatoCreazione crea_fattura_in_archivio(const data::Database &db, const QStr
                 Precedente prima{finale, std::nullopt};
                 if (QFile f(finale); f.open(QIODevice::ReadOnly))
                     prima.contenuto = f.readAll();
-                const RisultatoCreazione w = crea_fattura_xml(finale, dati);
+                const RisultatoCreazione w = creaFatturaXml(finale, dati);
                 r.esito = w.esito;
                 r.errori = w.errori;
                 r.controlli = w.controlli;

@@ -15,20 +15,20 @@ class Database;
 namespace invoicing {
 
 // True when the counters live in the archive (a server archive).
-bool contatori_in_archivio(const data::Database &db);
+bool contatoriInArchivio(const data::Database &db);
 
-// Opening the editor. INI files: prepara_contatori_fattura(). Server archive: makes the counter rows
+// Opening the editor. INI files: preparaContatoriIni(). Server archive: makes the counter rows
 // and, the first time this program folder works on this archive, carries the folder's INI counters
 // into it: each counter becomes the larger of the archive's and the folder's, so that a desk moving
 // to a shared archive never proposes a number it issued before. Noted in Config.ini
 // [Archivio_Server] so that it happens once. Throws data::EngineError on a server failure.
-void prepara_contatori(const data::Database &db);
+void preparaContatori(const data::Database &db);
 
 // What the editor shows: the number proposed for the next invoice (empty when missing) and the next
 // progressive zero-filled to 5 digits. From the archive on a server (throws data::EngineError), from
 // the INI files otherwise.
-QString prossimo_numero_fattura(const data::Database &db);
-QString prossimo_progressivo(const data::Database &db);
+QString prossimoNumeroFattura(const data::Database &db);
+QString prossimoProgressivo(const data::Database &db);
 
 // "Crea fattura" on a server archive, once the operator chose `percorso`. `dati.progressivoInvio`
 // holds the progressive proposed in the file name; the one actually taken is read under lock and
@@ -39,7 +39,7 @@ QString prossimo_progressivo(const data::Database &db);
 // written and checked, the counters move and the transaction commits. Anything short of that moves
 // no counter; a file written for a transaction that then failed is removed (or a file that was at
 // that path before is put back) and the data::EngineError goes on to the caller.
-RisultatoCreazione crea_fattura_in_archivio(const data::Database &db, const QString &percorso,
-                                            FatturaDati &dati, bool riemissione);
+RisultatoCreazione creaFatturaInArchivio(const data::Database &db, const QString &percorso, FatturaDati &dati,
+                                         bool riemissione);
 
 } // namespace invoicing

@@ -506,7 +506,7 @@ bool FatturaElettronica::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_c.progressivo) {
             const QString t = m_c.progressivo->text();
             if (!t.isEmpty())
-                m_c.progressivo->setText(progressivo_5_cifre(t));
+                m_c.progressivo->setText(progressivoCinqueCifre(t));
         } else if (watched->property(kRegola).toInt() & Importo) {
             campoImportoLasciato(static_cast<QLineEdit *>(watched));
         } else if (watched == m_c.cessionarioNazione && mossoDallOperatore(event)) {
@@ -563,7 +563,7 @@ void FatturaElettronica::campoImportoLasciato(QLineEdit *box)
 {
     box->setText(formattaCampoImporto(box->text()));
     if (box == m_c.valoreUnitario)
-        m_c.valoreTotale->setText(calcola_totale_parziale(m_c.quantita->text(), m_c.valoreUnitario->text()));
+        m_c.valoreTotale->setText(totaleParziale(m_c.quantita->text(), m_c.valoreUnitario->text()));
 }
 
 void FatturaElettronica::abilitaOrdineContratto(bool on)
@@ -600,7 +600,7 @@ void FatturaElettronica::leggi_ditta()
 {
     std::optional<Ditta> ditta;
     try {
-        ditta = leggi_ragione_sociale(data::Database::shared());
+        ditta = leggiDitta(data::Database::shared());
     } catch (const data::EngineError &) {
         ditta.reset();
     }
@@ -620,9 +620,9 @@ void FatturaElettronica::leggi_contatori()
 {
     const data::Database &db = data::Database::shared();
     try {
-        prepara_contatori(db);
-        m_c.progressivo->setText(prossimo_progressivo(db));
-        m_c.numeroDocumento->setText(prossimo_numero_fattura(db));
+        preparaContatori(db);
+        m_c.progressivo->setText(prossimoProgressivo(db));
+        m_c.numeroDocumento->setText(prossimoNumeroFattura(db));
     } catch (const data::EngineError &) {
         // The server archive cannot be reached: the boxes stay empty and "Crea fattura" says why.
     }
@@ -632,7 +632,7 @@ void FatturaElettronica::cerca_Aliquote()
 {
     QList<data::Money> aliquote;
     try {
-        aliquote = aliquote_mastrino(data::Database::shared(), std::numeric_limits<int>::max());
+        aliquote = aliquoteMastrino(data::Database::shared(), std::numeric_limits<int>::max());
     } catch (const data::EngineError &) {
         return; // the menu keeps its captions
     }
@@ -702,8 +702,8 @@ void FatturaElettronica::invia_fattura()
     // The e-mail window reads the default recipient from Config_posta.ini and prepares the subject,
     // the body and the attachment; it stays open (and keeps its lists) until its "Chiudi".
     invia_mail *finestra =
-        prepara_invio_fattura(this, m_percorsoAperto, m_c.numeroDocumento->text(), m_c.dataDocumento->text(),
-                              m_c.cedenteDenominazione->toPlainText());
+        preparaInvioFattura(this, m_percorsoAperto, m_c.numeroDocumento->text(), m_c.dataDocumento->text(),
+                            m_c.cedenteDenominazione->toPlainText());
     finestra->exec();
 }
 

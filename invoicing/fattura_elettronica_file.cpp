@@ -151,7 +151,7 @@ QString campoTroppoLungo(const FatturaElettronica::Controlli &c, const FatturaDa
 RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool riemissione)
 {
     RisultatoCreazione r;
-    r.esito = controlla_fattura(dati);
+    r.esito = controllaFattura(dati);
     if (r.esito == EsitoCreazione::ClienteSenzaIdentificativo) {
         ui::MessageBox::critical(
             this, kTitoloCreazione,
@@ -165,22 +165,22 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool 
     }
 
     const data::Database &db = data::Database::shared();
-    const bool inArchivio = contatori_in_archivio(db);
+    const bool inArchivio = contatoriInArchivio(db);
     // The counter wins over a progressive typed by hand.
     try {
-        dati.progressivoInvio = prossimo_progressivo(db);
+        dati.progressivoInvio = prossimoProgressivo(db);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitoloCreazione, erroreArchivio(e));
         r.esito = EsitoCreazione::Annullata;
         return r;
     }
     const QString scelto = ui::FileDialog::getSaveFileName(
-        this, QStringLiteral("Salva Fattura Elettronica"), percorso_proposto(dati),
+        this, QStringLiteral("Salva Fattura Elettronica"), percorsoProposto(dati),
         QStringLiteral("XML Files (*.xml);;All Files (*.*)"));
     CursoreAttesa cursore;
     if (inArchivio) {
         try {
-            r = crea_fattura_in_archivio(db, scelto, dati, riemissione);
+            r = creaFatturaInArchivio(db, scelto, dati, riemissione);
         } catch (const data::EngineError &e) {
             cursore.ripristina();
             ui::MessageBox::critical(this, kTitoloCreazione, erroreArchivio(e));
@@ -189,20 +189,20 @@ RisultatoCreazione FatturaElettronica::crea_fattura_xml(FatturaDati &dati, bool 
             return r;
         }
     } else {
-        r = invoicing::crea_fattura_xml(scelto, dati);
+        r = invoicing::creaFatturaXml(scelto, dati);
     }
     switch (r.esito) {
     case EsitoCreazione::Creata: {
         // The counters move only for a file that was written and passed every check; an invoice
         // issued again under its own number takes no new number. In a server archive both moved
         // already, with the file, in the archive's transaction.
-        const bool numeroSalvato = inArchivio || riemissione || incrementa_Num_Fattura(dati.numeroDocumento);
+        const bool numeroSalvato = inArchivio || riemissione || avanzaNumeroFatturaIni(dati.numeroDocumento);
         cursore.ripristina();
         ui::MessageBox::information(
             this, QStringLiteral("Fattura Elettronica"),
             QStringLiteral("FATTURA CREATA CON SUCCESSO!\n%1")
                 .arg(QDir::toNativeSeparators(QFileInfo(r.percorso).absoluteFilePath())));
-        const bool progressivoSalvato = inArchivio || scrivi_ini(dati.progressivoInvio);
+        const bool progressivoSalvato = inArchivio || avanzaProgressivoIni(dati.progressivoInvio);
         if (!numeroSalvato || !progressivoSalvato)
             ui::MessageBox::warning(
                 this, kTitoloCreazione,
@@ -268,7 +268,7 @@ void FatturaElettronica::crea_fattura()
                               .arg(m_numeroAperto, m_dataAperta)) == ui::MessageBox::Yes;
         if (!riemissione) {
             try {
-                m_c.numeroDocumento->setText(prossimo_numero_fattura(data::Database::shared()));
+                m_c.numeroDocumento->setText(prossimoNumeroFattura(data::Database::shared()));
             } catch (const data::EngineError &) {
                 // the server cannot be reached: the creation below says so
             }
@@ -299,7 +299,7 @@ void FatturaElettronica::crea_fattura()
         m_percorsoCreato = esito.percorso;
         if (m_clienteDaCreare) {
             // Stored only now: an editor closed without a file leaves the customer list untouched.
-            m_clienteDaCreare->id = inserisci_cliente_fattura(data::Database::shared(), *m_clienteDaCreare);
+            m_clienteDaCreare->id = inserisciClienteFattura(data::Database::shared(), *m_clienteDaCreare);
             m_clienteDaCreare.reset();
         }
         accept();
@@ -326,7 +326,7 @@ void FatturaElettronica::crea_fattura()
 void FatturaElettronica::apri_fattura()
 {
     chiudi_editor_cella();
-    const QString scelto = ui::FileDialog::getOpenFileName(this, kTitoloApertura, cartella_fatture(),
+    const QString scelto = ui::FileDialog::getOpenFileName(this, kTitoloApertura, cartellaFatture(),
                                                            QStringLiteral("Xml Files (*.xml *.Xml *.XML)"));
     if (scelto.isEmpty())
         return; // cancelled: nothing changed
@@ -337,7 +337,7 @@ bool FatturaElettronica::apri_file(const QString &path)
 {
     chiudi_editor_cella();
     FatturaDati dati = daEditor(*this);
-    EsitoLettura esito = leggi_file_xml(path, dati);
+    EsitoLettura esito = leggiFileFattura(path, dati);
     if (esito.ok) {
         esito.errore = campoTroppoLungo(m_c, dati);
         esito.ok = esito.errore.isEmpty();

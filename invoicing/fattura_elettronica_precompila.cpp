@@ -34,7 +34,7 @@ void FatturaElettronica::precompila(const Precompilazione &p)
 
     // The customer: the invoice-customer list first, so that its recipient code and address win.
     m_clienteDaCreare.reset();
-    if (const auto trovato = trova_cliente_fattura(db, p.codice)) {
+    if (const auto trovato = trovaClienteFattura(db, p.codice)) {
         applica_cliente(*trovato);
     } else if (!p.cliente.trimmed().isEmpty() &&
                ui::MessageBox::question(this, QStringLiteral("Fattura Elettronica"),
@@ -58,7 +58,7 @@ void FatturaElettronica::precompila(const Precompilazione &p)
     }
 
     // The lines, each at the standard rate: the highest Mastrino offers.
-    const QList<data::Money> aliquote = aliquote_mastrino(db, std::numeric_limits<int>::max());
+    const QList<data::Money> aliquote = aliquoteMastrino(db, std::numeric_limits<int>::max());
     const data::Money aliquota = aliquote.isEmpty() ? kAliquotaOrdinaria : aliquote.last();
     RigheGriglia righe;
     for (const Precompilazione::Riga &r : p.righe) {

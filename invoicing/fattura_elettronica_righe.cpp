@@ -54,9 +54,8 @@ void FatturaElettronica::impostaRighe(const RigheGriglia &righe)
 
 void FatturaElettronica::incrementa_riga_prev()
 {
-    const auto riga =
-        componi_riga(m_c.descrizione->toPlainText(), m_c.quantita->text(), m_c.valoreUnitario->text(),
-                     m_c.valoreTotale->text(), m_c.aliquota->text());
+    const auto riga = componiRiga(m_c.descrizione->toPlainText(), m_c.quantita->text(),
+                                  m_c.valoreUnitario->text(), m_c.valoreTotale->text(), m_c.aliquota->text());
     if (!riga)
         return;
     auto tutte = righe();
@@ -75,7 +74,7 @@ void FatturaElettronica::incrementa_riga_prev()
 void FatturaElettronica::calcola_fattura()
 {
     // Only the amounts add up to something: quantities and unit prices of different lines do not.
-    const auto s = invoicing::calcola_fattura(righe());
+    const auto s = invoicing::calcolaSomme(righe());
     m_c.sommaTotale->setText(s.valoreTotale.toItalianPlain(2));
 }
 
@@ -92,7 +91,7 @@ void FatturaElettronica::ricalcola(int dalPasso)
     // Step 3: highest rate first; the grid is refilled only when the order changes, keeping the
     // current cell where it was.
     auto ordinate = rs;
-    ordina_per_aliquota(ordinate);
+    ordinaPerAliquota(ordinate);
     if (ordinate != rs) {
         const int row = m_c.griglia->row();
         const int col = m_c.griglia->col();
@@ -103,7 +102,7 @@ void FatturaElettronica::ricalcola(int dalPasso)
             m_c.griglia->setCurrent(row, col);
     }
     // Steps 4-6.
-    const QStringList aliq = filtra_aliquote(ordinate);
+    const QStringList aliq = aliquoteDistinte(ordinate);
     {
         const QSignalBlocker b1(m_c.aliquote);
         m_c.aliquote->clear();
@@ -120,7 +119,7 @@ void FatturaElettronica::sposta_in_totale()
     for (int i = 0; i < m_c.aliquote->count(); ++i)
         aliq << m_c.aliquote->itemText(i);
     const bool alCessionario = m_c.addebitoBollo->currentIndex() == 1;
-    m_riepilogo = invoicing::sposta_in_totale(righe(), aliq, alCessionario);
+    m_riepilogo = invoicing::spostaInTotale(righe(), aliq, alCessionario);
 
     const int sel = std::max(0, m_c.aliquote->currentIndex());
     for (auto *l : {m_c.imponibili, m_c.imposte, m_c.lordi}) {
@@ -259,7 +258,7 @@ void FatturaElettronica::elimina_articolo()
 void FatturaElettronica::scorpora_iva()
 {
     chiudi_editor_cella();
-    impostaRighe(invoicing::scorpora_iva(righe()));
+    impostaRighe(invoicing::scorporaIva(righe()));
     m_c.scorpora->setEnabled(false);
     m_c.aggiungi->setEnabled(true);
     ricalcola(1);
@@ -268,7 +267,7 @@ void FatturaElettronica::scorpora_iva()
 void FatturaElettronica::aggiungi_iva()
 {
     chiudi_editor_cella();
-    impostaRighe(invoicing::aggiungi_iva(righe()));
+    impostaRighe(invoicing::aggiungiIva(righe()));
     m_c.scorpora->setEnabled(true);
     m_c.aggiungi->setEnabled(false);
     ricalcola(1);

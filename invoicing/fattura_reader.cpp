@@ -438,7 +438,7 @@ void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura 
 
 } // namespace
 
-EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati)
+EsitoLettura leggiFatturaXml(const QByteArray &contenuto, FatturaDati &dati)
 {
     xml::proteggiDallaRete();
     EsitoLettura esito;
@@ -509,7 +509,7 @@ EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati)
     return esito;
 }
 
-EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati)
+EsitoLettura leggiFileFattura(const QString &path, FatturaDati &dati)
 {
     EsitoLettura esito;
     QFile file(path);
@@ -526,7 +526,7 @@ EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati)
         esito.errore = QStringLiteral("IMPOSSIBILE LEGGERE IL FILE:\n%1").arg(QDir::toNativeSeparators(path));
         return esito;
     }
-    return leggi_fattura_xml(contenuto, dati);
+    return leggiFatturaXml(contenuto, dati);
 }
 
 } // namespace invoicing

@@ -21,8 +21,8 @@ struct EsitoLettura
 // the lines and the VAT summary are replaced by the file's. On any failure (unreadable file, not
 // well-formed XML, not an invoice, a code outside the editor's lists, a line number or amount that
 // is not a number) `dati` is left exactly as it was and `errore` says why.
-EsitoLettura leggi_file_xml(const QString &path, FatturaDati &dati);
+EsitoLettura leggiFileFattura(const QString &path, FatturaDati &dati);
 // Same, from the file's bytes.
-EsitoLettura leggi_fattura_xml(const QByteArray &contenuto, FatturaDati &dati);
+EsitoLettura leggiFatturaXml(const QByteArray &contenuto, FatturaDati &dati);
 
 } // namespace invoicing

@@ -346,7 +346,7 @@ QString offsetItalia(const QDate &giorno, const QTime &ora)
     return testoOffset(QDateTime(giorno, ora.isValid() ? ora : QTime(12, 0), roma).offsetFromUtc());
 }
 
-QByteArray crea_testata()
+QByteArray testataFatturaXml()
 {
     QByteArray out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kCrLf;
@@ -356,7 +356,7 @@ QByteArray crea_testata()
     return out;
 }
 
-QByteArray scrivi_fattura_xml(const FatturaDati &dati)
+QByteArray corpoFatturaXml(const FatturaDati &dati)
 {
     QByteArray out;
     out.reserve(4096 + 400 * dati.righe.size());
@@ -366,18 +366,18 @@ QByteArray scrivi_fattura_xml(const FatturaDati &dati)
     return out;
 }
 
-QByteArray fattura_xml(const FatturaDati &dati)
+QByteArray fatturaXml(const FatturaDati &dati)
 {
-    return crea_testata() + scrivi_fattura_xml(dati);
+    return testataFatturaXml() + corpoFatturaXml(dati);
 }
 
-QString nome_file_proposto(const FatturaDati &dati)
+QString nomeFileProposto(const FatturaDati &dati)
 {
     return dati.paeseTrasmittente + dati.codiceTrasmittente + QLatin1Char('_') + dati.progressivoInvio +
            QStringLiteral(".xml");
 }
 
-qint64 numero_iniziale(const QString &text)
+qint64 numeroIniziale(const QString &text)
 {
     // Whole numbers only: counters never carry decimals. Blanks before the digits are skipped.
     const QString t = text.trimmed();
@@ -392,12 +392,12 @@ qint64 numero_iniziale(const QString &text)
     return n;
 }
 
-QString progressivo_5_cifre(const QString &text)
+QString progressivoCinqueCifre(const QString &text)
 {
-    return QStringLiteral("%1").arg(numero_iniziale(text), 5, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(numeroIniziale(text), 5, 10, QLatin1Char('0'));
 }
 
-bool prepara_contatori_fattura()
+bool preparaContatoriIni()
 {
     bool ok = true;
     const struct
@@ -417,45 +417,45 @@ bool prepara_contatori_fattura()
     return ok;
 }
 
-QString leggi_ini()
+QString leggiProgressivoIni()
 {
-    return progressivo_5_cifre(
+    return progressivoCinqueCifre(
         data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config.ini")),
                                  QStringLiteral("Prog_Invio"), QStringLiteral("progressivo")));
 }
 
-bool scrivi_ini(const QString &progressivoUsato)
+bool avanzaProgressivoIni(const QString &progressivoUsato)
 {
     return data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
                                      QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                     QString::number(numero_iniziale(progressivoUsato) + 1));
+                                     QString::number(numeroIniziale(progressivoUsato) + 1));
 }
 
-QString leggi_Num_fattura()
+QString leggiNumeroFatturaIni()
 {
     return data::settings::leggiIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
                                     QStringLiteral("Prog_Fattura_elettronica"),
                                     QStringLiteral("Numero_Fattura_elettronica"));
 }
 
-bool incrementa_Num_Fattura(const QString &numeroDocumento)
+bool avanzaNumeroFatturaIni(const QString &numeroDocumento)
 {
     return data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
                                      QStringLiteral("Prog_Fattura_elettronica"),
                                      QStringLiteral("Numero_Fattura_elettronica"),
-                                     QString::number(numero_iniziale(numeroDocumento) + 1));
+                                     QString::number(numeroIniziale(numeroDocumento) + 1));
 }
 
-EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
-                                   QList<xml::ErroreXml> *errori, QList<ControlloSdi> *controlli)
+EsitoScrittura scriviFileFattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori,
+                                 QList<ControlloSdi> *controlli)
 {
-    const QByteArray testo = fattura_xml(dati);
+    const QByteArray testo = fatturaXml(dati);
     // The very bytes that go to disk are checked first: a refused document never reaches the
     // chosen path, and a file of the same name already there stays as it was.
     QList<xml::ErroreXml> problemi = xml::validaFatturaPA(testo);
     EsitoScrittura esito = EsitoScrittura::Scritto;
     // A schema-valid file can still be rejected by the exchange system: its own checks come next.
-    const QList<ControlloSdi> falliti = problemi.isEmpty() ? controlli_sdi(testo) : QList<ControlloSdi>{};
+    const QList<ControlloSdi> falliti = problemi.isEmpty() ? controlliSdi(testo) : QList<ControlloSdi>{};
     if (controlli)
         *controlli = falliti;
     if (!problemi.isEmpty()) {
@@ -476,7 +476,7 @@ EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
     return esito;
 }
 
-EsitoCreazione controlla_fattura(const FatturaDati &dati)
+EsitoCreazione controllaFattura(const FatturaDati &dati)
 {
     // A code made only of blanks identifies nobody: the exchange system rejects it (00417).
     if (dati.cessionarioPartitaIva.trimmed().isEmpty() && dati.cessionarioCodiceFiscale.trimmed().isEmpty())
@@ -486,21 +486,21 @@ EsitoCreazione controlla_fattura(const FatturaDati &dati)
     return EsitoCreazione::Creata;
 }
 
-QString cartella_fatture()
+QString cartellaFatture()
 {
     const QString cartella = QDir::home().filePath(QStringLiteral("Fatture Elettroniche"));
     return QFileInfo::exists(cartella) ? cartella : QDir::homePath();
 }
 
-QString percorso_proposto(const FatturaDati &dati)
+QString percorsoProposto(const FatturaDati &dati)
 {
-    return QDir(cartella_fatture()).filePath(nome_file_proposto(dati));
+    return QDir(cartellaFatture()).filePath(nomeFileProposto(dati));
 }
 
-RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &dati)
+RisultatoCreazione creaFatturaXml(const QString &percorso, const FatturaDati &dati)
 {
     RisultatoCreazione r;
-    r.esito = controlla_fattura(dati);
+    r.esito = controllaFattura(dati);
     if (r.esito != EsitoCreazione::Creata)
         return r;
     r.percorso = percorso;
@@ -508,7 +508,7 @@ RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &
         r.esito = EsitoCreazione::Annullata;
         return r;
     }
-    switch (scrivi_file_fattura(percorso, dati, &r.errori, &r.controlli)) {
+    switch (scriviFileFattura(percorso, dati, &r.errori, &r.controlli)) {
     case EsitoScrittura::Scritto:
         r.esito = EsitoCreazione::Creata;
         break;

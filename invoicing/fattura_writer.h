@@ -16,11 +16,11 @@ namespace invoicing {
 
 // The whole file as it is written: UTF-8 without byte-order mark, one element per line, CRLF line
 // ends. Pure: reads nothing but `dati`.
-QByteArray fattura_xml(const FatturaDati &dati);
+QByteArray fatturaXml(const FatturaDati &dati);
 // Same text in the two steps of the format: the prolog and the root start tag, then everything from
-// FatturaElettronicaHeader to the root end tag. fattura_xml() is their concatenation.
-QByteArray crea_testata();
-QByteArray scrivi_fattura_xml(const FatturaDati &dati);
+// FatturaElettronicaHeader to the root end tag. fatturaXml() is their concatenation.
+QByteArray testataFatturaXml();
+QByteArray corpoFatturaXml(const FatturaDati &dati);
 
 // Upper-cased character by character, never leaving Latin-1 nor changing the length ("ß" stays,
 // "ÿ" stays): the file's texts are Latin-1 and limited in length.
@@ -35,35 +35,35 @@ QString offsetItaliaDaRegola(const QDate &data, const QTime &ora);
 // --- File name and counters (INI files in the program folder) ---
 
 // Country box + transmitter code + "_" + progressive + ".xml" (IT01234567890_00007.xml).
-QString nome_file_proposto(const FatturaDati &dati);
+QString nomeFileProposto(const FatturaDati &dati);
 // The number a text starts with ("12/A" -> 12, "" or "A1" -> 0).
-qint64 numero_iniziale(const QString &text);
+qint64 numeroIniziale(const QString &text);
 // A progressive zero-filled on the left to 5 digits ("7" -> "00007"); longer values are kept whole.
-QString progressivo_5_cifre(const QString &text);
+QString progressivoCinqueCifre(const QString &text);
 
 // Gives a new program folder its invoice counters: each of Config.ini [Prog_Invio] progressivo and
 // prog_fat.ini Numero_Fattura_elettronica that is missing is written as 1, so that the first invoice
 // is number 1 with progressive 00001. Existing values are never touched.
-bool prepara_contatori_fattura();
+bool preparaContatoriIni();
 // Config.ini [Prog_Invio] progressivo, zero-filled to 5 digits.
-QString leggi_ini();
+QString leggiProgressivoIni();
 // Config.ini [Prog_Invio] progressivo = leading number of `progressivoUsato` + 1.
-bool scrivi_ini(const QString &progressivoUsato);
+bool avanzaProgressivoIni(const QString &progressivoUsato);
 // prog_fat.ini [Prog_Fattura_elettronica] Numero_Fattura_elettronica, as stored (empty when missing).
-QString leggi_Num_fattura();
+QString leggiNumeroFatturaIni();
 // prog_fat.ini: leading number of `numeroDocumento` + 1.
-bool incrementa_Num_Fattura(const QString &numeroDocumento);
+bool avanzaNumeroFatturaIni(const QString &numeroDocumento);
 
 // --- Validation and writing ---
 
 enum class EsitoScrittura { Scritto, NonValido, Scartata, ErroreScrittura };
 
 // Writes the file only when the document is valid against the FatturaPA 1.2 schema and passes the
-// exchange system's checks (controlli_sdi). On Scritto `errori` is empty and the file exists;
+// exchange system's checks (controlliSdi). On Scritto `errori` is empty and the file exists;
 // otherwise nothing is left at `path` by this call (a file already there is kept untouched) and
 // `errori` (schema, write failure) or `controlli` (Scartata) say why.
-EsitoScrittura scrivi_file_fattura(const QString &path, const FatturaDati &dati,
-                                   QList<xml::ErroreXml> *errori, QList<ControlloSdi> *controlli = nullptr);
+EsitoScrittura scriviFileFattura(const QString &path, const FatturaDati &dati, QList<xml::ErroreXml> *errori,
+                                 QList<ControlloSdi> *controlli = nullptr);
 
 // --- "Crea fattura" ---
 
@@ -88,16 +88,16 @@ struct RisultatoCreazione
 };
 
 // The checks that refuse an invoice before any file is chosen: Creata when it may go on.
-EsitoCreazione controlla_fattura(const FatturaDati &dati);
+EsitoCreazione controllaFattura(const FatturaDati &dati);
 // The folder the invoice file dialogs start in: "Fatture Elettroniche" in the home folder when it
 // exists, else the home folder.
-QString cartella_fatture();
-// The file the save dialog proposes: the proposed name in cartella_fatture().
-QString percorso_proposto(const FatturaDati &dati);
+QString cartellaFatture();
+// The file the save dialog proposes: the proposed name in cartellaFatture().
+QString percorsoProposto(const FatturaDati &dati);
 
 // Writes the invoice at `percorso` (a path the operator chose) when it passes the checks and the
 // schema. Shows nothing and moves no counter: the caller tells the operator and, on Creata, advances
-// the counters (incrementa_Num_Fattura, scrivi_ini). An empty `percorso` is Annullata.
-RisultatoCreazione crea_fattura_xml(const QString &percorso, const FatturaDati &dati);
+// the counters (avanzaNumeroFatturaIni, avanzaProgressivoIni). An empty `percorso` is Annullata.
+RisultatoCreazione creaFatturaXml(const QString &percorso, const FatturaDati &dati);
 
 } // namespace invoicing

@@ -220,9 +220,8 @@ void invia_mail::rimuoviRiga(QListWidgetItem *item)
     delete item;
 }
 
-invia_mail *prepara_invio_fattura(QWidget *parent, const QString &percorsoFile,
-                                  const QString &numeroDocumento, const QString &dataDocumento,
-                                  const QString &denominazione)
+invia_mail *preparaInvioFattura(QWidget *parent, const QString &percorsoFile, const QString &numeroDocumento,
+                                const QString &dataDocumento, const QString &denominazione)
 {
     const QString destinatario =
         data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),

@@ -66,8 +66,7 @@ private:
 // "Invia Fattura" of the invoice editor: the file opened last as attachment, subject "Fattura
 // Elettronica", body "Fattura N. <numero> Del <data>, di <Denominazione>", the recipient from
 // Config_posta.ini ([Destinatario] a) in the program folder. Returns the window, not yet shown.
-invia_mail *prepara_invio_fattura(QWidget *parent, const QString &percorsoFile,
-                                  const QString &numeroDocumento, const QString &dataDocumento,
-                                  const QString &denominazione);
+invia_mail *preparaInvioFattura(QWidget *parent, const QString &percorsoFile, const QString &numeroDocumento,
+                                const QString &dataDocumento, const QString &denominazione);
 
 } // namespace invoicing

@@ -52,16 +52,16 @@ QString formattaAliquota(const QString &typed)
     return m ? m->toDotString(2) : typed;
 }
 
-QString calcola_totale_parziale(const QString &quantita, const QString &valoreUnitario)
+QString totaleParziale(const QString &quantita, const QString &valoreUnitario)
 {
     const Money q = importoDaTesto(quantita);
     const Money u = importoDaTesto(valoreUnitario);
     return exact::prodotto(q, u).toItalian(2);
 }
 
-std::optional<RigaGriglia> componi_riga(const QString &descrizione, const QString &quantita,
-                                        const QString &valoreUnitario, const QString &valoreTotale,
-                                        const QString &aliquota)
+std::optional<RigaGriglia> componiRiga(const QString &descrizione, const QString &quantita,
+                                       const QString &valoreUnitario, const QString &valoreTotale,
+                                       const QString &aliquota)
 {
     for (const QString *f : {&descrizione, &quantita, &valoreUnitario, &valoreTotale, &aliquota}) {
         if (f->isEmpty())
@@ -76,7 +76,7 @@ std::optional<RigaGriglia> componi_riga(const QString &descrizione, const QStrin
     return r;
 }
 
-SommeColonne calcola_fattura(const RigheGriglia &righe)
+SommeColonne calcolaSomme(const RigheGriglia &righe)
 {
     SommeColonne s;
     for (const auto &r : righe) {
@@ -87,7 +87,7 @@ SommeColonne calcola_fattura(const RigheGriglia &righe)
     return s;
 }
 
-void ordina_per_aliquota(RigheGriglia &righe)
+void ordinaPerAliquota(RigheGriglia &righe)
 {
     // Each rate is read once, not at every comparison.
     struct Chiave
@@ -113,7 +113,7 @@ void ordina_per_aliquota(RigheGriglia &righe)
     righe = std::move(ordinate);
 }
 
-QStringList filtra_aliquote(const RigheGriglia &righe)
+QStringList aliquoteDistinte(const RigheGriglia &righe)
 {
     QStringList out;
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -169,7 +169,7 @@ void impostaUnitario(RigaGriglia &r, Decimale unitario)
 
 } // namespace
 
-RigheGriglia scorpora_iva(RigheGriglia righe)
+RigheGriglia scorporaIva(RigheGriglia righe)
 {
     for (auto &r : righe) {
         const Decimale u = valoreUnitarioDi(r).value_or(Decimale());
@@ -181,7 +181,7 @@ RigheGriglia scorpora_iva(RigheGriglia righe)
     return righe;
 }
 
-RigheGriglia aggiungi_iva(RigheGriglia righe)
+RigheGriglia aggiungiIva(RigheGriglia righe)
 {
     for (auto &r : righe) {
         const Decimale u = valoreUnitarioDi(r).value_or(Decimale());

@@ -47,29 +47,29 @@ QString formattaCella(const QString &typed);
 // The rate form of column 5: "###0.00" with the comma replaced by a full stop ("22,5" -> "22.50").
 QString formattaAliquota(const QString &typed);
 
-// `calcola_totale_parziale`: quantity times unit value, "#,##0.00"; empty boxes count as 0.
-QString calcola_totale_parziale(const QString &quantita, const QString &valoreUnitario);
+// `totaleParziale`: quantity times unit value, "#,##0.00"; empty boxes count as 0.
+QString totaleParziale(const QString &quantita, const QString &valoreUnitario);
 
 // Steps 1-2 of " Salva Riga": nullopt when any of the five fields is empty, otherwise the grid row.
-std::optional<RigaGriglia> componi_riga(const QString &descrizione, const QString &quantita,
-                                        const QString &valoreUnitario, const QString &valoreTotale,
-                                        const QString &aliquota);
+std::optional<RigaGriglia> componiRiga(const QString &descrizione, const QString &quantita,
+                                       const QString &valoreUnitario, const QString &valoreTotale,
+                                       const QString &aliquota);
 
-// `calcola_fattura`: the sums of quantity, unit value and total value over all rows.
+// `calcolaSomme`: the sums of quantity, unit value and total value over all rows.
 struct SommeColonne
 {
     data::Money quantita;
     data::Money valoreUnitario;
     data::Money valoreTotale;
 };
-SommeColonne calcola_fattura(const RigheGriglia &righe);
+SommeColonne calcolaSomme(const RigheGriglia &righe);
 
 // Sorts the rows by rate, highest first, numbers compared as numbers; rows with an unreadable rate go
 // after the numbers in text order. Stable, so lines of one rate keep their order.
-void ordina_per_aliquota(RigheGriglia &righe);
-// `filtra_aliquote`: the first row's rate, then each rate that differs from the row above, empty
+void ordinaPerAliquota(RigheGriglia &righe);
+// `aliquoteDistinte`: the first row's rate, then each rate that differs from the row above, empty
 // entries dropped. On sorted rows this is the list of distinct rates, highest first.
-QStringList filtra_aliquote(const RigheGriglia &righe);
+QStringList aliquoteDistinte(const RigheGriglia &righe);
 
 // The unit value of a row with all its decimals: the hidden exact value, else the cell.
 std::optional<Decimale> valoreUnitarioDi(const RigaGriglia &riga);
@@ -77,9 +77,9 @@ std::optional<Decimale> valoreUnitarioDi(const RigaGriglia &riga);
 // "Scorpora Iva": takes VAT out of every unit value and recomputes the line totals. The unit value
 // keeps eight decimals (shown rounded to two) so that unit value x quantity gives back the line
 // total within a cent.
-RigheGriglia scorpora_iva(RigheGriglia righe);
+RigheGriglia scorporaIva(RigheGriglia righe);
 // "Aggiungi Iva": puts VAT back into every unit value and recomputes the line totals.
-RigheGriglia aggiungi_iva(RigheGriglia righe);
+RigheGriglia aggiungiIva(RigheGriglia righe);
 
 // Value written back from the in-cell editor into grid column `col` (1..5).
 QString valoreCellaModificata(int col, const QString &typed);

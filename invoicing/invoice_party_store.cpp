@@ -34,7 +34,7 @@ ClienteFattura daRiga(const QSqlQuery &q)
 
 } // namespace
 
-std::vector<ClienteFattura> clienti_fattura(const data::Database &db, const QString &testo)
+std::vector<ClienteFattura> clientiFattura(const data::Database &db, const QString &testo)
 {
     QString sql = QString::fromLatin1(kSelectClienti);
     QVariantList params;
@@ -50,7 +50,7 @@ std::vector<ClienteFattura> clienti_fattura(const data::Database &db, const QStr
     return out;
 }
 
-std::optional<ClienteFattura> trova_cliente_fattura(const data::Database &db, const QString &codice)
+std::optional<ClienteFattura> trovaClienteFattura(const data::Database &db, const QString &codice)
 {
     QString k = codice.simplified().remove(QLatin1Char(' ')).toUpper();
     if (k.startsWith(QLatin1String("IT")) && k.size() == 13)
@@ -67,7 +67,7 @@ std::optional<ClienteFattura> trova_cliente_fattura(const data::Database &db, co
     return daRiga(q);
 }
 
-qint64 inserisci_cliente_fattura(const data::Database &db, const ClienteFattura &c)
+qint64 inserisciClienteFattura(const data::Database &db, const ClienteFattura &c)
 {
     QString univoco = c.codiceUnivoco;
     if (univoco.left(7) == QStringLiteral("0000000"))
@@ -85,7 +85,7 @@ qint64 inserisci_cliente_fattura(const data::Database &db, const ClienteFattura 
     return id;
 }
 
-void modifica_cliente_fattura(const data::Database &db, const ClienteFattura &c)
+void modificaClienteFattura(const data::Database &db, const ClienteFattura &c)
 {
     // The column lengths of the table: a longer text typed in the grid is cut, not refused.
     const QString iban = c.iban.left(27);
@@ -100,7 +100,7 @@ void modifica_cliente_fattura(const data::Database &db, const ClienteFattura &c)
     });
 }
 
-void imposta_privacy(const data::Database &db, qint64 id, bool consenso)
+void impostaPrivacy(const data::Database &db, qint64 id, bool consenso)
 {
     db.transaction([&] {
         db.run(QStringLiteral("UPDATE clienti_fatturazione SET privacy = ? WHERE ID_Cliente = ?"),
@@ -108,13 +108,13 @@ void imposta_privacy(const data::Database &db, qint64 id, bool consenso)
     });
 }
 
-void elimina_cliente_fattura(const data::Database &db, qint64 id)
+void eliminaClienteFattura(const data::Database &db, qint64 id)
 {
     db.transaction(
         [&] { db.run(QStringLiteral("DELETE FROM clienti_fatturazione WHERE ID_Cliente = ?"), {id}); });
 }
 
-std::optional<Ditta> leggi_ragione_sociale(const data::Database &db)
+std::optional<Ditta> leggiDitta(const data::Database &db)
 {
     QSqlQuery q =
         db.run(QStringLiteral("SELECT ID, Ragione_Sociale, Indirizzo, Citta, Cap, Provincia, Nazione, "
@@ -133,7 +133,7 @@ std::optional<Ditta> leggi_ragione_sociale(const data::Database &db)
     return d;
 }
 
-qint64 salva_ragione_sociale(const data::Database &db, const Ditta &ditta)
+qint64 salvaDitta(const data::Database &db, const Ditta &ditta)
 {
     qint64 id = ditta.id;
     const QVariantList campi{ditta.ragioneSociale, ditta.indirizzo, ditta.citta,     ditta.cap,
@@ -155,7 +155,7 @@ qint64 salva_ragione_sociale(const data::Database &db, const Ditta &ditta)
     return id;
 }
 
-QList<data::Money> aliquote_mastrino(const data::Database &db, int quante)
+QList<data::Money> aliquoteMastrino(const data::Database &db, int quante)
 {
     QSqlQuery q = db.run(QStringLiteral("SELECT Iva FROM Mastrino ORDER BY Iva ASC"));
     QList<data::Money> out;

@@ -176,7 +176,7 @@ void ListaClientiFattura::carica_clienti(const QString &testo, bool cerca)
     m_editor->hide();
     std::vector<ClienteFattura> clienti;
     try {
-        clienti = clienti_fattura(data::Database::shared(), cerca ? testo : QString());
+        clienti = clientiFattura(data::Database::shared(), cerca ? testo : QString());
     } catch (const data::EngineError &) {
         ui::MessageBox::information(this, QStringLiteral("SCADENZE"),
                                     QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!"));
@@ -236,7 +236,7 @@ void ListaClientiFattura::cancella()
         return;
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     try {
-        elimina_cliente_fattura(data::Database::shared(), id);
+        eliminaClienteFattura(data::Database::shared(), id);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
@@ -256,7 +256,7 @@ void ListaClientiFattura::cambia_privacy()
     const qint64 id = m_griglia->textMatrix(row, kColId).toLongLong();
     const bool consenso = m_griglia->textMatrix(row, 0) == QStringLiteral("*");
     try {
-        imposta_privacy(data::Database::shared(), id, !consenso);
+        impostaPrivacy(data::Database::shared(), id, !consenso);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());
@@ -280,7 +280,7 @@ void ListaClientiFattura::modific(int row)
     for (int col = 0; col < m_griglia->cols(); ++col)
         cols << m_griglia->textMatrix(row, col);
     try {
-        modifica_cliente_fattura(data::Database::shared(), clienteDaColonne(cols));
+        modificaClienteFattura(data::Database::shared(), clienteDaColonne(cols));
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());

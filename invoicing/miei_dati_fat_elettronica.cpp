@@ -80,7 +80,7 @@ void MieiDatiFatElettronica::carica()
 {
     std::optional<Ditta> ditta;
     try {
-        ditta = leggi_ragione_sociale(data::Database::shared());
+        ditta = leggiDitta(data::Database::shared());
     } catch (const data::EngineError &) {
         ditta.reset();
     }
@@ -109,7 +109,7 @@ bool MieiDatiFatElettronica::salva()
     ditta.nazione = m_campi[5]->text();
     ditta.partitaIva = m_campi[6]->text();
     try {
-        m_id = salva_ragione_sociale(data::Database::shared(), ditta);
+        m_id = salvaDitta(data::Database::shared(), ditta);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitolo,
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());

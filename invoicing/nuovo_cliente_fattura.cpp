@@ -107,7 +107,7 @@ bool NuovoClienteFattura::nuovo_cliente_fattura()
     nuovo.iban = t(10);
     nuovo.privacy = m_privacy->isChecked();
     try {
-        inserisci_cliente_fattura(data::Database::shared(), nuovo);
+        inserisciClienteFattura(data::Database::shared(), nuovo);
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, QStringLiteral("Cliente Fattura"),
                                  QStringLiteral("NESSUNA OPERAZIONE EFFETTUATA!\n") + e.description());

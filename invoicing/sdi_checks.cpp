@@ -262,7 +262,7 @@ public:
 
 } // namespace
 
-QList<ControlloSdi> controlli_sdi(const QByteArray &xml)
+QList<ControlloSdi> controlliSdi(const QByteArray &xml)
 {
     xml::proteggiDallaRete();
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(

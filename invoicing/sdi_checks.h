@@ -21,7 +21,7 @@ struct ControlloSdi
 // Every failed check of the document, in document order; empty when the exchange system has
 // nothing to object. A document that cannot be parsed gives one entry (the schema check reports it
 // in detail).
-QList<ControlloSdi> controlli_sdi(const QByteArray &xml);
+QList<ControlloSdi> controlliSdi(const QByteArray &xml);
 
 // The message the operator sees for a refused invoice (the first few failures, then a count).
 QString testoControlliSdi(const QList<ControlloSdi> &falliti);

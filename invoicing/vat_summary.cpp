@@ -6,8 +6,8 @@ namespace invoicing {
 
 using data::Money;
 
-RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote,
-                                   bool bolloAlCessionario)
+RiepilogoAliquote spostaInTotale(const RigheGriglia &righe, const QStringList &aliquote,
+                                 bool bolloAlCessionario)
 {
     RiepilogoAliquote out;
     for (const QString &aliquota : aliquote) {

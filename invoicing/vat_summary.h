@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// The per-rate VAT summary of an invoice (`sposta_in_totale`), the stamp-duty rule and the amount due.
+// The per-rate VAT summary of an invoice (`spostaInTotale`), the stamp-duty rule and the amount due.
 namespace invoicing {
 
 // Above this amount without VAT the invoice carries the 2,00 euro stamp ("Bollo"): stamp duty is due
@@ -38,10 +38,10 @@ struct RiepilogoAliquote
     QString importoTesto() const { return importo.toItalian(2); }
 };
 
-// The summary of `righe` over the rate list `aliquote` (normally filtra_aliquote of the sorted rows).
+// The summary of `righe` over the rate list `aliquote` (normally aliquoteDistinte of the sorted rows).
 // `bolloAlCessionario`: the stamp-charge list reads "Addebito Cessionario/Committente".
-RiepilogoAliquote sposta_in_totale(const RigheGriglia &righe, const QStringList &aliquote,
-                                   bool bolloAlCessionario);
+RiepilogoAliquote spostaInTotale(const RigheGriglia &righe, const QStringList &aliquote,
+                                 bool bolloAlCessionario);
 
 // The stamp rule on the amount without VAT of the document.
 inline bool richiedeBollo(data::Money importoSenzaIva)

@@ -161,7 +161,7 @@ void wireMainWindow(MDIForm1 &window)
         });
     });
     // A new program folder gets its invoice counters at start-up, so the first invoice is number 1.
-    invoicing::prepara_contatori_fattura();
+    invoicing::preparaContatoriIni();
     window.setOpener(11, [&window] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         invoicing::FatturaElettronica dialog(&window);

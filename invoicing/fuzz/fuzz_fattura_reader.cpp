@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     invoicing::FatturaDati dati;
     dati.causale = QStringLiteral("prima");
     const invoicing::FatturaDati prima = dati;
-    const invoicing::EsitoLettura esito = invoicing::leggi_fattura_xml(bytes, dati);
+    const invoicing::EsitoLettura esito = invoicing::leggiFatturaXml(bytes, dati);
     if (!esito.ok) {
         if (esito.errore.isEmpty() || !(dati == prima))
             std::abort();
@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // Accepted data written again must be well-formed and read back.
     invoicing::FatturaDati riletto;
-    const invoicing::EsitoLettura secondo =
-        invoicing::leggi_fattura_xml(invoicing::fattura_xml(dati), riletto);
+    const invoicing::EsitoLettura secondo = invoicing::leggiFatturaXml(invoicing::fatturaXml(dati), riletto);
     if (!secondo.ok)
         std::abort();
     if (riletto.righe.size() != dati.righe.size() || riletto.riepilogo.size() != dati.riepilogo.size())

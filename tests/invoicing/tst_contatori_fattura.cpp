@@ -112,7 +112,7 @@ private slots:
 void TestContatoriFattura::nuovoArchivioDaUno()
 {
     // The first invoice of a new archive is number 1 with progressive 00001, as in a new program folder.
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QCOMPARE(c.numero, 1);
     QCOMPARE(c.progressivo, 1);
     QCOMPARE(data::schema::version(db()), data::schema::kCurrentVersion);
@@ -128,7 +128,7 @@ void TestContatoriFattura::archivioPrecedenteLiAggiunge()
         data::Database::shared().close();
         data::archive::open(data::Database::shared(), m_env->dataFolder());
         QCOMPARE(data::schema::version(db()), data::schema::kCurrentVersion);
-        const ContatoriArchivio c = leggi_contatori_archivio(db());
+        const ContatoriArchivio c = leggiContatoriArchivio(db());
         QCOMPARE(c.numero, apertura == 0 ? 1 : 30);
         QCOMPARE(c.progressivo, apertura == 0 ? 1 : 9);
         impostaContatori(30, 9);
@@ -160,8 +160,8 @@ void TestContatoriFattura::portaSenzaMaiAbbassare()
     impostaContatori(numero, progressivo);
     QFETCH(qint64, numeroMinimo);
     QFETCH(qint64, progressivoMinimo);
-    porta_contatori_archivio(db(), numeroMinimo, progressivoMinimo);
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    portaContatoriArchivio(db(), numeroMinimo, progressivoMinimo);
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QTEST(c.numero, "numeroDopo");
     QTEST(c.progressivo, "progressivoDopo");
 }
@@ -197,7 +197,7 @@ void TestContatoriFattura::emissione()
     QFETCH(bool, riemissione);
     QFETCH(bool, scrittoBene);
     QString progressivoRicevuto;
-    const Emissione e = emetti_con_contatori(db(), numeroDocumento, riemissione, [&](const QString &p) {
+    const Emissione e = emettiConContatori(db(), numeroDocumento, riemissione, [&](const QString &p) {
         progressivoRicevuto = p;
         return scrittoBene;
     });
@@ -205,7 +205,7 @@ void TestContatoriFattura::emissione()
     QCOMPARE(e.numeroLibero, 12);
     QFETCH(bool, scrittoreChiamato);
     QCOMPARE(progressivoRicevuto, scrittoreChiamato ? QStringLiteral("00007") : QString());
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QTEST(c.numero, "numeroDopo");
     QTEST(c.progressivo, "progressivoDopo");
 }
@@ -216,7 +216,7 @@ void TestContatoriFattura::erroreDentroLaTransazione()
     impostaContatori(12, 7);
     bool lanciato = false;
     try {
-        emetti_con_contatori(db(), QStringLiteral("12"), false, [&](const QString &) {
+        emettiConContatori(db(), QStringLiteral("12"), false, [&](const QString &) {
             db().run(QStringLiteral("SELECT * FROM tabella_che_non_esiste"));
             return true;
         });
@@ -224,7 +224,7 @@ void TestContatoriFattura::erroreDentroLaTransazione()
         lanciato = true;
     }
     QVERIFY(lanciato);
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QCOMPARE(c.numero, 12);
     QCOMPARE(c.progressivo, 7);
 }
@@ -268,14 +268,14 @@ void TestContatoriFattura::fatturaVera()
     modifica(d);
     QFETCH(QString, file);
     const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
-    const RisultatoCreazione r = crea_fattura_in_archivio(db(), path, d, false);
+    const RisultatoCreazione r = creaFatturaInArchivio(db(), path, d, false);
     QTEST(r.esito, "esito");
     QFETCH(EsitoCreazione, esito);
     QCOMPARE(!path.isEmpty() && QFile::exists(path), esito == EsitoCreazione::Creata);
     if (esito == EsitoCreazione::Creata)
         QVERIFY(leggi(path).contains("<ProgressivoInvio>00007</ProgressivoInvio>"));
     QCOMPARE(r.numeroLibero, esito == EsitoCreazione::NumeroGiaUsato ? QStringLiteral("12") : QString());
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QTEST(c.numero, "numeroDopo");
     QTEST(c.progressivo, "progressivoDopo");
 }
@@ -298,14 +298,14 @@ void TestContatoriFattura::nomeSegueIlProgressivo()
     d.progressivoInvio = QStringLiteral("00007");
     QTemporaryDir dir;
     QFETCH(QString, scelto);
-    const RisultatoCreazione r = crea_fattura_in_archivio(db(), dir.filePath(scelto), d, false);
+    const RisultatoCreazione r = creaFatturaInArchivio(db(), dir.filePath(scelto), d, false);
     QCOMPARE(r.esito, EsitoCreazione::Creata);
     QFETCH(QString, scritto);
     QCOMPARE(r.percorso, dir.filePath(scritto));
     QCOMPARE(d.progressivoInvio, QStringLiteral("00009"));
     QVERIFY(leggi(dir.filePath(scritto)).contains("<ProgressivoInvio>00009</ProgressivoInvio>"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{scritto});
-    QCOMPARE(leggi_contatori_archivio(db()).progressivo, 10);
+    QCOMPARE(leggiContatoriArchivio(db()).progressivo, 10);
 }
 
 void TestContatoriFattura::archivioCheFallisceDopoIlFile_data()
@@ -329,7 +329,7 @@ void TestContatoriFattura::archivioCheFallisceDopoIlFile()
     FatturaDati d = campione::fattura();
     bool lanciato = false;
     try {
-        crea_fattura_in_archivio(db(), path, d, false);
+        creaFatturaInArchivio(db(), path, d, false);
     } catch (const data::EngineError &e) {
         lanciato = true;
         QVERIFY2(e.description().contains(QStringLiteral("archivio non disponibile")),
@@ -340,7 +340,7 @@ void TestContatoriFattura::archivioCheFallisceDopoIlFile()
     QCOMPARE(QFile::exists(path), !prima.isEmpty());
     if (!prima.isEmpty())
         QCOMPARE(leggi(path), prima);
-    const ContatoriArchivio c = leggi_contatori_archivio(db());
+    const ContatoriArchivio c = leggiContatoriArchivio(db());
     QCOMPARE(c.numero, 12);
     QCOMPARE(c.progressivo, 7);
 }

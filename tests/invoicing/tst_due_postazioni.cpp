@@ -134,7 +134,7 @@ private slots:
         qputenv("TARVIO_TEST_ENGINE", "postgresql");
         tarvio::initResources();
         // The schema checker is made once, before any desk's thread asks for it.
-        QVERIFY(xml::validaFatturaPA(fattura_xml(campione::fattura())).isEmpty());
+        QVERIFY(xml::validaFatturaPA(fatturaXml(campione::fattura())).isEmpty());
         m_env = std::make_unique<TestEnv>();
         QVERIFY2(m_env->ok(), qPrintable(m_env->error()));
         QVERIFY(m_env->onServer());
@@ -265,12 +265,12 @@ void TestDuePostazioni::fattureInsieme()
         try {
             for (int i = 0; i < perPostazione; ++i) {
                 FatturaDati d = campione::fattura();
-                d.numeroDocumento = prossimo_numero_fattura(*db);
-                d.progressivoInvio = prossimo_progressivo(*db);
+                d.numeroDocumento = prossimoNumeroFattura(*db);
+                d.progressivoInvio = prossimoProgressivo(*db);
                 RisultatoCreazione r;
                 for (int tentativo = 0; tentativo < 100; ++tentativo) {
-                    r = crea_fattura_in_archivio(*db, QDir(cartella.path()).filePath(nome_file_proposto(d)),
-                                                 d, false);
+                    r = creaFatturaInArchivio(*db, QDir(cartella.path()).filePath(nomeFileProposto(d)), d,
+                                              false);
                     if (r.esito != EsitoCreazione::NumeroGiaUsato)
                         break;
                     d.numeroDocumento = r.numeroLibero;
@@ -280,7 +280,7 @@ void TestDuePostazioni::fattureInsieme()
                     return;
                 }
                 emesse[n].append(
-                    {numero_iniziale(d.numeroDocumento), numero_iniziale(d.progressivoInvio), r.percorso});
+                    {numeroIniziale(d.numeroDocumento), numeroIniziale(d.progressivoInvio), r.percorso});
             }
         } catch (const data::EngineError &e) {
             errori[n] = e.description();
@@ -303,7 +303,7 @@ void TestDuePostazioni::fattureInsieme()
             const QString testo = leggi(e.percorso);
             QCOMPARE(tra(testo, QStringLiteral("Numero")).toLongLong(), e.numero);
             QCOMPARE(tra(testo, QStringLiteral("ProgressivoInvio")),
-                     progressivo_5_cifre(QString::number(e.progressivo)));
+                     progressivoCinqueCifre(QString::number(e.progressivo)));
             QCOMPARE(QFileInfo(e.percorso).fileName(),
                      QStringLiteral("IT01234567890_%1.xml").arg(e.progressivo, 5, 10, QLatin1Char('0')));
         }
@@ -314,7 +314,7 @@ void TestDuePostazioni::fattureInsieme()
     QCOMPARE(numeri, attesi);
     QCOMPARE(progressivi, attesi);
     QCOMPARE(QDir(cartella.path()).entryList(QDir::Files).size(), totale);
-    const ContatoriArchivio c = leggi_contatori_archivio(data::Database::shared());
+    const ContatoriArchivio c = leggiContatoriArchivio(data::Database::shared());
     QCOMPARE(c.numero, totale + 1);
     QCOMPARE(c.progressivo, totale + 1);
 }
@@ -336,7 +336,7 @@ void TestDuePostazioni::numeroPresoDallAltra()
         d.numeroDocumento = QStringLiteral("1");
         d.progressivoInvio = QStringLiteral("00001");
         const RisultatoCreazione r =
-            crea_fattura_in_archivio(*altra, cartella.filePath(QStringLiteral("altra.xml")), d, false);
+            creaFatturaInArchivio(*altra, cartella.filePath(QStringLiteral("altra.xml")), d, false);
         QCOMPARE(r.esito, EsitoCreazione::Creata);
     }
 
@@ -352,7 +352,7 @@ void TestDuePostazioni::numeroPresoDallAltra()
     QVERIFY(testi.first().contains(QStringLiteral("IL PROSSIMO NUMERO LIBERO E' 2")));
     QCOMPARE(ed.c().numeroDocumento->text(), QStringLiteral("2"));
     QCOMPARE(ed.c().progressivo->text(), QStringLiteral("00002"));
-    ContatoriArchivio c = leggi_contatori_archivio(data::Database::shared());
+    ContatoriArchivio c = leggiContatoriArchivio(data::Database::shared());
     QCOMPARE(c.numero, 2);
     QCOMPARE(c.progressivo, 2);
 
@@ -365,7 +365,7 @@ void TestDuePostazioni::numeroPresoDallAltra()
     QCOMPARE(tra(testo, QStringLiteral("Numero")), QStringLiteral("2"));
     QCOMPARE(tra(testo, QStringLiteral("ProgressivoInvio")), QStringLiteral("00002"));
     QVERIFY(ui::MessageBox::shownTexts().first().startsWith(QStringLiteral("FATTURA CREATA CON SUCCESSO!")));
-    c = leggi_contatori_archivio(data::Database::shared());
+    c = leggiContatoriArchivio(data::Database::shared());
     QCOMPARE(c.numero, 3);
     QCOMPARE(c.progressivo, 3);
     // The desk's own INI counters are not the archive's: they are left alone.
@@ -409,7 +409,7 @@ void TestDuePostazioni::contatoriDellaPostazione()
     }
     QFETCH(qint64, archivioNumero);
     QFETCH(qint64, archivioProgressivo);
-    porta_contatori_archivio(data::Database::shared(), archivioNumero, archivioProgressivo);
+    portaContatoriArchivio(data::Database::shared(), archivioNumero, archivioProgressivo);
     {
         FatturaElettronica ed;
         QTEST(ed.c().numeroDocumento->text(), "mostratoNumero");

@@ -268,7 +268,7 @@ void TestFatturaEditorSdi::riemissione()
     FatturaDati d = daEditor(primo);
     d.progressivoInvio = QStringLiteral("00003");
     const QString rifiutata = m_out.filePath(QStringLiteral("IT01234567890_00003.xml"));
-    QCOMPARE(scrivi_file_fattura(rifiutata, d, nullptr), EsitoScrittura::Scritto);
+    QCOMPARE(scriviFileFattura(rifiutata, d, nullptr), EsitoScrittura::Scritto);
 
     FatturaElettronica ed;
     QVERIFY(ed.apri_file(rifiutata));

@@ -112,9 +112,9 @@ void TestFatturaFinestra::primaFattura()
     QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
                                       QStringLiteral("Prog_Fattura_elettronica"),
                                       QStringLiteral("Numero_Fattura_elettronica"), QStringLiteral("40")));
-    QVERIFY(prepara_contatori_fattura());
-    QCOMPARE(leggi_Num_fattura(), QStringLiteral("40"));
-    QCOMPARE(leggi_ini(), QStringLiteral("00001"));
+    QVERIFY(preparaContatoriIni());
+    QCOMPARE(leggiNumeroFatturaIni(), QStringLiteral("40"));
+    QCOMPARE(leggiProgressivoIni(), QStringLiteral("00001"));
 }
 
 void TestFatturaFinestra::aliquoteCartellaNuova()

@@ -106,14 +106,14 @@ private slots:
         d.provincia = QStringLiteral("MI");
         d.nazione = QStringLiteral("IT");
         d.partitaIva = QStringLiteral("01234567890");
-        if (auto esistente = leggi_ragione_sociale(db()))
+        if (auto esistente = leggiDitta(db()))
             d.id = esistente->id;
-        salva_ragione_sociale(db(), d);
-        m_rossi = inserisci_cliente_fattura(
+        salvaDitta(db(), d);
+        m_rossi = inserisciClienteFattura(
             db(), clienteLista(QStringLiteral("ROSSI MARIO"), QString(), QStringLiteral("RSSMRA80E12H501X")));
-        m_bianchi = inserisci_cliente_fattura(db(), clienteLista(QStringLiteral("BIANCHI SPA"),
-                                                                 QStringLiteral("09876543210"),
-                                                                 QStringLiteral("09876543210")));
+        m_bianchi = inserisciClienteFattura(db(), clienteLista(QStringLiteral("BIANCHI SPA"),
+                                                               QStringLiteral("09876543210"),
+                                                               QStringLiteral("09876543210")));
     }
     void cleanup()
     {
@@ -145,11 +145,11 @@ private slots:
         QFETCH(QString, codice);
         QFETCH(QString, trovato);
         // A customer stored with its VAT number only is still found by it.
-        inserisci_cliente_fattura(
+        inserisciClienteFattura(
             db(), clienteLista(QStringLiteral("VERDI SRL"), QStringLiteral("11111111111"), QString()));
-        const auto c = trova_cliente_fattura(db(), codice);
+        const auto c = trovaClienteFattura(db(), codice);
         QCOMPARE(c ? c->cliente : QString(), trovato);
-        QVERIFY(trova_cliente_fattura(db(), QStringLiteral("11111111111")));
+        QVERIFY(trovaClienteFattura(db(), QStringLiteral("11111111111")));
     }
 
     void clienteTrovatoNonChiede_data()
@@ -199,7 +199,7 @@ private slots:
         QFETCH(int, risposta);
         QFETCH(bool, crea);
         QFETCH(bool, salvato);
-        const auto prima = clienti_fattura(db()).size();
+        const auto prima = clientiFattura(db()).size();
         FatturaElettronica ed;
         test::showActive(&ed);
         MB::setNextAnswers({MB::Button(risposta)});
@@ -224,8 +224,8 @@ private slots:
             ed.reject();
             QVERIFY(ed.percorsoCreato().isEmpty());
         }
-        QCOMPARE(clienti_fattura(db()).size(), prima + (salvato ? 1 : 0));
-        const auto c = trova_cliente_fattura(db(), codice);
+        QCOMPARE(clientiFattura(db()).size(), prima + (salvato ? 1 : 0));
+        const auto c = trovaClienteFattura(db(), codice);
         QCOMPARE(bool(c), salvato);
         if (c) {
             QCOMPARE(c->cliente, QStringLiteral("Rossi Mario"));

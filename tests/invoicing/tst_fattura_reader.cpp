@@ -137,10 +137,10 @@ void TestFatturaReader::ritornoCompleto()
     if (!tutto)
         d.cedenteCodiceFiscale = d.cedentePartitaIva;
     const QString path = m_dir.filePath(QStringLiteral("ritorno.xml"));
-    QCOMPARE(scrivi_file_fattura(path, d, nullptr), EsitoScrittura::Scritto);
+    QCOMPARE(scriviFileFattura(path, d, nullptr), EsitoScrittura::Scritto);
 
     FatturaDati letto;
-    const EsitoLettura e = leggi_file_xml(path, letto);
+    const EsitoLettura e = leggiFileFattura(path, letto);
     QVERIFY2(e.ok, qPrintable(e.errore));
     QCOMPARE(e.lineeNelFile, d.righe.size());
     QVERIFY2(letto == d, qPrintable(differenze(letto, d).join(QStringLiteral(", "))));
@@ -160,7 +160,7 @@ void TestFatturaReader::prefissiDiversi()
     QFETCH(QByteArray, da);
     QFETCH(QByteArray, a);
     const FatturaDati d = completa();
-    QByteArray x = fattura_xml(d);
+    QByteArray x = fatturaXml(d);
     if (!da.isEmpty()) {
         x.replace("<" + da, "<" + a);
         x.replace("</" + da, "</" + a);
@@ -172,7 +172,7 @@ void TestFatturaReader::prefissiDiversi()
         QVERIFY(x.contains("<FatturaElettronica versione=\"FPR12\"") &&
                 x.contains(" xmlns=\"http://ivaservizi"));
     FatturaDati letto;
-    const EsitoLettura e = leggi_fattura_xml(x, letto);
+    const EsitoLettura e = leggiFatturaXml(x, letto);
     QVERIFY2(e.ok, qPrintable(e.errore));
     QVERIFY2(letto == d, qPrintable(differenze(letto, d).join(QStringLiteral(", "))));
 }
@@ -183,7 +183,7 @@ void TestFatturaReader::fileDiAltroProgramma()
     d.cessionarioPartitaIva = QStringLiteral("PRIMA");
     d.dataScadenzaPagamento = QDate(2030, 1, 1);
     d.iban = QStringLiteral("DA NASCONDERE");
-    const EsitoLettura e = leggi_file_xml(fixture(QStringLiteral("altro_programma.xml")), d);
+    const EsitoLettura e = leggiFileFattura(fixture(QStringLiteral("altro_programma.xml")), d);
     QVERIFY2(e.ok, qPrintable(e.errore));
     QCOMPARE(d.codiceTrasmittente, QStringLiteral("05555555555"));
     QCOMPARE(d.progressivoInvio, QStringLiteral("A0B1C"));
@@ -222,7 +222,7 @@ void TestFatturaReader::fileDiAltroProgramma()
     // Written again, the line without quantity stays without one and the file is valid.
     d.cessionarioPartitaIva.clear();
     d.modalitaPagamento = QStringLiteral("MP01");
-    const QByteArray x = fattura_xml(d);
+    const QByteArray x = fatturaXml(d);
     const auto errori = xml::validaFatturaPA(x);
     QVERIFY2(errori.isEmpty(),
              qPrintable(errori.isEmpty() ? QString() : errori.first().elemento + errori.first().messaggio));
@@ -233,14 +233,14 @@ void TestFatturaReader::campiAssentiRestanoInvariati()
 {
     FatturaDati scritta = campione::fattura();
     scritta.cessionarioCodiceFiscale.clear();
-    const QByteArray x = fattura_xml(scritta);
+    const QByteArray x = fatturaXml(scritta);
 
     FatturaDati d;
     d.cessionarioCodiceFiscale = QStringLiteral("DAEDITOR");
     d.bollo = true;
     d.vettoreDenominazione = QStringLiteral("VETTORE");
     d.righe = {campione::riga(QStringLiteral("vecchia"), "1", "1", "1", "22")};
-    QVERIFY(leggi_fattura_xml(x, d).ok);
+    QVERIFY(leggiFatturaXml(x, d).ok);
     QCOMPARE(d.cessionarioCodiceFiscale, QStringLiteral("DAEDITOR"));
     QVERIFY(d.bollo); // no DatiBollo in the file: the editor's stamp rule decides again
     QCOMPARE(d.vettoreDenominazione, QStringLiteral("VETTORE"));
@@ -254,7 +254,7 @@ void TestFatturaReader::erroriLascianoIDatiIntatti_data()
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<QString>("messaggio");
 
-    const QByteArray buona = fattura_xml(campione::fattura());
+    const QByteArray buona = fatturaXml(campione::fattura());
     QByteArray troncata = buona.left(buona.size() / 2);
     QByteArray td = buona;
     td.replace("<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>TD24</TipoDocumento>");
@@ -291,7 +291,7 @@ void TestFatturaReader::erroriLascianoIDatiIntatti()
     FatturaDati d = completa();
     d.codiceTrasmittente = QStringLiteral("INTATTO");
     const FatturaDati prima = d;
-    const EsitoLettura e = leggi_fattura_xml(contenuto, d);
+    const EsitoLettura e = leggiFatturaXml(contenuto, d);
     QVERIFY(!e.ok);
     QVERIFY2(e.errore.startsWith(messaggio), qPrintable(e.errore));
     QVERIFY(d == prima);
@@ -301,11 +301,11 @@ void TestFatturaReader::fileMancante()
 {
     FatturaDati d = completa();
     const FatturaDati prima = d;
-    const EsitoLettura e = leggi_file_xml(m_dir.filePath(QStringLiteral("non_esiste.xml")), d);
+    const EsitoLettura e = leggiFileFattura(m_dir.filePath(QStringLiteral("non_esiste.xml")), d);
     QVERIFY(!e.ok);
     QVERIFY(e.errore.startsWith(QStringLiteral("IMPOSSIBILE LEGGERE IL FILE")));
     QVERIFY(d == prima);
-    QVERIFY(!leggi_file_xml(m_dir.path(), d).ok); // a folder
+    QVERIFY(!leggiFileFattura(m_dir.path(), d).ok); // a folder
 }
 
 void TestFatturaReader::entitaEsterneNonCaricate()
@@ -325,7 +325,7 @@ void TestFatturaReader::entitaEsterneNonCaricate()
         "<CodiceDestinatario>&e;</CodiceDestinatario><IdTrasmittente><IdCodice>&n;</IdCodice>"
         "</IdTrasmittente></DatiTrasmissione></FatturaElettronicaHeader></FatturaElettronica>";
     FatturaDati d;
-    const EsitoLettura e = leggi_fattura_xml(x, d);
+    const EsitoLettura e = leggiFatturaXml(x, d);
     QVERIFY2(e.ok, qPrintable(e.errore));
     QCOMPARE(d.codiceDestinatario, QString());
     QCOMPARE(d.codiceTrasmittente, QString());
@@ -356,7 +356,7 @@ void TestFatturaReader::apriFatturaMostraIlMessaggio()
 
     // A good file, then a cancelled dialog.
     const QString buono = m_dir.filePath(QStringLiteral("buono.xml"));
-    QCOMPARE(scrivi_file_fattura(buono, campione::fattura(), nullptr), EsitoScrittura::Scritto);
+    QCOMPARE(scriviFileFattura(buono, campione::fattura(), nullptr), EsitoScrittura::Scritto);
     ui::FileDialog::setNextAnswers({buono, QString()});
     editor.apri_fattura();
     QCOMPARE(editor.percorsoAperto(), buono);
@@ -396,7 +396,7 @@ void TestFatturaReader::fixtureDiRegressione()
     const FatturaDati prima = d;
     QElapsedTimer tempo;
     tempo.start();
-    const EsitoLettura e = leggi_file_xml(fixture(QStringLiteral("fuzz/") + file), d);
+    const EsitoLettura e = leggiFileFattura(fixture(QStringLiteral("fuzz/") + file), d);
     QVERIFY2(tempo.elapsed() < 20000, "the reader took too long on a hostile input");
     if (errore.isEmpty()) {
         QVERIFY2(e.ok, qPrintable(e.errore));
@@ -421,14 +421,14 @@ void TestFatturaReader::fixtureTrovateDalFuzzer()
     for (const QString &f : files) {
         FatturaDati d = completa();
         const FatturaDati prima = d;
-        const EsitoLettura e = leggi_fattura_xml(leggiFile(dir.filePath(f)), d);
+        const EsitoLettura e = leggiFatturaXml(leggiFile(dir.filePath(f)), d);
         if (!e.ok) {
             QVERIFY2(!e.errore.isEmpty(), qPrintable(f));
             QVERIFY2(d == prima, qPrintable(f));
         } else {
             // What was read can be written and read again.
             FatturaDati riletto;
-            QVERIFY2(leggi_fattura_xml(fattura_xml(d), riletto).ok, qPrintable(f));
+            QVERIFY2(leggiFatturaXml(fatturaXml(d), riletto).ok, qPrintable(f));
             QCOMPARE(riletto.righe.size(), d.righe.size());
         }
     }

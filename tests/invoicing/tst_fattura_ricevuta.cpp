@@ -31,7 +31,7 @@ namespace {
 
 QString campioneXml()
 {
-    return QString::fromUtf8(fattura_xml(campione::fattura()));
+    return QString::fromUtf8(fatturaXml(campione::fattura()));
 }
 
 // The text between the first (or the last) `da` and the end of the first `a` that follows it.
@@ -132,7 +132,7 @@ void TestFatturaRicevuta::rifiutati()
     FatturaDati d;
     d.numeroDocumento = QStringLiteral("prima");
     const FatturaDati prima = d;
-    const EsitoLettura e = leggi_fattura_xml(x.toUtf8(), d);
+    const EsitoLettura e = leggiFatturaXml(x.toUtf8(), d);
     QVERIFY(!e.ok);
     QFETCH(QString, messaggio);
     QVERIFY2(e.errore.contains(messaggio), qPrintable(e.errore));
@@ -154,10 +154,10 @@ void TestFatturaRicevuta::precisioneConservata()
     FatturaDati d = campione::fattura();
     d.righe = {campione::riga(QStringLiteral("Carburante"), "1.789", "0.33333333", "0.60", "22")};
     d.riepilogo = {{campione::euro("22"), campione::euro("0.60"), campione::euro("0.13")}};
-    const QByteArray x = fattura_xml(d);
+    const QByteArray x = fatturaXml(d);
     QVERIFY(x.contains("<Quantita>1.789</Quantita>"));
     QVERIFY(x.contains("<PrezzoUnitario>0.33333333</PrezzoUnitario>"));
-    QVERIFY(controlli_sdi(x).isEmpty());
+    QVERIFY(controlliSdi(x).isEmpty());
 
     const QString path = scrivi(QStringLiteral("precisione.xml"), x);
     FatturaElettronica ed;
@@ -168,10 +168,10 @@ void TestFatturaRicevuta::precisioneConservata()
     const FatturaDati riletta = daEditor(ed);
     QCOMPARE(riletta.righe.at(0).quantita, campione::dec("1.789"));
     QCOMPARE(riletta.righe.at(0).prezzoUnitario, campione::dec("0.33333333"));
-    const QByteArray ancora = fattura_xml(riletta);
+    const QByteArray ancora = fatturaXml(riletta);
     QVERIFY(ancora.contains("<Quantita>1.789</Quantita>"));
     QVERIFY(ancora.contains("<PrezzoUnitario>0.33333333</PrezzoUnitario>"));
-    QVERIFY(controlli_sdi(ancora).isEmpty());
+    QVERIFY(controlliSdi(ancora).isEmpty());
 }
 
 void TestFatturaRicevuta::valoriLunghiInteri()
@@ -187,7 +187,7 @@ void TestFatturaRicevuta::valoriLunghiInteri()
     QVERIFY(ed.apri_file(scrivi(QStringLiteral("lunghi.xml"), x.toUtf8())));
     QCOMPARE(ed.c().numeroDocumento->text(), QStringLiteral("FT-2024/000123"));
     QCOMPARE(ed.c().codiceTrasmittente->text(), QStringLiteral("ABCDEF12G34H567I"));
-    const QByteArray ancora = fattura_xml(daEditor(ed));
+    const QByteArray ancora = fatturaXml(daEditor(ed));
     QVERIFY(ancora.contains("<Numero>FT-2024/000123</Numero>"));
     QVERIFY(ancora.contains("<IdCodice>ABCDEF12G34H567I</IdCodice>"));
 }
@@ -259,8 +259,8 @@ void TestFatturaRicevuta::fattureGenerate()
         }
         // The summary as the editor computes it.
         RigheGriglia g = grigliaDaRighe(d.righe);
-        ordina_per_aliquota(g);
-        const RiepilogoAliquote s = sposta_in_totale(g, filtra_aliquote(g), false);
+        ordinaPerAliquota(g);
+        const RiepilogoAliquote s = spostaInTotale(g, aliquoteDistinte(g), false);
         d.righe = righeDaGriglia(g);
         d.riepilogo.clear();
         for (const auto &v : s.voci)
@@ -269,7 +269,7 @@ void TestFatturaRicevuta::fattureGenerate()
         d.bollo = s.bollo;
         d.importoPagamento = s.importo;
 
-        const QByteArray x = fattura_xml(d);
+        const QByteArray x = fatturaXml(d);
         const auto schema = xml::validaFatturaPA(x);
         QVERIFY2(schema.isEmpty(),
                  qPrintable(QStringLiteral("invoice %1: %2")
@@ -277,13 +277,13 @@ void TestFatturaRicevuta::fattureGenerate()
                                 .arg(schema.isEmpty() ? QString()
                                                       : schema.first().elemento + QLatin1Char(' ') +
                                                             schema.first().messaggio)));
-        const auto sdi = controlli_sdi(x);
+        const auto sdi = controlliSdi(x);
         QVERIFY2(sdi.isEmpty(), qPrintable(QStringLiteral("invoice %1: %2")
                                                .arg(k)
                                                .arg(sdi.isEmpty() ? QString() : testoControlliSdi(sdi))));
 
         FatturaDati letta;
-        const EsitoLettura e = leggi_fattura_xml(x, letta);
+        const EsitoLettura e = leggiFatturaXml(x, letta);
         QVERIFY2(e.ok, qPrintable(e.errore));
         // The file carries the texts upper-cased, one character for one.
         FatturaDati attesa = d;

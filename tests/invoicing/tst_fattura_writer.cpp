@@ -175,7 +175,7 @@ QString TestFatturaWriter::progressivoSalvato() const
 
 QString TestFatturaWriter::numeroSalvato() const
 {
-    return leggi_Num_fattura();
+    return leggiNumeroFatturaIni();
 }
 
 void TestFatturaWriter::fileValidoPerLibxml2EXmllint()
@@ -198,7 +198,7 @@ void TestFatturaWriter::fileValidoPerLibxml2EXmllint()
 
     const QString path = m_dir.filePath(QStringLiteral("completa.xml"));
     QList<xml::ErroreXml> errori;
-    QCOMPARE(scrivi_file_fattura(path, d, &errori), EsitoScrittura::Scritto);
+    QCOMPARE(scriviFileFattura(path, d, &errori), EsitoScrittura::Scritto);
     QVERIFY2(errori.isEmpty(), qPrintable(erroriComeTesto(errori)));
     bool trovato = false;
     const QString esito = campione::xmllint(xml::fileSchema(), path, &trovato);
@@ -207,14 +207,14 @@ void TestFatturaWriter::fileValidoPerLibxml2EXmllint()
 
     // The minimal invoice (no optional section) is valid too.
     const QString minima = m_dir.filePath(QStringLiteral("minima.xml"));
-    QCOMPARE(scrivi_file_fattura(minima, campione::fattura(), &errori), EsitoScrittura::Scritto);
+    QCOMPARE(scriviFileFattura(minima, campione::fattura(), &errori), EsitoScrittura::Scritto);
     QVERIFY2(campione::xmllint(xml::fileSchema(), minima, &trovato).isEmpty(),
              "xmllint refused the minimal invoice");
 }
 
 void TestFatturaWriter::intestazioneRigheERientri()
 {
-    const QByteArray x = fattura_xml(campione::fattura());
+    const QByteArray x = fatturaXml(campione::fattura());
     QVERIFY(!x.startsWith("\xEF\xBB\xBF"));
     const QList<QByteArray> righe = x.split('\n');
     QCOMPARE(righe.last(), QByteArray()); // the file ends with a line break
@@ -240,7 +240,7 @@ void TestFatturaWriter::intestazioneRigheERientri()
     QCOMPARE(x.count("<p:"), 1);
     QCOMPARE(x.count("</p:"), 1);
     // The two steps of the format make up the file.
-    QCOMPARE(crea_testata() + scrivi_fattura_xml(campione::fattura()), x);
+    QCOMPARE(testataFatturaXml() + corpoFatturaXml(campione::fattura()), x);
 }
 
 void TestFatturaWriter::ordineEValoriCompleti()
@@ -360,7 +360,7 @@ void TestFatturaWriter::ordineEValoriCompleti()
         B + QStringLiteral("DatiPagamento/DettaglioPagamento/ImportoPagamento=1929.09"),
         B + QStringLiteral("DatiPagamento/DettaglioPagamento/IBAN=IT60X0542811101000000123456"),
     };
-    const QByteArray x = fattura_xml(d);
+    const QByteArray x = fatturaXml(d);
     QCOMPARE(foglie(x), attese);
     QVERIFY2(xml::validaFatturaPA(x).isEmpty(), qPrintable(erroriComeTesto(xml::validaFatturaPA(x))));
 }
@@ -478,7 +478,7 @@ void TestFatturaWriter::condizioni()
     QFETCH(int, attesi);
     FatturaDati d = campione::fattura();
     modifica(d);
-    const QByteArray x = fattura_xml(d);
+    const QByteArray x = fatturaXml(d);
     QCOMPARE(conta(x, percorso), attesi);
     // Every variant is a file the exchange system accepts.
     const auto errori = xml::validaFatturaPA(x);
@@ -526,7 +526,7 @@ void TestFatturaWriter::formatoValori()
     QFETCH(QString, atteso);
     FatturaDati d = campione::fattura();
     modifica(d);
-    const QStringList f = foglie(fattura_xml(d));
+    const QStringList f = foglie(fatturaXml(d));
     QVERIFY2(f.contains(atteso),
              qPrintable(atteso + QStringLiteral(" not among\n") + f.join(QLatin1Char('\n'))));
 }
@@ -579,14 +579,14 @@ void TestFatturaWriter::escapeDiOgniTesto()
     d.cedenteDenominazione = QStringLiteral("Rossi & Figli");
     d.causale = QStringLiteral("Prezzo < 5 > 3 \"netto\" l'anno");
     d.righe[0].descrizione = QStringLiteral("A&B <x> \x01 fine");
-    const QByteArray x = fattura_xml(d);
+    const QByteArray x = fatturaXml(d);
     QVERIFY(x.contains("<Denominazione>ROSSI &amp; FIGLI</Denominazione>"));
     QVERIFY(x.contains("<Causale>Prezzo &lt; 5 &gt; 3 &quot;netto&quot; l&apos;anno</Causale>"));
     QVERIFY(!x.contains('\x01'));
     const auto errori = xml::validaFatturaPA(x);
     QVERIFY2(errori.isEmpty(), qPrintable(erroriComeTesto(errori)));
     FatturaDati letto;
-    QVERIFY(leggi_fattura_xml(x, letto).ok);
+    QVERIFY(leggiFatturaXml(x, letto).ok);
     QCOMPARE(letto.cedenteDenominazione, QStringLiteral("ROSSI & FIGLI"));
     QCOMPARE(letto.causale, d.causale);
     QCOMPARE(letto.righe.at(0).descrizione, QStringLiteral("A&B <x>  fine"));
@@ -611,8 +611,8 @@ void TestFatturaWriter::numeroIniziale()
     QFETCH(QString, testo);
     QFETCH(qlonglong, atteso);
     QFETCH(QString, progressivo);
-    QCOMPARE(numero_iniziale(testo), atteso);
-    QCOMPARE(progressivo_5_cifre(testo), progressivo);
+    QCOMPARE(numeroIniziale(testo), atteso);
+    QCOMPARE(progressivoCinqueCifre(testo), progressivo);
 }
 
 void TestFatturaWriter::scritturaSenzaFinestre_data()
@@ -650,7 +650,7 @@ void TestFatturaWriter::scritturaSenzaFinestre()
     FatturaDati d = campione::fattura();
     modifica(d);
     const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
-    const RisultatoCreazione r = crea_fattura_xml(path, d);
+    const RisultatoCreazione r = creaFatturaXml(path, d);
     QCOMPARE(int(r.esito), esito);
     QCOMPARE(!path.isEmpty() && QFile::exists(path), scritto);
     QCOMPARE(r.errori.isEmpty(),
@@ -673,7 +673,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QCOMPARE(r.esito, EsitoCreazione::Creata);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(d.progressivoInvio, QStringLiteral("00007"));
-    QCOMPARE(nome_file_proposto(d), QStringLiteral("IT01234567890_00007.xml"));
+    QCOMPARE(nomeFileProposto(d), QStringLiteral("IT01234567890_00007.xml"));
     QVERIFY(QFile::exists(path));
     QVERIFY(leggiTesto(path).contains(QStringLiteral("<ProgressivoInvio>00007</ProgressivoInvio>")));
     bool trovato = false;
@@ -686,7 +686,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     // The next editor opening reads the advanced counters.
-    QCOMPARE(leggi_ini(), QStringLiteral("00008"));
+    QCOMPARE(leggiProgressivoIni(), QStringLiteral("00008"));
 }
 
 void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla_data()
@@ -785,7 +785,7 @@ void TestFatturaWriter::creaFatturaSenzaRigheRifiutata()
     d.righe.clear();
     d.riepilogo.clear();
     // The documented empty DatiBeniServizi is written, and the schema refuses it.
-    QVERIFY(fattura_xml(d).contains("      <DatiBeniServizi>\r\n      </DatiBeniServizi>\r\n"));
+    QVERIFY(fatturaXml(d).contains("      <DatiBeniServizi>\r\n      </DatiBeniServizi>\r\n"));
     const QString path = m_dir.filePath(QStringLiteral("senza_righe.xml"));
     ui::FileDialog::setNextAnswers({path});
     const RisultatoCreazione r = creaDallEditor(d);
@@ -817,12 +817,12 @@ void TestFatturaWriter::progressivoSenzaChiave()
 {
     QFile::remove(data::appstate::programFile(QStringLiteral("Config.ini")));
     QFile::remove(data::appstate::programFile(QStringLiteral("prog_fat.ini")));
-    QCOMPARE(leggi_ini(), QStringLiteral("00000"));
-    QCOMPARE(leggi_Num_fattura(), QString());
-    QVERIFY(incrementa_Num_Fattura(QStringLiteral("41")));
-    QCOMPARE(leggi_Num_fattura(), QStringLiteral("42"));
-    QVERIFY(scrivi_ini(QStringLiteral("00099")));
-    QCOMPARE(leggi_ini(), QStringLiteral("00100"));
+    QCOMPARE(leggiProgressivoIni(), QStringLiteral("00000"));
+    QCOMPARE(leggiNumeroFatturaIni(), QString());
+    QVERIFY(avanzaNumeroFatturaIni(QStringLiteral("41")));
+    QCOMPARE(leggiNumeroFatturaIni(), QStringLiteral("42"));
+    QVERIFY(avanzaProgressivoIni(QStringLiteral("00099")));
+    QCOMPARE(leggiProgressivoIni(), QStringLiteral("00100"));
 }
 
 QTEST_MAIN(TestFatturaWriter)

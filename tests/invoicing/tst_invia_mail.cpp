@@ -276,12 +276,12 @@ void TestInviaMail::finestraPreparataDallaFatturaEInviata()
                                       QStringLiteral("amministrazione@cliente.it")));
     const QString fattura = allegato(QStringLiteral("IT01234567890_00007.xml"));
     invoicing::invia_mail *w =
-        invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"), QStringLiteral("10-05-2024"),
-                                         QStringLiteral("AUTONOLEGGIO TARVIO SRL"));
+        invoicing::preparaInvioFattura(nullptr, fattura, QStringLiteral("12"), QStringLiteral("10-05-2024"),
+                                       QStringLiteral("AUTONOLEGGIO TARVIO SRL"));
     // Opened again before closing: a second attachment and recipient line are added to the same window.
-    QCOMPARE(invoicing::prepara_invio_fattura(nullptr, fattura, QStringLiteral("12"),
-                                              QStringLiteral("10-05-2024"),
-                                              QStringLiteral("AUTONOLEGGIO TARVIO SRL")),
+    QCOMPARE(invoicing::preparaInvioFattura(nullptr, fattura, QStringLiteral("12"),
+                                            QStringLiteral("10-05-2024"),
+                                            QStringLiteral("AUTONOLEGGIO TARVIO SRL")),
              w);
     QCOMPARE(w->allegati(), (QStringList{fattura, fattura}));
     QCOMPARE(w->righeDestinatari(), (QStringList{QStringLiteral("To: amministrazione@cliente.it"),
@@ -326,8 +326,8 @@ void TestInviaMail::finestraSenzaDestinatari()
                                       QStringLiteral("Destinatario"), QStringLiteral("a"),
                                       QStringLiteral("x@y.it")));
     invoicing::invia_mail *w =
-        invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
-                                         QStringLiteral("01-01-2024"), QStringLiteral("D"));
+        invoicing::preparaInvioFattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
+                                       QStringLiteral("01-01-2024"), QStringLiteral("D"));
     auto *lista = w->findChild<QListWidget *>(QStringLiteral("lstDestinatari"));
     emit lista->itemDoubleClicked(lista->item(0));
     QVERIFY(w->righeDestinatari().isEmpty());
@@ -339,8 +339,8 @@ void TestInviaMail::finestraSenzaDestinatari()
     // Without a default recipient no empty "To: " line is prepared.
     QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config_posta.ini")),
                                       QStringLiteral("Destinatario"), QStringLiteral("a"), QString()));
-    w = invoicing::prepara_invio_fattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
-                                         QStringLiteral("01-01-2024"), QStringLiteral("D"));
+    w = invoicing::preparaInvioFattura(nullptr, allegato(QStringLiteral("f.xml")), QStringLiteral("1"),
+                                       QStringLiteral("01-01-2024"), QStringLiteral("D"));
     QVERIFY(w->righeDestinatari().isEmpty());
     delete w;
 }

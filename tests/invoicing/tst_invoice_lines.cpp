@@ -133,7 +133,7 @@ void TestInvoiceLines::totaleParziale()
     QFETCH(QString, q);
     QFETCH(QString, u);
     QFETCH(QString, tot);
-    QCOMPARE(calcola_totale_parziale(q, u), tot);
+    QCOMPARE(totaleParziale(q, u), tot);
 }
 
 void TestInvoiceLines::componiRiga_data()
@@ -156,7 +156,7 @@ void TestInvoiceLines::componiRiga_data()
 void TestInvoiceLines::componiRiga()
 {
     QFETCH(QStringList, fields);
-    const auto r = componi_riga(fields[0], fields[1], fields[2], fields[3], fields[4]);
+    const auto r = componiRiga(fields[0], fields[1], fields[2], fields[3], fields[4]);
     QFETCH(bool, saved);
     QCOMPARE(r.has_value(), saved);
     if (r) {
@@ -171,11 +171,11 @@ void TestInvoiceLines::somme()
     const RigheGriglia righe{{"a", "2,00", "10,00", "20,00", "22.00"},
                              {"b", "", "1234,56", "1234,56", "10.00"},
                              {"c", "1,50", "non so", "0,01", "4.00"}};
-    const auto s = calcola_fattura(righe);
+    const auto s = calcolaSomme(righe);
     QCOMPARE(s.quantita.toItalianPlain(), QStringLiteral("3,50"));
     QCOMPARE(s.valoreUnitario.toItalianPlain(), QStringLiteral("1244,56"));
     QCOMPARE(s.valoreTotale.toItalianPlain(), QStringLiteral("1254,57"));
-    QCOMPARE(calcola_fattura({}).valoreTotale, data::Money());
+    QCOMPARE(calcolaSomme({}).valoreTotale, data::Money());
 }
 
 void TestInvoiceLines::ordinaEFiltra()
@@ -183,17 +183,17 @@ void TestInvoiceLines::ordinaEFiltra()
     RigheGriglia righe{{"a", "1,00", "1,00", "1,00", "10.00"}, {"b", "1,00", "1,00", "1,00", "22.00"},
                        {"c", "1,00", "1,00", "1,00", "4.00"},  {"d", "1,00", "1,00", "1,00", "22.00"},
                        {"e", "1,00", "1,00", "1,00", "0.00"},  {"f", "1,00", "1,00", "1,00", "5.00"}};
-    ordina_per_aliquota(righe);
+    ordinaPerAliquota(righe);
     QStringList order;
     for (const auto &r : righe)
         order << r.descrizione;
     // numbers as numbers (5 after 10 would be a text sort), stable within a rate
     QCOMPARE(order, (QStringList{"b", "d", "a", "f", "c", "e"}));
-    QCOMPARE(filtra_aliquote(righe), (QStringList{"22.00", "10.00", "5.00", "4.00", "0.00"}));
-    QCOMPARE(filtra_aliquote({}), QStringList{});
+    QCOMPARE(aliquoteDistinte(righe), (QStringList{"22.00", "10.00", "5.00", "4.00", "0.00"}));
+    QCOMPARE(aliquoteDistinte({}), QStringList{});
 
     RigheGriglia conVuota{{"x", "1", "1", "1", ""}, {"y", "1", "1", "1", "22.00"}};
-    QCOMPARE(filtra_aliquote(conVuota), QStringList{"22.00"});
+    QCOMPARE(aliquoteDistinte(conVuota), QStringList{"22.00"});
 }
 
 void TestInvoiceLines::scorporaAggiungi_data()
@@ -252,14 +252,14 @@ void TestInvoiceLines::scorporaAggiungi()
     QFETCH(QString, unit);
     QFETCH(QString, rate);
     const RigheGriglia righe{{"x", q, unit, QStringLiteral("0,00"), rate}};
-    const auto netto = scorpora_iva(righe);
+    const auto netto = scorporaIva(righe);
     QFETCH(QString, unitNetto);
     QCOMPARE(netto.at(0).valoreUnitario, unitNetto);
     QFETCH(QString, totNetto);
     QCOMPARE(netto.at(0).valoreTotale, totNetto);
     QCOMPARE(netto.at(0).aliquota, rate);
     QCOMPARE(netto.at(0).quantita, q);
-    const auto lordo = aggiungi_iva(netto);
+    const auto lordo = aggiungiIva(netto);
     QFETCH(QString, unitLordo);
     QCOMPARE(lordo.at(0).valoreUnitario, unitLordo);
 }

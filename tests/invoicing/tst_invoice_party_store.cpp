@@ -29,13 +29,13 @@ private slots:
     void issuerRowReadByName()
     {
         m_db->run(QStringLiteral("DELETE FROM Ragione_Sociale_ditta"));
-        QVERIFY(!leggi_ragione_sociale(*m_db));
+        QVERIFY(!leggiDitta(*m_db));
         // The columns are named in the statement: their order in the table does not matter.
         m_db->run(
             QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Partita_Iva, Nazione, Provincia, Cap, Citta, "
                            "Indirizzo, Ragione_Sociale) VALUES (?,?,?,?,?,?,?)"),
             {"01234567890", "IT", "AQ", "67100", "L'Aquila", "Via dell'Orso 1", "Rossi & Figli"});
-        const auto d = leggi_ragione_sociale(*m_db);
+        const auto d = leggiDitta(*m_db);
         QVERIFY(d);
         QCOMPARE(d->ragioneSociale, QStringLiteral("Rossi & Figli"));
         QCOMPARE(d->indirizzo, QStringLiteral("Via dell'Orso 1"));
@@ -51,13 +51,13 @@ private slots:
         m_db->run(QStringLiteral("DELETE FROM Ragione_Sociale_ditta"));
         Ditta d;
         d.ragioneSociale = QStringLiteral("Prima");
-        d.id = salva_ragione_sociale(*m_db, d); // no row yet: inserted
+        d.id = salvaDitta(*m_db, d); // no row yet: inserted
         QVERIFY(d.id >= 0);
         // A second row, added by hand, sorts before the first by name: the issuer is still the first by key.
         m_db->run(QStringLiteral("INSERT INTO Ragione_Sociale_ditta (Ragione_Sociale) VALUES ('Altra')"));
         d.ragioneSociale = QStringLiteral("Seconda");
-        QCOMPARE(salva_ragione_sociale(*m_db, d), d.id);
-        QCOMPARE(leggi_ragione_sociale(*m_db)->ragioneSociale, QStringLiteral("Seconda"));
+        QCOMPARE(salvaDitta(*m_db, d), d.id);
+        QCOMPARE(leggiDitta(*m_db)->ragioneSociale, QStringLiteral("Seconda"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM Ragione_Sociale_ditta")).toInt(), 2);
     }
 
@@ -67,7 +67,7 @@ private slots:
         c.cliente = QStringLiteral("Rossi");
         c.telefono = QStringLiteral("080123");
         c.privacy = true;
-        c.id = inserisci_cliente_fattura(*m_db, c);
+        c.id = inserisciClienteFattura(*m_db, c);
         c.cliente = QString(120, u'n');
         c.provincia = QStringLiteral("BAR");
         c.cap = QStringLiteral("701210");
@@ -76,8 +76,8 @@ private slots:
         c.iban = QString(30, u'9');
         c.privacy = false;
         c.telefono.clear();
-        modifica_cliente_fattura(*m_db, c);
-        const auto all = clienti_fattura(*m_db);
+        modificaClienteFattura(*m_db, c);
+        const auto all = clientiFattura(*m_db);
         QCOMPARE(all.size(), std::size_t(1));
         const ClienteFattura &s = all.front();
         QCOMPARE(s.cliente.size(), 100);
@@ -96,7 +96,7 @@ private slots:
         for (const char *name : {"Zeta", "d'Amico", "bianchi", "DANTE", "Conti"})
             aggiungi(QString::fromUtf8(name));
         QStringList names;
-        for (const auto &c : clienti_fattura(*m_db))
+        for (const auto &c : clientiFattura(*m_db))
             names << c.cliente;
         QCOMPARE(names, (QStringList{"bianchi", "Conti", "d'Amico", "DANTE", "Zeta"}));
     }
@@ -124,7 +124,7 @@ private slots:
              {"d'Amico", "bianchi", "Èrcole Srl", "ercolano", "Caffè Nero", "FORLÌ AUTO", "Perché Sì"})
             aggiungi(QString::fromUtf8(name));
         QStringList names;
-        for (const auto &c : clienti_fattura(*m_db, typed))
+        for (const auto &c : clientiFattura(*m_db, typed))
             names << c.cliente;
         names.sort(Qt::CaseInsensitive);
         found.sort(Qt::CaseInsensitive);
@@ -136,7 +136,7 @@ private slots:
         m_db->run(QStringLiteral("DELETE FROM Mastrino"));
         for (double iva : {22.0, 4.0, 10.0, 5.0})
             m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?)"), {iva});
-        const QList<data::Money> r = aliquote_mastrino(*m_db, 3);
+        const QList<data::Money> r = aliquoteMastrino(*m_db, 3);
         QCOMPARE(r.size(), 3);
         QCOMPARE(r.at(0).toItalian(2), QStringLiteral("4,00"));
         QCOMPARE(r.at(1).toItalian(2), QStringLiteral("5,00"));
@@ -148,7 +148,7 @@ private:
     {
         ClienteFattura c;
         c.cliente = name;
-        inserisci_cliente_fattura(*m_db, c);
+        inserisciClienteFattura(*m_db, c);
     }
 
     std::unique_ptr<test::TestArchive> m_dir;

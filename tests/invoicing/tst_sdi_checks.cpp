@@ -198,14 +198,14 @@ void TestSdiChecks::controlli()
     QFETCH(Ritocco, ritocco);
     FatturaDati d = campione::fattura();
     modifica(d);
-    QString testo = QString::fromUtf8(fattura_xml(d));
+    QString testo = QString::fromUtf8(fatturaXml(d));
     ritocco(testo);
     const QByteArray x = testo.toUtf8();
     // Each file passes the schema: only the exchange system's own checks can refuse it.
     const auto schema = xml::validaFatturaPA(x);
     QVERIFY2(schema.isEmpty(), qPrintable(schema.isEmpty() ? QString() : schema.first().messaggio));
 
-    const QList<ControlloSdi> falliti = controlli_sdi(x);
+    const QList<ControlloSdi> falliti = controlliSdi(x);
     QFETCH(QStringList, attesi);
     QCOMPARE(codici(falliti), attesi);
     QFETCH(QString, parole);
@@ -230,7 +230,7 @@ void TestSdiChecks::fileScartatoNonResta()
     QVERIFY(prima.open(QIODevice::WriteOnly));
     prima.write("prima");
     prima.close();
-    const RisultatoCreazione r = crea_fattura_xml(path, d);
+    const RisultatoCreazione r = creaFatturaXml(path, d);
     QCOMPARE(int(r.esito), int(EsitoCreazione::Scartata));
     QVERIFY(r.errori.isEmpty());
     QCOMPARE(codici(r.controlli),

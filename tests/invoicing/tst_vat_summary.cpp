@@ -71,8 +71,8 @@ void TestVatSummary::riepilogo()
     for (const QString &l : lines.split(QLatin1Char(';')))
         rs << RigaGriglia{QStringLiteral("x"), QStringLiteral("1,00"), l.section(QLatin1Char('@'), 0, 0),
                           l.section(QLatin1Char('@'), 0, 0), l.section(QLatin1Char('@'), 1)};
-    ordina_per_aliquota(rs);
-    const auto r = sposta_in_totale(rs, filtra_aliquote(rs), false);
+    ordinaPerAliquota(rs);
+    const auto r = spostaInTotale(rs, aliquoteDistinte(rs), false);
     QStringList got, held4;
     for (const auto &v : r.voci) {
         got << QStringList{v.aliquota, v.imponibileTesto(), v.impostaTesto(), v.lordoTesto()}.join(
@@ -105,7 +105,7 @@ void TestVatSummary::bollo()
     QFETCH(QString, totale);
     const auto rs = righe({{totale, QStringLiteral("0.00")}});
     QFETCH(bool, alCessionario);
-    const auto r = sposta_in_totale(rs, filtra_aliquote(rs), alCessionario);
+    const auto r = spostaInTotale(rs, aliquoteDistinte(rs), alCessionario);
     QFETCH(bool, bollo);
     QCOMPARE(r.bollo, bollo);
     QFETCH(QString, importo);
@@ -115,7 +115,7 @@ void TestVatSummary::bollo()
 
 void TestVatSummary::vuoto()
 {
-    const auto r = sposta_in_totale({}, {}, true);
+    const auto r = spostaInTotale({}, {}, true);
     QVERIFY(r.voci.isEmpty());
     QVERIFY(!r.bollo);
     QCOMPARE(r.importoTesto(), QStringLiteral("0,00"));
@@ -128,7 +128,7 @@ void TestVatSummary::soloAliquoteDate()
     const auto rs = righe({{QStringLiteral("10,00"), QStringLiteral("22.00")},
                            {QStringLiteral("5,00"), QStringLiteral("22.00")},
                            {QStringLiteral("7,00"), QStringLiteral("10.00")}});
-    const auto r = sposta_in_totale(rs, {QStringLiteral("10.00")}, false);
+    const auto r = spostaInTotale(rs, {QStringLiteral("10.00")}, false);
     QCOMPARE(r.voci.size(), 1);
     QCOMPARE(r.voci.at(0).imponibile, data::Money::fromEuros(7));
     QCOMPARE(r.voci.at(0).imposta, data::Money::fromCents(70));

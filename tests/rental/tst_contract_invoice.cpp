@@ -351,7 +351,7 @@ private slots:
         const auto allegati = rental::caricaAllegati(db(), m_reso);
         QCOMPARE(allegati.size(), 1);
         QCOMPARE(allegati.at(0).percorso, path);
-        QVERIFY(invoicing::trova_cliente_fattura(db(), QStringLiteral("RSSMRA80E12H501X")));
+        QVERIFY(invoicing::trovaClienteFattura(db(), QStringLiteral("RSSMRA80E12H501X")));
         // The attachments grid shows the file at once.
         auto *files = w.findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid3"));
         QVERIFY(files);
