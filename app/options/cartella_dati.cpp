@@ -11,7 +11,7 @@
 
 namespace app::options {
 
-EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio)
+EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bool()> &primaDelCambio)
 {
     EsitoCartella esito;
     const QString nuova =

@@ -26,6 +26,6 @@ struct EsitoCartella
 // re-opened on it and nome.txt read into the program-wide state (window title, business name). On any refusal
 // the old folder stays in use. `primaDelCambio` runs once the new archive is known to open and before
 // anything changes: the windows holding rows of the old archive close there; false keeps the old one.
-EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio = {});
+EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bool()> &primaDelCambio = {});
 
 } // namespace app::options

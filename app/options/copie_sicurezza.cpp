@@ -38,7 +38,7 @@ QString messaggioCopieSulServer(const data::Database &db)
         .arg(archivio);
 }
 
-EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione)
+EsitoCopia copiaArchivio(const data::Database &db, const QString &destinazione)
 {
     EsitoCopia esito;
     if (db.engine() == data::Engine::PostgreSQL) {
@@ -104,9 +104,9 @@ QString copiaDiSicurezza(const QString &archivio, const QDateTime &quando)
                       QLatin1Char('.') + info.suffix());
 }
 
-EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
-                                    const std::function<void(const data::Database &)> &verificaDopo,
-                                    const std::function<bool()> &primaDelCambio)
+EsitoRipristino ripristinaArchivio(data::Database &db, const QString &sorgente,
+                                   const std::function<void(const data::Database &)> &verificaDopo,
+                                   const std::function<bool()> &primaDelCambio)
 {
     EsitoRipristino esito;
     if (db.engine() == data::Engine::PostgreSQL) {

@@ -33,7 +33,7 @@ struct EsitoCopia
 // the medium may hold the only sound copy, and the archive copied now may already be damaged. When
 // the new copy cannot be written, the one there stays as it was. An archive on the server is not
 // copied (messaggioCopieSulServer).
-EsitoCopia copia_archivio(const data::Database &db, const QString &destinazione);
+EsitoCopia copiaArchivio(const data::Database &db, const QString &destinazione);
 
 enum class StatoRipristino {
     Ripristinato, // the archive now holds the chosen copy and is open
@@ -69,8 +69,8 @@ QString copiaDiSicurezza(const QString &archivio, const QDateTime &quando);
 // the server is refused, untouched (messaggioCopieSulServer). `primaDelCambio` runs once the copy is
 // known to be sound and before anything changes: the windows holding rows of the archive close there;
 // false leaves everything as it was (Rinuncia).
-EsitoRipristino ripristina_archivio(data::Database &db, const QString &sorgente,
-                                    const std::function<void(const data::Database &)> &verificaDopo = {},
-                                    const std::function<bool()> &primaDelCambio = {});
+EsitoRipristino ripristinaArchivio(data::Database &db, const QString &sorgente,
+                                   const std::function<void(const data::Database &)> &verificaDopo = {},
+                                   const std::function<bool()> &primaDelCambio = {});
 
 } // namespace app::options

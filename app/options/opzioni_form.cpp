@@ -209,7 +209,7 @@ void opzioni_form::scegli_cartella_dati()
 
 void opzioni_form::salvaPercorso()
 {
-    const EsitoCartella esito = cambia_cartella_dati(m_percorso->text(), m_primaDelCambio);
+    const EsitoCartella esito = cambiaCartellaDati(m_percorso->text(), m_primaDelCambio);
     switch (esito.stato) {
     case StatoCartella::Rinuncia:
         return;
@@ -275,7 +275,7 @@ void opzioni_form::risoluzioneScelta(int index)
         return;
     const int larghezza = voce.left(4).toInt();
     const int altezza = voce.section(QLatin1Char('x'), 1).left(4).toInt();
-    shell::cambia_risoluzione(parentWidget(), larghezza, altezza);
+    shell::cambiaRisoluzione(parentWidget(), larghezza, altezza);
     mostraRisoluzione();
 }
 
@@ -395,7 +395,7 @@ void opzioni_form::eseguiCopia()
     EsitoCopia esito;
     {
         Clessidra clessidra;
-        esito = copia_archivio(data::Database::shared(), destinazione);
+        esito = copiaArchivio(data::Database::shared(), destinazione);
     }
     if (esito.riuscita && !esito.precedente.isEmpty())
         ui::MessageBox::information(
@@ -429,7 +429,7 @@ void opzioni_form::ripristina()
     EsitoRipristino esito;
     {
         Clessidra clessidra;
-        esito = ripristina_archivio(data::Database::shared(), sorgente, {}, m_primaDelCambio);
+        esito = ripristinaArchivio(data::Database::shared(), sorgente, {}, m_primaDelCambio);
     }
     switch (esito.stato) {
     case StatoRipristino::Rinuncia:

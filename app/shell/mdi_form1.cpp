@@ -355,7 +355,7 @@ void MDIForm1::inizializza()
                                "di 800 x 600") +
                     QLatin1Char('\r') + QStringLiteral("Vuoi che cambio per te la risoluzione?"),
                 ui::MessageBox::Information) == ui::MessageBox::Yes)
-            cambia_risoluzione(this, 800, 600);
+            cambiaRisoluzione(this, 800, 600);
         else
             checks = false;
     }

@@ -8,7 +8,7 @@
 
 namespace app::shell {
 
-bool cambia_risoluzione(QWidget *mainWindow, int width, int height)
+bool cambiaRisoluzione(QWidget *mainWindow, int width, int height)
 {
     QString error;
     switch (platform::display::changeSize(QSize(width, height), &error)) {

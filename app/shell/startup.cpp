@@ -182,7 +182,7 @@ bool preparaApplicazione(QApplication &app)
     return true;
 }
 
-Avvio percorso_No_Registri(QWidget *parent)
+Avvio apriCartellaDati(QWidget *parent)
 {
     auto &st = data::appstate::state();
     QStringList values;
@@ -225,7 +225,7 @@ int run(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
 
     riepilogo splash;
-    if (percorso_No_Registri(&splash) == Avvio::Esci)
+    if (apriCartellaDati(&splash) == Avvio::Esci)
         return 0;
     splash.mostraDitta();
 

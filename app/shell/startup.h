@@ -18,7 +18,7 @@ enum class Avvio {
 // offered a new empty archive there. When the folder does not exist (an unplugged disk, a share not
 // mounted), or the offer is refused or fails, the operator is told, percorso.txt is reset to the
 // program folder and the program ends.
-Avvio percorso_No_Registri(QWidget *parent);
+Avvio apriCartellaDati(QWidget *parent);
 
 // Gets the application ready before its first window: the shipped files, Qt's own texts in Italian
 // (the buttons of the message boxes, the file, print and colour dialogs; the translations come from

@@ -141,7 +141,7 @@ private slots:
             const QString dest = media.filePath(QStringLiteral("copia%1/DB_LEGALE.MDB").arg(i));
             QVERIFY(QDir().mkpath(QFileInfo(dest).path()));
             before << commits;
-            const EsitoCopia esito = copia_archivio(db(), dest);
+            const EsitoCopia esito = copiaArchivio(db(), dest);
             QVERIFY2(esito.riuscita, qPrintable(esito.errore));
             copies << dest;
         }
@@ -165,7 +165,7 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        const EsitoCopia esito = copia_archivio(db(), env.dataFile(QStringLiteral("assente/DB_LEGALE.MDB")));
+        const EsitoCopia esito = copiaArchivio(db(), env.dataFile(QStringLiteral("assente/DB_LEGALE.MDB")));
         QVERIFY(!esito.riuscita);
         QVERIFY(esito.errore.contains(QStringLiteral("non esiste")));
     }
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString copy = folder + QStringLiteral("/DB_LEGALE.MDB");
         if (how != QLatin1String("tmpfs")) // a tmpfs hides what the folder holds
-            QVERIFY(copia_archivio(db(), copy).riuscita);
+            QVERIFY(copiaArchivio(db(), copy).riuscita);
         addCustomer(QStringLiteral("Dopo"));
 
         QProcess p;
@@ -281,7 +281,7 @@ private slots:
         if (kind == QLatin1String("testo")) {
             QVERIFY(writeFile(source, QByteArray("questo non è un archivio\n").repeated(500)));
         } else if (kind == QLatin1String("troncato") || kind == QLatin1String("sovrascritto")) {
-            QVERIFY(copia_archivio(db(), source).riuscita);
+            QVERIFY(copiaArchivio(db(), source).riuscita);
             QFile f(source);
             QVERIFY(f.open(QIODevice::ReadWrite));
             if (kind == QLatin1String("troncato")) {
@@ -301,7 +301,7 @@ private slots:
         }
         const QString archive = db().path();
 
-        const EsitoRipristino esito = ripristina_archivio(db(), source);
+        const EsitoRipristino esito = ripristinaArchivio(db(), source);
         QCOMPARE(esito.stato, StatoRipristino::Rifiutato);
         QVERIFY(!esito.errore.isEmpty());
         QVERIFY(db().isOpen());
@@ -319,11 +319,11 @@ private slots:
         addCustomer(QStringLiteral("Nella Copia"));
         QTemporaryDir media;
         const QString source = media.filePath(QStringLiteral("DB_LEGALE.MDB"));
-        QVERIFY(copia_archivio(db(), source).riuscita);
+        QVERIFY(copiaArchivio(db(), source).riuscita);
         addCustomer(QStringLiteral("Dopo La Copia"));
         const QString archive = db().path();
 
-        const EsitoRipristino esito = ripristina_archivio(db(), source);
+        const EsitoRipristino esito = ripristinaArchivio(db(), source);
         QCOMPARE(esito.stato, StatoRipristino::Ripristinato);
         QCOMPARE(db().path(), archive);
         QCOMPARE(customers(db()), QStringList{QStringLiteral("Nella Copia")});
@@ -353,13 +353,13 @@ private slots:
         QTemporaryDir media;
         const QString source = media.filePath(QStringLiteral("DB_LEGALE.MDB"));
         addCustomer(QStringLiteral("Nella Copia"));
-        QVERIFY(copia_archivio(db(), source).riuscita);
+        QVERIFY(copiaArchivio(db(), source).riuscita);
         addCustomer(QStringLiteral("Lavoro Vero"));
 
-        const EsitoRipristino primo = ripristina_archivio(db(), source);
+        const EsitoRipristino primo = ripristinaArchivio(db(), source);
         QCOMPARE(primo.stato, StatoRipristino::Ripristinato);
         addCustomer(QStringLiteral("Dopo Il Primo"));
-        const EsitoRipristino secondo = ripristina_archivio(db(), source);
+        const EsitoRipristino secondo = ripristinaArchivio(db(), source);
         QCOMPARE(secondo.stato, StatoRipristino::Ripristinato);
         QVERIFY(primo.copiaDiSicurezza != secondo.copiaDiSicurezza);
 
@@ -394,12 +394,12 @@ private slots:
         addCustomer(QStringLiteral("Nella Copia"));
         QTemporaryDir media;
         const QString source = media.filePath(QStringLiteral("DB_LEGALE.MDB"));
-        QVERIFY(copia_archivio(db(), source).riuscita);
+        QVERIFY(copiaArchivio(db(), source).riuscita);
         addCustomer(QStringLiteral("In Uso"));
         const QString archive = db().path();
 
         bool checked = false;
-        const EsitoRipristino esito = ripristina_archivio(db(), source, [&](const data::Database &d) {
+        const EsitoRipristino esito = ripristinaArchivio(db(), source, [&](const data::Database &d) {
             checked = true;
             QCOMPARE(customers(d), QStringList{QStringLiteral("Nella Copia")});
             throw data::EngineError(data::ErrOther, QStringLiteral("verifica fallita"));
@@ -422,13 +422,13 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         QTemporaryDir media;
         const QString source = media.filePath(QStringLiteral("DB_LEGALE.MDB"));
-        QVERIFY(copia_archivio(db(), source).riuscita);
+        QVERIFY(copiaArchivio(db(), source).riuscita);
         addCustomer(QStringLiteral("In Uso"));
         data::Database altro;
         altro.open(db().path());
         altro.run(QStringLiteral("INSERT INTO Memo (Nota) VALUES ('altro programma')"));
 
-        const EsitoRipristino esito = ripristina_archivio(db(), source);
+        const EsitoRipristino esito = ripristinaArchivio(db(), source);
         QCOMPARE(esito.stato, StatoRipristino::Rifiutato);
         QVERIFY(esito.errore.contains(QStringLiteral("in uso")));
         QVERIFY(db().isOpen());
@@ -469,7 +469,7 @@ private slots:
         QStringList before;
         QVERIFY(data::settings::readValues(percorso, before));
 
-        const EsitoCartella esito = cambia_cartella_dati(folder);
+        const EsitoCartella esito = cambiaCartellaDati(folder);
         QCOMPARE(int(esito.stato), expected);
         QStringList after;
         QVERIFY(data::settings::readValues(percorso, after));

@@ -304,7 +304,7 @@ private slots:
         const QString copy = media.filePath("DB_LEGALE.MDB");
         addCustomer("Nella Copia");
         if (file == QLatin1String("buona"))
-            QVERIFY(app::options::copia_archivio(db(), copy).riuscita);
+            QVERIFY(app::options::copiaArchivio(db(), copy).riuscita);
         else if (file == QLatin1String("guasta"))
             QVERIFY(writeFile(copy, QByteArray("SQLite format 3").append(QByteArray(20000, '\0'))));
         addCustomer("In Uso");
@@ -472,10 +472,10 @@ private slots:
             QCOMPARE(clientiIn(db()), QStringList{"Sul Server"});
         }
         // The same refusal from the plain operations, whoever calls them.
-        const auto copia = app::options::copia_archivio(db(), media.filePath("DB_LEGALE.MDB"));
+        const auto copia = app::options::copiaArchivio(db(), media.filePath("DB_LEGALE.MDB"));
         QVERIFY(!copia.riuscita);
         QCOMPARE(copia.errore, told);
-        const auto ripristino = app::options::ripristina_archivio(db(), media.filePath("DB_LEGALE.MDB"));
+        const auto ripristino = app::options::ripristinaArchivio(db(), media.filePath("DB_LEGALE.MDB"));
         QCOMPARE(ripristino.stato, app::options::StatoRipristino::Rifiutato);
         QCOMPARE(ripristino.errore, told);
         QVERIFY(QDir(media.path()).isEmpty());
@@ -774,7 +774,7 @@ private slots:
         addCustomer("Nella Copia");
         if (how == QLatin1String("ripristino")) {
             platform::media::setRootsForTests({data::appstate::withSeparator(media.path())});
-            QVERIFY(app::options::copia_archivio(db(), media.filePath("DB_LEGALE.MDB")).riuscita);
+            QVERIFY(app::options::copiaArchivio(db(), media.filePath("DB_LEGALE.MDB")).riuscita);
         } else {
             QString error;
             QVERIFY2(data::initDataFolder(other.path(), {}, &error), qPrintable(error));

@@ -29,8 +29,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+using app::shell::apriCartellaDati;
 using app::shell::Avvio;
-using app::shell::percorso_No_Registri;
 
 namespace {
 QString percorso()
@@ -68,7 +68,7 @@ private slots:
         // nome.txt written by hand: a comma splits the business name (the settings files' own rule).
         writeRaw(env.dataFile(QStringLiteral("nome.txt")), "\"Noleggi Sud\"\r\nRossi, Autonoleggio\r\n");
         freshStart();
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QCOMPARE(data::appstate::state().dataFolder, env.dataFolder());
         QVERIFY(data::Database::shared().isOpen());
         QVERIFY(data::archive::isOpenOn(data::Database::shared(), env.dataFolder()));
@@ -96,7 +96,7 @@ private slots:
         QVERIFY2(data::initDataFolder(env.programFolder(), {}, &err), qPrintable(err));
         writeRaw(data::appstate::programFile(QStringLiteral("percorso.txt")), "\"App.Path\"\r\n");
         freshStart();
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QCOMPARE(data::appstate::state().dataFolder, env.programFolder());
         QCOMPARE(percorso(), env.programFolder());
         QCOMPARE(QFileInfo(data::Database::shared().path()).absolutePath() + QLatin1Char('/'),
@@ -132,7 +132,7 @@ private slots:
                                             {folder}));
         freshStart();
         ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QCOMPARE(ui::MessageBox::shown().size(), 1);
         QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Question);
         QVERIFY(ui::MessageBox::shown().first().text.contains(QDir::toNativeSeparators(folder)));
@@ -144,7 +144,7 @@ private slots:
                  withSettings ? QStringLiteral("Ditta Esistente") : QStringLiteral("La Mia Ditta"));
         // The next start goes straight through.
         freshStart();
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QVERIFY(ui::MessageBox::shown().isEmpty());
         QCOMPARE(data::appstate::state().dataFolder, folder);
     }
@@ -178,7 +178,7 @@ private slots:
             freshStart();
             data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
             ui::MessageBox::setNextAnswers({ui::MessageBox::Yes}); // would accept an offer: none is made
-            QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+            QCOMPARE(apriCartellaDati(nullptr), Avvio::Esci);
             const auto shown = ui::MessageBox::shown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().text, missing);
@@ -193,7 +193,7 @@ private slots:
         QString error;
         QVERIFY2(data::initDataFolder(folder, {}, &error), qPrintable(error));
         freshStart();
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QVERIFY(ui::MessageBox::shown().isEmpty());
         QCOMPARE(data::Database::shared().path(), folder + QStringLiteral("db_legale.mdb"));
     }
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(QFile::remove(data::appstate::programFile(QStringLiteral("percorso.txt"))));
         freshStart();
         ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Continua);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Continua);
         QCOMPARE(data::appstate::state().dataFolder, env.programFolder());
         QVERIFY(QFile::exists(env.programFolder() + QStringLiteral("db_legale.mdb")));
         QCOMPARE(percorso(), env.programFolder());
@@ -222,7 +222,7 @@ private slots:
         freshStart();
         data::appstate::state().windowTitle = QStringLiteral("Titolo Vecchio");
         ui::MessageBox::setNextAnswers({ui::MessageBox::No});
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Esci);
         const auto shown = ui::MessageBox::shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(1).text, kRefused);
@@ -310,7 +310,7 @@ private slots:
                                             {other.path()}));
         freshStart();
         ui::MessageBox::setNextAnswers({ui::MessageBox::Yes});
-        QCOMPARE(percorso_No_Registri(nullptr), Avvio::Esci);
+        QCOMPARE(apriCartellaDati(nullptr), Avvio::Esci);
         const QStringList texts = ui::MessageBox::shownTexts();
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts.at(1).startsWith(QStringLiteral("IMPOSSIBILE CREARE L'ARCHIVIO:")));

@@ -62,7 +62,7 @@ int main(int argc, char **argv)
             err << e.description() << '\n';
             return 2;
         }
-        const app::options::EsitoCopia esito = app::options::copia_archivio(db, args.at(3));
+        const app::options::EsitoCopia esito = app::options::copiaArchivio(db, args.at(3));
         out << esito.errore;
         return esito.riuscita ? 0 : 1;
     }
