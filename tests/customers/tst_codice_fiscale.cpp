@@ -88,7 +88,7 @@ void TstCodiceFiscale::dividiNome()
 {
     QFETCH(QString, cliente);
     QFETCH(bool, ok);
-    const NomeCognome r = dividiNome(cliente);
+    const NomeCognome r = customers::cf::dividiNome(cliente);
     QCOMPARE(r.ok, ok);
     if (!ok)
         return;
@@ -130,7 +130,7 @@ void TstCodiceFiscale::parteCognome_data()
 void TstCodiceFiscale::parteCognome()
 {
     QFETCH(QString, cognome);
-    QTEST(parteCognome(cognome), "parte");
+    QTEST(customers::cf::parteCognome(cognome), "parte");
 }
 
 void TstCodiceFiscale::parteNome_data()
@@ -162,7 +162,7 @@ void TstCodiceFiscale::parteNome_data()
 void TstCodiceFiscale::parteNome()
 {
     QFETCH(QString, nome);
-    QTEST(parteNome(nome), "parte");
+    QTEST(customers::cf::parteNome(nome), "parte");
 }
 
 void TstCodiceFiscale::parteData_data()
@@ -212,7 +212,7 @@ void TstCodiceFiscale::parteData()
 {
     QFETCH(QString, data);
     QFETCH(QString, sesso);
-    QTEST(parteData(data, sesso), "parte");
+    QTEST(customers::cf::parteData(data, sesso), "parte");
 }
 
 void TstCodiceFiscale::carattereControllo_data()
@@ -242,7 +242,7 @@ void TstCodiceFiscale::carattereControllo()
 {
     QFETCH(QString, primi15);
     QFETCH(QString, controllo);
-    const QChar c = carattereControllo(primi15);
+    const QChar c = customers::cf::carattereControllo(primi15);
     QCOMPARE(c.isNull() ? QString() : QString(c), controllo);
     if (!controllo.isEmpty()) {
         QVERIFY(codiceValido(primi15 + controllo));

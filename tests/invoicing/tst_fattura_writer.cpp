@@ -611,7 +611,7 @@ void TestFatturaWriter::numeroIniziale()
     QFETCH(QString, testo);
     QFETCH(qlonglong, atteso);
     QFETCH(QString, progressivo);
-    QCOMPARE(numeroIniziale(testo), atteso);
+    QCOMPARE(invoicing::numeroIniziale(testo), atteso);
     QCOMPARE(progressivoCinqueCifre(testo), progressivo);
 }
 

@@ -133,7 +133,7 @@ void TestInvoiceLines::totaleParziale()
     QFETCH(QString, q);
     QFETCH(QString, u);
     QFETCH(QString, tot);
-    QCOMPARE(totaleParziale(q, u), tot);
+    QCOMPARE(invoicing::totaleParziale(q, u), tot);
 }
 
 void TestInvoiceLines::componiRiga_data()
@@ -156,7 +156,7 @@ void TestInvoiceLines::componiRiga_data()
 void TestInvoiceLines::componiRiga()
 {
     QFETCH(QStringList, fields);
-    const auto r = componiRiga(fields[0], fields[1], fields[2], fields[3], fields[4]);
+    const auto r = invoicing::componiRiga(fields[0], fields[1], fields[2], fields[3], fields[4]);
     QFETCH(bool, saved);
     QCOMPARE(r.has_value(), saved);
     if (r) {
