@@ -13,7 +13,7 @@ QList<Entry> settimana(const data::Database &db, const QDate &monday)
 {
     auto q = db.run(
         QStringLiteral("SELECT ID_agenda, data_agenda, ora_agenda, Paziente, Notes, Indice FROM Agenda "
-                       "WHERE data_agenda BETWEEN ? AND ? ORDER BY data_agenda, ora_agenda"),
+                       "WHERE data_agenda BETWEEN ? AND ? ORDER BY data_agenda, ora_agenda NULLS FIRST"),
         {f::dateToDb(monday), f::dateToDb(monday.addDays(7))});
     QList<Entry> out;
     while (q.next()) {
@@ -67,7 +67,7 @@ int cancellaAllOra(const data::Database &db, const QDate &day, const QString &ho
 
 QStringList motivi(const data::Database &db)
 {
-    auto q = db.run(QStringLiteral("SELECT DISTINCT Notes FROM Agenda ORDER BY Notes"));
+    auto q = db.run(QStringLiteral("SELECT DISTINCT Notes FROM Agenda ORDER BY Notes NULLS FIRST"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();

@@ -29,7 +29,7 @@ QList<Memo> cerca(const data::Database &db, const QDate &from, const QDate &to)
 {
     auto q = db.run(QStringLiteral("SELECT Id_Memo, Data_Memo, Ora_Memo, Nota, Avvisami, Avvisa_il_giorno, "
                                    "Avvisa_ora, Attivo FROM Memo WHERE Data_Memo BETWEEN ? AND ? "
-                                   "ORDER BY Data_Memo DESC, Ora_Memo DESC, Id_Memo DESC"),
+                                   "ORDER BY Data_Memo DESC, Ora_Memo DESC NULLS LAST, Id_Memo DESC"),
                     {f::dateToDb(from), f::dateToDb(to)});
     QList<Memo> out;
     while (q.next()) {

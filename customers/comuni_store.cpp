@@ -9,7 +9,7 @@ namespace customers::comuni {
 QStringList elenco(const data::Database &db)
 {
     QStringList names;
-    QSqlQuery q = db.run(QStringLiteral("SELECT DISTINCT citta FROM citta ORDER BY citta"));
+    QSqlQuery q = db.run(QStringLiteral("SELECT DISTINCT citta FROM citta ORDER BY citta NULLS FIRST"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;

@@ -21,7 +21,7 @@ const char kSelect[] =
 
 // Names in alphabetical order whatever their case ("d'Amico" among the Ds); the key keeps equal names
 // in the order they were entered.
-const char kOrdine[] = " ORDER BY LOWER(Cliente), Id_Cliente";
+const char kOrdine[] = " ORDER BY LOWER(Cliente) NULLS FIRST, Id_Cliente";
 
 // A stored date as the registry's date reader takes it.
 QVariant dataGrezza(const data::RowReader &q, int col)

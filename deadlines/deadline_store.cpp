@@ -18,7 +18,8 @@ const char kSelect[] =
     "FROM Veicoli_anagrafica INNER JOIN (Anagrafica_Cliente INNER JOIN Noleggio_Veicolo "
     "ON Anagrafica_Cliente.Id_Cliente = Noleggio_Veicolo.Id_relazione_cliente) "
     "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio ";
-const char kOrdine[] = " ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Id_Noleggio";
+const char kOrdine[] =
+    " ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito NULLS FIRST, Noleggio_Veicolo.Id_Noleggio";
 
 enum Q : int {
     QCliente,
@@ -137,7 +138,8 @@ Righe contrattiPerCliente(const data::Database &db, const QString &cliente, bool
 
 QStringList targhe(const data::Database &db)
 {
-    return distinti(db, QStringLiteral("SELECT DISTINCT Targa FROM Veicoli_anagrafica ORDER BY Targa ASC"));
+    return distinti(
+        db, QStringLiteral("SELECT DISTINCT Targa FROM Veicoli_anagrafica ORDER BY Targa ASC NULLS FIRST"));
 }
 
 QStringList clienti(const data::Database &db)
@@ -146,7 +148,7 @@ QStringList clienti(const data::Database &db)
     // DISTINCT goes inside because a server refuses to order a DISTINCT by what it does not select.
     return distinti(db,
                     QStringLiteral("SELECT Cliente FROM (SELECT DISTINCT Cliente FROM Anagrafica_Cliente) "
-                                   "AS c ORDER BY LOWER(Cliente), Cliente"));
+                                   "AS c ORDER BY LOWER(Cliente) NULLS FIRST, Cliente"));
 }
 
 std::vector<Scadenza> scadenzeAnno(const data::Database &db, int anno)
@@ -197,8 +199,8 @@ Righe contrattiDelGiorno(const data::Database &db, const QDate &giorno)
             "ON Veicoli_anagrafica.Id_Veicolo = Noleggio_Veicolo.Id_Rel_Noleggio "
             "WHERE Noleggio_Veicolo.Data_ora_Rientro_pattuito >= ? "
             "AND Noleggio_Veicolo.Data_ora_Rientro_pattuito < ? "
-            "ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito, Noleggio_Veicolo.Data_Rientro_Effettivo, "
-            "Noleggio_Veicolo.Id_Noleggio"),
+            "ORDER BY Noleggio_Veicolo.Data_ora_Rientro_pattuito, "
+            "Noleggio_Veicolo.Data_Rientro_Effettivo NULLS FIRST, Noleggio_Veicolo.Id_Noleggio"),
         {inizioGiorno(giorno), inizioGiorno(giorno.addDays(1))});
     const QString c = QStringLiteral("C");
     while (r.next()) {

@@ -42,7 +42,7 @@ std::vector<ClienteFattura> clientiFattura(const data::Database &db, const QStri
         sql += QStringLiteral(" WHERE LOWER(Cliente) ") + QLatin1String(data::kLikeContainsAnyCase);
         params << data::escapeLike(testo);
     }
-    sql += QStringLiteral(" ORDER BY LOWER(Cliente), ID_Cliente");
+    sql += QStringLiteral(" ORDER BY LOWER(Cliente) NULLS FIRST, ID_Cliente");
     QSqlQuery q = db.run(sql, params);
     std::vector<ClienteFattura> out;
     while (q.next())
@@ -157,7 +157,7 @@ qint64 salvaDitta(const data::Database &db, const Ditta &ditta)
 
 QList<data::Money> aliquoteMastrino(const data::Database &db, int quante)
 {
-    QSqlQuery q = db.run(QStringLiteral("SELECT Iva FROM Mastrino ORDER BY Iva ASC"));
+    QSqlQuery q = db.run(QStringLiteral("SELECT Iva FROM Mastrino ORDER BY Iva ASC NULLS FIRST"));
     QList<data::Money> out;
     while (out.size() < quante && q.next()) {
         const QVariant v = q.value(0);

@@ -7,6 +7,7 @@
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/fattura_contratto.h"
 #include "rental/prolunga.h"
 #include "ui/clessidra.h"
 #include "ui/flexgrid.h"

@@ -3,7 +3,6 @@
 #include "data/database.h"
 #include "rental/contract_store.h"
 #include "rental/pricing.h"
-#include "ui/messagebox.h"
 
 #include <QFileInfo>
 
@@ -15,13 +14,11 @@ namespace rental {
 
 namespace {
 
-ApriFattura &apriFattura()
+ApriFattura &editore()
 {
     static ApriFattura apri;
     return apri;
 }
-
-const QString kTitolo = QStringLiteral("Fattura");
 
 } // namespace
 
@@ -118,39 +115,46 @@ bool contrattoFatturato(const data::Database &db, qint64 idNoleggio)
 
 void setApriFattura(ApriFattura apri)
 {
-    apriFattura() = std::move(apri);
+    editore() = std::move(apri);
 }
 
-QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
+const ApriFattura &apriFattura()
 {
-    if (!apriFattura()) {
-        ui::MessageBox::warning(parent, kTitolo, QStringLiteral("FATTURAZIONE NON DISPONIBILE"));
-        return {};
+    return editore();
+}
+
+PreparazioneFattura prepara_fattura(const data::Database &db, qint64 idNoleggio)
+{
+    using Esito = PreparazioneFattura::Esito;
+    PreparazioneFattura p;
+    if (!editore()) {
+        p.esito = Esito::NonDisponibile;
+        p.messaggio = QStringLiteral("FATTURAZIONE NON DISPONIBILE");
+        return p;
     }
-    const auto bozza = bozzaFattura(db, idNoleggio);
+    auto bozza = bozza_fattura(db, idNoleggio);
     if (!bozza) {
-        ui::MessageBox::warning(parent, kTitolo, QStringLiteral("CONTRATTO NON TROVATO"));
-        return {};
+        p.esito = Esito::ContrattoNonTrovato;
+        p.messaggio = QStringLiteral("CONTRATTO NON TROVATO");
+        return p;
     }
-    if (contrattoFatturato(db, idNoleggio) &&
-        ui::MessageBox::question(parent, kTitolo,
-                                 QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
-                                                "VUOI EMETTERE UN'ALTRA FATTURA?")
-                                     .arg(idNoleggio)) != ui::MessageBox::Yes)
-        return {};
-    const QString creato = apriFattura()(parent, *bozza);
-    if (creato.isEmpty())
-        return {};
+    p.bozza = std::move(*bozza);
+    if (contratto_fatturato(db, idNoleggio))
+        p.domanda = QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
+                                   "VUOI EMETTERE UN'ALTRA FATTURA?")
+                        .arg(idNoleggio);
+    return p;
+}
+
+EsitoAllegatoFattura allega_fattura(const data::Database &db, qint64 idNoleggio, const QString &file)
+{
     try {
-        aggiungiAllegato(db, idNoleggio, QDate::currentDate(), creato);
+        Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), file);
     } catch (const data::EngineError &e) {
-        // The file exists: say where, so that the operator can attach it by hand.
-        ui::MessageBox::critical(parent, kTitolo,
-                                 QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n%2")
-                                     .arg(creato, e.description()));
-        return {};
+        return {false, QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n%2")
+                           .arg(file, e.description())};
     }
-    return creato;
+    return {true, {}};
 }
 
 } // namespace rental

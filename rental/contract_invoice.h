@@ -70,9 +70,29 @@ bool contrattoFatturato(const data::Database &db, qint64 idNoleggio);
 using ApriFattura = std::function<QString(QWidget *parent, const BozzaFattura &bozza)>;
 void setApriFattura(ApriFattura apri);
 
-// "Fattura" on contract `idNoleggio`: asks first when it has been invoiced already, opens the editor
-// on its draft and attaches the created file to the contract. Returns the attached file, empty when
-// nothing was written.
-QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio);
+// The editor set at start-up; empty when none was.
+const ApriFattura &apriFattura();
+
+// What "Fattura" finds before the editor opens: the draft, or the warning that stops it there, and
+// whether the operator must be asked first because the contract has been invoiced already.
+struct PreparazioneFattura
+{
+    enum class Esito { Pronta, NonDisponibile, ContrattoNonTrovato };
+    Esito esito = Esito::Pronta;
+    QString messaggio; // the warning when it is not ready
+    BozzaFattura bozza;
+    // Not empty when the contract has been invoiced already: the question to ask, Yes to go on.
+    QString domanda;
+};
+PreparazioneFattura prepara_fattura(const data::Database &db, qint64 idNoleggio);
+
+// Attaches the file the editor created to contract `idNoleggio`, dated today. On a failure the file
+// is there but not attached: `errore` says so, naming the file so that it can be attached by hand.
+struct EsitoAllegatoFattura
+{
+    bool allegato = false;
+    QString errore;
+};
+EsitoAllegatoFattura allega_fattura(const data::Database &db, qint64 idNoleggio, const QString &file);
 
 } // namespace rental

@@ -325,7 +325,7 @@ Griglia cercaClienti(const data::Database &db, const QString &testo)
                QStringLiteral(" OR Cellulare ") + QLatin1String(data::kLikeContains);
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
-    sql += QStringLiteral(" ORDER BY LOWER(Cliente), Id_Cliente");
+    sql += QStringLiteral(" ORDER BY LOWER(Cliente) NULLS FIRST, Id_Cliente");
     auto q = db.run(sql, params);
     Griglia g;
     g.colonne = NumColonneClienti;
@@ -363,7 +363,7 @@ Griglia cercaVeicoli(const data::Database &db, const QString &testo)
         sql += QStringLiteral(" WHERE LOWER(Marca) ") + like + QStringLiteral(" OR LOWER(Targa) ") + like;
         params = {data::escapeLike(testo), data::escapeLike(testo)};
     }
-    sql += QStringLiteral(" ORDER BY LOWER(Marca), Id_Veicolo");
+    sql += QStringLiteral(" ORDER BY LOWER(Marca) NULLS FIRST, Id_Veicolo");
     auto q = db.run(sql, params);
     Griglia g;
     g.colonne = NumColonneVeicoli;
@@ -791,9 +791,10 @@ void cancellaConducente(const data::Database &db, qint64 idResponsabile)
 
 QList<Allegato> caricaAllegati(const data::Database &db, qint64 idNoleggio)
 {
-    auto q = db.run(QStringLiteral("SELECT ID_PDF, ID_Relazione_pdf_contratto, Data, Percorso FROM Lega_PDF "
-                                   "WHERE ID_Relazione_pdf_contratto = ? ORDER BY Data DESC, ID_PDF DESC"),
-                    {key(idNoleggio)});
+    auto q = db.run(
+        QStringLiteral("SELECT ID_PDF, ID_Relazione_pdf_contratto, Data, Percorso FROM Lega_PDF "
+                       "WHERE ID_Relazione_pdf_contratto = ? ORDER BY Data DESC NULLS LAST, ID_PDF DESC"),
+        {key(idNoleggio)});
     QList<Allegato> out;
     while (q.next())
         out.append(Allegato{q.value(0).toLongLong(), q.value(1).toLongLong(), f::dateFromDb(q.value(2)),

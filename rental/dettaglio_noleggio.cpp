@@ -6,6 +6,7 @@
 #include "rental/contract_invoice.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio_p.h"
+#include "rental/fattura_contratto.h"
 #include "rental/pricing.h"
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"

@@ -41,7 +41,8 @@ QList<Vehicle> readAll(QSqlQuery &q)
 QList<Vehicle> loadAll(const data::Database &db)
 {
     auto q = db.run(
-        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY LOWER(Marca), Id_Veicolo").arg(kColumns));
+        QStringLiteral("SELECT %1 FROM Veicoli_anagrafica ORDER BY LOWER(Marca) NULLS FIRST, Id_Veicolo")
+            .arg(kColumns));
     return readAll(q);
 }
 

@@ -29,7 +29,7 @@ QList<Intervention> readAll(QSqlQuery &q)
 const QString kSelect = QStringLiteral("SELECT Tipo_Intervento, Data_intervento, Costo, Altro, "
                                        "Id_intervento, campo_relazione FROM interventi_manutenzione ");
 // Newest first; the key keeps interventions of the same day in the order they were recorded.
-const QString kOrder = QStringLiteral(" ORDER BY Data_intervento DESC, Id_intervento DESC");
+const QString kOrder = QStringLiteral(" ORDER BY Data_intervento DESC NULLS LAST, Id_intervento DESC");
 
 QVariant key(qint64 id)
 {

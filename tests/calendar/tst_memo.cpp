@@ -2,6 +2,7 @@
 // driven with a fixed clock.
 #include "calendar/clock.h"
 #include "calendar/memo_form.h"
+#include "calendar/memo_store.h"
 #include "calendar/sys_tray_mio.h"
 #include "data/appstate.h"
 #include "data/database.h"
@@ -345,6 +346,23 @@ private slots:
         QCOMPARE(list->rows(), 4);
         QCOMPARE(memos().size(), 3);
         QVERIFY(!notes().contains(QStringLiteral("Oggi bis")));
+    }
+
+    // Within a day, newest first: a memo without an hour goes after the others on either engine.
+    void memoWithoutHourLastInItsDay()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        auto &db = data::Database::shared();
+        for (const char *nota : {"Presto", "Senza ora", "Tardi"})
+            memo(kOggi, QString::fromLatin1(nota), kOggi, QStringLiteral("09:00"));
+        db.run(QStringLiteral("UPDATE Memo SET Ora_Memo = CASE Nota WHEN 'Presto' THEN '08:00' "
+                              "WHEN 'Tardi' THEN '18:30' END"));
+        memo(kOggi.addDays(-1), QStringLiteral("Ieri"), kOggi, QStringLiteral("09:00"));
+        QStringList notes;
+        for (const calendar::memo::Memo &m : calendar::memo::cerca(db, kOggi.addDays(-1), kOggi))
+            notes << m.nota;
+        QCOMPARE(notes, (QStringList{"Tardi", "Presto", "Senza ora", "Ieri"}));
     }
 
     void timerAndTray()

@@ -2,6 +2,7 @@
 // added and deleted, today's marks, navigation, hover tips, the locked grid and the detail window.
 #include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
+#include "calendar/agenda_store.h"
 #include "calendar/assegna_appuntamento.h"
 #include "calendar/clock.h"
 #include "calendar/memo_form.h"
@@ -117,6 +118,28 @@ private slots:
         }
         QVERIFY(contracts > 0);
         QVERIFY(checked > contracts); // the hand-made demo entry too
+    }
+
+    // An entry without an hour comes first in its day, and an empty reason first among the reasons,
+    // on either engine.
+    void emptyHourAndReasonFirst()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const QDate lunedi = calendar::lunediDi(kMercoledi);
+        const qint64 dieci = aggiungi(kMercoledi, QStringLiteral("10:00"), QStringLiteral("Rossi"),
+                                      QStringLiteral("Tagliando"));
+        const qint64 senzaOra = aggiungi(kMercoledi, QString(), QStringLiteral("Verdi"), QString());
+        const qint64 nove = aggiungi(kMercoledi, QStringLiteral("09:00"), QStringLiteral("Bianchi"),
+                                     QStringLiteral("Consegna"));
+        auto &db = data::Database::shared();
+        db.run(QStringLiteral("UPDATE Agenda SET ora_agenda = NULL, Notes = NULL WHERE ID_agenda = ?"),
+               {senzaOra});
+        QList<qint64> ids;
+        for (const calendar::Entry &e : calendar::agenda::settimana(db, lunedi))
+            ids << e.id;
+        QCOMPARE(ids, (QList<qint64>{senzaOra, nove, dieci}));
+        QCOMPARE(calendar::agenda::motivi(db), (QStringList{QString(), "Consegna", "Tagliando"}));
     }
 
     // A drag over 15.15-15.45 and "Nuovo Appuntamento" write one entry per slot (half past three

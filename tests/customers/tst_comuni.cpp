@@ -1,7 +1,9 @@
 // The fiscal-code window opened on the customer registry: what it takes, what it computes, what it
 // writes back, and its messages.
 #include "customers/comuni.h"
+#include "customers/comuni_store.h"
 #include "customers/nuovo_cliente_ana.h"
+#include "data/database.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
 #include "ui/messagebox.h"
@@ -53,6 +55,7 @@ private slots:
     void controllaMese();
     void tastiData();
     void completamentoComune();
+    void comuneSenzaNomeInTesta();
     void uscitaDalComuneCalcola();
     void chiudiNonScrive();
 
@@ -248,6 +251,20 @@ void TstComuni::completamentoComune()
     combo->setEditText(QString());
     QTest::keyClicks(combo, QStringLiteral("l'aq"));
     QCOMPARE(combo->currentText(), QStringLiteral("L'AQUILA"));
+}
+
+// A row added by hand without a name is the first of the list on either engine, as the list
+// always had it; the names follow in order.
+void TstComuni::comuneSenzaNomeInTesta()
+{
+    const data::Database &db = data::Database::shared();
+    db.run(
+        QStringLiteral("INSERT INTO citta (citta, provincia, codice_catastale) VALUES (NULL, 'RM', 'Z999')"));
+    const QStringList elenco = customers::comuni::elenco(db);
+    QVERIFY(elenco.size() > 7000);
+    QCOMPARE(elenco.first(), QString());
+    QCOMPARE(elenco.lastIndexOf(QString()), 0);
+    QVERIFY(elenco.at(1) < elenco.at(2));
 }
 
 void TstComuni::uscitaDalComuneCalcola()

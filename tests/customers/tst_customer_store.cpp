@@ -39,6 +39,18 @@ private slots:
                  (QStringList{"bianchi luca", "Caffè Rita", "d'Amico Giuseppe", "DANTE ANNA", "Zeta Mario"}));
     }
 
+    // A customer saved without a name heads the registry on either engine, as it always did.
+    void namelessCustomerFirst()
+    {
+        customers::Cliente c;
+        const qint64 id = customers::nuovo_clie(*m_db, c);
+        m_db->run(QStringLiteral("UPDATE Anagrafica_Cliente SET Cliente = NULL WHERE Id_Cliente = ?"), {id});
+        const customers::Righe all = customers::carica_clienti(*m_db);
+        QCOMPARE(all.rows, 7);
+        QCOMPARE(all.celle[customers::ColId].toLongLong(), id);
+        QCOMPARE(names(all).mid(1, 2), (QStringList{"bianchi luca", "Caffè Rita"}));
+    }
+
     void searchAnyCase_data()
     {
         QTest::addColumn<QString>("typed");

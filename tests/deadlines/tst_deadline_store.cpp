@@ -223,6 +223,56 @@ private slots:
         QCOMPARE(trovate, attese);
     }
 
+    // A contract whose agreed return was never written heads every search, on either engine.
+    void rientroMancanteInTesta_data()
+    {
+        QTest::addColumn<QString>("ricerca");
+        QTest::addColumn<bool>("restituiti");
+        QTest::newRow("plate, open") << "targa" << false;
+        QTest::newRow("plate, returned") << "targa" << true;
+        QTest::newRow("customer") << "cliente" << false;
+        QTest::newRow("returned in the period") << "periodo" << true;
+    }
+    void rientroMancanteInTesta()
+    {
+        QFETCH(QString, ricerca);
+        QFETCH(bool, restituiti);
+        const qint64 c = cliente(QStringLiteral("Mario Rossi"));
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        const QDate il = restituiti ? QDate(2026, 6, 12) : QDate();
+        const qint64 tardi = contratto(c, v, at("2026-06-10 12:00"), il);
+        const qint64 mancante = contratto(c, v, at("2026-06-08 12:00"), il);
+        const qint64 presto = contratto(c, v, at("2026-06-05 12:00"), il);
+        db().run(QStringLiteral("UPDATE Noleggio_Veicolo SET Data_ora_Rientro_pattuito = NULL "
+                                "WHERE Id_Noleggio = ?"),
+                 {mancante});
+        Righe r;
+        if (ricerca == QLatin1String("targa"))
+            r = carica_contratti_per_targa(db(), QStringLiteral("AB123CD"), !restituiti);
+        else if (ricerca == QLatin1String("cliente"))
+            r = carica_contratti_per_cliente(db(), QStringLiteral("rossi"), true);
+        else
+            r = carica_contratti_in_scadenza(db(), il, il, false);
+        QCOMPARE(ids(r), (QList<qint64>{mancante, presto, tardi}));
+    }
+
+    // Among the returns due at the same hour, a contract without an actual return comes first.
+    void giornoRestituzioneMancanteInTesta()
+    {
+        const qint64 v = veicolo(QStringLiteral("AB123CD"));
+        contratto(cliente(QStringLiteral("Tornato")), v, at("2026-06-10 12:00"), QDate(2026, 6, 10));
+        const qint64 mancante = contratto(cliente(QStringLiteral("Senza data")), v, at("2026-06-10 12:00"));
+        contratto(cliente(QStringLiteral("Aperto")), v, at("2026-06-10 12:00"));
+        db().run(
+            QStringLiteral("UPDATE Noleggio_Veicolo SET Data_Rientro_Effettivo = NULL WHERE Id_Noleggio = ?"),
+            {mancante});
+        const Righe r = carica_contratti_del_giorno(db(), QDate(2026, 6, 10));
+        QStringList nomi;
+        for (int i = 0; i < r.righe; ++i)
+            nomi << r.testo(i, GioCliente);
+        QCOMPARE(nomi, (QStringList{"Senza data", "Aperto", "Tornato"}));
+    }
+
     void liste()
     {
         veicolo(QStringLiteral("ZZ999ZZ"));

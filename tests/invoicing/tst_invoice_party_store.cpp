@@ -101,6 +101,32 @@ private slots:
         QCOMPARE(names, (QStringList{"bianchi", "Conti", "d'Amico", "DANTE", "Zeta"}));
     }
 
+    // A customer without a name, and a rate left empty, head their lists on either engine.
+    void emptyValuesFirst()
+    {
+        for (const char *name : {"Zeta", "bianchi"})
+            aggiungi(QString::fromUtf8(name));
+        m_db->run(QStringLiteral("INSERT INTO clienti_fatturazione (Cliente) VALUES (NULL)"));
+        const qint64 nameless = m_db->lastInsertId();
+        QList<qint64> ids;
+        QStringList names;
+        for (const auto &c : clienti_fattura(*m_db)) {
+            ids << c.id;
+            names << c.cliente;
+        }
+        QCOMPARE(ids.first(), nameless);
+        QCOMPARE(names.mid(1), (QStringList{"bianchi", "Zeta"}));
+
+        m_db->run(QStringLiteral("DELETE FROM Mastrino"));
+        m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (10)"));
+        m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (NULL)"));
+        m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (4)"));
+        QStringList rates;
+        for (const data::Money &m : aliquote_mastrino(*m_db, 3))
+            rates << m.toItalian(2);
+        QCOMPARE(rates, (QStringList{"0,00", "4,00", "10,00"}));
+    }
+
     void searchAnyCase_data()
     {
         QTest::addColumn<QString>("typed");

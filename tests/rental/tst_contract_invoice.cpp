@@ -2,6 +2,7 @@
 // reason, deposit), the question before invoicing a contract again, the created file attached to the
 // contract and nothing written when the editor gives no file; then the whole step from the contract
 // list and from the contract window through the real invoice editor.
+#include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
 #include "tests/rental/contratti_campione.h"
@@ -16,6 +17,7 @@
 #include "rental/contract_invoice.h"
 #include "rental/contract_list.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/fattura_contratto.h"
 #include "resources/tarvio_resources.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -305,6 +307,89 @@ private slots:
             QVERIFY(std::any_of(allegati.begin(), allegati.end(),
                                 [&](const rental::Allegato &a) { return a.percorso == creato; }));
         QCOMPARE(rental::contrattoFatturato(db(), m_reso), aperto || chiesto);
+    }
+
+    // Before the editor opens: what stops the step, with its warning, or the draft, with the question
+    // to ask first when the contract has been invoiced already.
+    void preparazione_data()
+    {
+        QTest::addColumn<bool>("editore");
+        QTest::addColumn<bool>("esiste");
+        QTest::addColumn<QString>("allegato"); // already attached, empty for none
+        QTest::addColumn<int>("esito");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<bool>("domanda");
+        using E = rental::PreparazioneFattura::Esito;
+        QTest::newRow("no editor") << false << true << "" << int(E::NonDisponibile)
+                                   << "FATTURAZIONE NON DISPONIBILE" << false;
+        QTest::newRow("contract gone")
+            << true << false << "" << int(E::ContrattoNonTrovato) << "CONTRATTO NON TROVATO" << false;
+        QTest::newRow("never invoiced") << true << true << "contratto.pdf" << int(E::Pronta) << "" << false;
+        QTest::newRow("invoiced already")
+            << true << true << "IT01234567890_00003.xml" << int(E::Pronta) << "" << true;
+    }
+    void preparazione()
+    {
+        QFETCH(bool, editore);
+        QFETCH(bool, esiste);
+        QFETCH(QString, allegato);
+        QFETCH(int, esito);
+        QFETCH(QString, messaggio);
+        QFETCH(bool, domanda);
+        if (editore)
+            rental::setApriFattura([](QWidget *, const rental::BozzaFattura &) { return QString(); });
+        if (!allegato.isEmpty())
+            rental::Aggiungi_PDF(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
+        const qint64 id = esiste ? m_reso : 9999;
+        const rental::PreparazioneFattura p = rental::prepara_fattura(db(), id);
+        QCOMPARE(int(p.esito), esito);
+        QCOMPARE(p.messaggio, messaggio);
+        QCOMPARE(p.domanda, domanda ? QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
+                                                     "VUOI EMETTERE UN'ALTRA FATTURA?")
+                                          .arg(m_reso)
+                                    : QString());
+        if (esito == int(rental::PreparazioneFattura::Esito::Pronta))
+            QCOMPARE(p.bozza.causale, rental::bozza_fattura(db(), m_reso)->causale);
+        QVERIFY(ui::MessageBox::shown().isEmpty()); // the logic asks nothing itself
+    }
+
+    // A file the archive refuses to attach: the operator is told where the created file is, nothing
+    // is attached and the step gives no file.
+    void fileCreatoMaNonAllegato()
+    {
+        const QString creato = m_out.filePath(QStringLiteral("nuova.xml"));
+        test::failingTrigger(db(), QStringLiteral("BEFORE INSERT"), QStringLiteral("Lega_PDF"),
+                             QStringLiteral("disco pieno"));
+        const rental::EsitoAllegatoFattura esito = rental::allega_fattura(db(), m_reso, creato);
+        QVERIFY(!esito.allegato);
+        const QString inizio =
+            QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n").arg(creato);
+        QVERIFY2(esito.errore.startsWith(inizio) && esito.errore.contains(QStringLiteral("disco pieno")),
+                 qPrintable(esito.errore));
+        QVERIFY(MB::shown().isEmpty());
+
+        rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &) { return creato; });
+        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(MB::shown().at(0).icon, MB::Critical);
+        QCOMPARE(MB::shown().at(0).title, QStringLiteral("Fattura"));
+        QCOMPARE(MB::shown().at(0).text, esito.errore);
+        QVERIFY(rental::carica_allegati(db(), m_reso).isEmpty());
+    }
+
+    // The warnings that stop the step, shown by the window's step as they were.
+    void avvisiDelPassaggio()
+    {
+        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
+        rental::setApriFattura(
+            [](QWidget *, const rental::BozzaFattura &) { return QStringLiteral("x.xml"); });
+        QVERIFY(rental::fattura_contratto(nullptr, db(), 9999).isEmpty());
+        QCOMPARE(MB::shownTexts(), (QStringList{"FATTURAZIONE NON DISPONIBILE", "CONTRATTO NON TROVATO"}));
+        for (const auto &m : MB::shown()) {
+            QCOMPARE(m.icon, MB::Warning);
+            QCOMPARE(m.title, QStringLiteral("Fattura"));
+        }
+        QVERIFY(rental::carica_allegati(db(), 9999).isEmpty());
     }
 
     void editorChiusoNienteScritto()

@@ -731,6 +731,34 @@ private slots:
         QVERIFY(!veicoloImpegnato(db(), all.testo(1, VeiId).toLongLong()));
     }
 
+    // A customer saved without a name and a vehicle without a make come first in the pairing lists,
+    // on either engine (a server would put them last unless told).
+    void pairingListsPutMissingNamesFirst()
+    {
+        const qint64 bianchi = addCustomer(QStringLiteral("Bianchi Anna"), QStringLiteral("3331110000"));
+        const qint64 nameless = addCustomer(QString(), QStringLiteral("3332220000"));
+        const qint64 alfa = addCustomer(QStringLiteral("alfa Ugo"), QStringLiteral("3470000000"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Cliente = NULL WHERE Id_Cliente = ?"),
+                 {nameless});
+        const auto ids = [](const Griglia &g, int column) {
+            QList<qint64> out;
+            for (int r = 0; r < g.righe; ++r)
+                out << g.testo(r, column).toLongLong();
+            return out;
+        };
+        QCOMPARE(ids(cerca_ana(db(), QString()), CliId), (QList<qint64>{nameless, alfa, bianchi}));
+        // The mobile number finds a nameless customer too.
+        QCOMPARE(ids(cerca_ana(db(), QStringLiteral("333")), CliId), (QList<qint64>{nameless, bianchi}));
+
+        const qint64 opel =
+            addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
+        const qint64 noMake = addVehicle(QString(), QStringLiteral("Ducato"), QStringLiteral("ZZ000ZZ"));
+        const qint64 fiat =
+            addVehicle(QStringLiteral("fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Marca = NULL WHERE Id_Veicolo = ?"), {noMake});
+        QCOMPARE(ids(carica_Veicoli(db(), QString()), VeiId), (QList<qint64>{noMake, fiat, opel}));
+    }
+
     void driversAsTyped()
     {
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
@@ -785,6 +813,22 @@ private slots:
         QCOMPARE(list.first().data, QDate(2024, 3, 9));
         cancellaAllegato(db(), newest);
         QCOMPARE(caricaAllegati(db(), id).size(), 1);
+    }
+
+    // An attachment without a date goes after the dated ones, newest first, on either engine.
+    void attachmentWithoutDateComesLast()
+    {
+        const qint64 id = nuovo_CONTRATTO(
+            db(),
+            contract(addCustomer(QStringLiteral("Rossi Mario")),
+                     addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"))));
+        const qint64 old = Aggiungi_PDF(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
+        const qint64 undated = Aggiungi_PDF(db(), id, QDate(), QStringLiteral("/dati/senza_data.pdf"));
+        const qint64 newest = Aggiungi_PDF(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/nuovo.pdf"));
+        QList<qint64> order;
+        for (const Allegato &a : carica_allegati(db(), id))
+            order << a.id;
+        QCOMPARE(order, (QList<qint64>{newest, old, undated}));
     }
 
     void detailTabsAndExtras()

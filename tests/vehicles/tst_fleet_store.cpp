@@ -175,6 +175,39 @@ private slots:
             1);
     }
 
+    // A vehicle without a make heads the fleet, an intervention without a date closes the vehicle's
+    // history (newest first), on either engine.
+    void missingMakeFirstMissingDateLast()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const auto &db = data::Database::shared();
+        const qint64 bmw = addVehicle(QStringLiteral("BMW"), QStringLiteral("X1"), QStringLiteral("DD444DD"));
+        const qint64 noMake =
+            addVehicle(QStringLiteral("x"), QStringLiteral("Ducato"), QStringLiteral("EE555EE"));
+        const qint64 alfa =
+            addVehicle(QStringLiteral("alfa"), QStringLiteral("Giulia"), QStringLiteral("CC333CC"));
+        db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Marca = NULL WHERE Id_Veicolo = ?"), {noMake});
+        QList<qint64> vehicles;
+        for (const auto &v : fleet::loadAll(db))
+            vehicles << v.id;
+        QCOMPARE(vehicles, (QList<qint64>{noMake, alfa, bmw}));
+
+        for (const auto &[tipo, day] : {std::pair{"GOMME", QDate(2024, 3, 1)}, std::pair{"OLIO", QDate()},
+                                        std::pair{"FRENI", QDate(2024, 5, 2)}}) {
+            mt::Intervention i;
+            i.vehicleId = bmw;
+            i.tipo = QString::fromLatin1(tipo);
+            i.data = day; // none: stored as NULL
+            i.costo = data::Money::fromEuros(10);
+            mt::insert(db, i);
+        }
+        QStringList types;
+        for (const auto &i : mt::list(db, bmw))
+            types << i.tipo;
+        QCOMPARE(types, (QStringList{"FRENI", "GOMME", "OLIO"}));
+    }
+
     void insertKeepsVehicleFreeAndUpdateKeepsFlag()
     {
         TestEnv env;
