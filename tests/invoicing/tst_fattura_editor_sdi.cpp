@@ -14,6 +14,7 @@
 #include "resources/tarvio_resources.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
+#include "tests/invoicing/contatori_prova.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -36,12 +37,6 @@ QString leggiFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QString ini(const QString &file, const char *section, const char *key)
-{
-    return data::settings::leggiIni(data::appstate::programFile(file), QString::fromLatin1(section),
-                                    QString::fromLatin1(key));
 }
 
 // A customer and a number, so that "Crea fattura" gets to the file.
@@ -239,16 +234,15 @@ void TestFatturaEditorSdi::scartataNonCreata()
     QVERIFY2(msg.contains(QStringLiteral("Controllo 00423")), qPrintable(msg));
     QVERIFY(msg.contains(QStringLiteral("DettaglioLinee[1]/PrezzoTotale")));
     QVERIFY(msg.contains(QStringLiteral("100.00 x 4.00 = 400.00")));
-    QCOMPARE(ini(QStringLiteral("prog_fat.ini"), "Prog_Fattura_elettronica", "Numero_Fattura_elettronica"),
-             QStringLiteral("12"));
-    QCOMPARE(ini(QStringLiteral("Config.ini"), "Prog_Invio", "progressivo"), QStringLiteral("7"));
+    QCOMPARE(contatori_prova::numero(), QStringLiteral("12"));
+    QCOMPARE(contatori_prova::progressivo(), QStringLiteral("7"));
 }
 
 void TestFatturaEditorSdi::riemissione_data()
 {
     QTest::addColumn<bool>("stessoNumero");
     QTest::addColumn<QString>("numero");
-    QTest::addColumn<QString>("numeroDopo"); // prog_fat.ini after the creation
+    QTest::addColumn<QString>("numeroDopo"); // the number counter after the creation
     QTest::newRow("same number and date") << true << "5"
                                           << "12";
     QTest::newRow("a new number") << false << "12"
@@ -285,10 +279,9 @@ void TestFatturaEditorSdi::riemissione()
     QCOMPARE(x.contains(QStringLiteral("<Data>2024-05-10</Data>")), stessoNumero);
     // The progressive is always a new one.
     QVERIFY(x.contains(QStringLiteral("<ProgressivoInvio>00007</ProgressivoInvio>")));
-    QCOMPARE(ini(QStringLiteral("Config.ini"), "Prog_Invio", "progressivo"), QStringLiteral("8"));
+    QCOMPARE(contatori_prova::progressivo(), QStringLiteral("8"));
     QFETCH(QString, numeroDopo);
-    QCOMPARE(ini(QStringLiteral("prog_fat.ini"), "Prog_Fattura_elettronica", "Numero_Fattura_elettronica"),
-             numeroDopo);
+    QCOMPARE(contatori_prova::numero(), numeroDopo);
 }
 
 void TestFatturaEditorSdi::lettereDelFile_data()

@@ -6,6 +6,7 @@
 #include "data/appstate.h"
 #include "data/settings_files.h"
 #include "tests/common/testenv.h"
+#include "tests/invoicing/contatori_prova.h"
 #include "tests/invoicing/fattura_campione.h"
 #include "ui/messagebox.h"
 
@@ -159,23 +160,17 @@ void TestFatturaWriter::init()
 
 void TestFatturaWriter::impostaContatori(const QString &progressivo, const QString &numero)
 {
-    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                      QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"),
-                                      progressivo));
-    QVERIFY(data::settings::scriviIni(data::appstate::programFile(QStringLiteral("prog_fat.ini")),
-                                      QStringLiteral("Prog_Fattura_elettronica"),
-                                      QStringLiteral("Numero_Fattura_elettronica"), numero));
+    QVERIFY(contatori_prova::imposta(progressivo, numero));
 }
 
 QString TestFatturaWriter::progressivoSalvato() const
 {
-    return data::settings::leggiIni(data::appstate::programFile(QStringLiteral("Config.ini")),
-                                    QStringLiteral("Prog_Invio"), QStringLiteral("progressivo"));
+    return contatori_prova::progressivo();
 }
 
 QString TestFatturaWriter::numeroSalvato() const
 {
-    return leggiNumeroFatturaIni();
+    return contatori_prova::numero();
 }
 
 void TestFatturaWriter::fileValidoPerLibxml2EXmllint()
@@ -686,7 +681,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     // The next editor opening reads the advanced counters.
-    QCOMPARE(leggiProgressivoIni(), QStringLiteral("00008"));
+    QCOMPARE(prossimo_progressivo(data::Database::shared()), QStringLiteral("00008"));
 }
 
 void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla_data()
