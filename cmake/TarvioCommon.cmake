@@ -1,7 +1,7 @@
 # Project-wide flags, linked by every target.
 add_library(tarvio_common INTERFACE)
 target_compile_features(tarvio_common INTERFACE cxx_std_20)
-target_compile_options(tarvio_common INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(tarvio_common INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
 target_compile_definitions(tarvio_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_DISABLE_DEPRECATED_UP_TO=0x060000)
