@@ -82,7 +82,7 @@ void seed()
             n.bindValue(1, 1 + (i * 7) % customers);
             n.bindValue(2, out.toString(Qt::ISODate));
             n.bindValue(3, km);
-            n.bindValue(4, out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00"));
+            n.bindValue(4, QString(out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00")));
             n.bindValue(5, open ? QStringLiteral("1899-12-30") : out.addDays(days).toString(Qt::ISODate));
             n.bindValue(6, open ? QStringLiteral("00:00") : QStringLiteral("17:45"));
             n.bindValue(7, open ? 0 : km + 150 * days);

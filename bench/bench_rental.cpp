@@ -176,8 +176,8 @@ void seed()
                                   "Cod_Fisc, Nato_a, Data_Nascita, Sesso) VALUES "),
                    QStringLiteral("(?, ?, ?, ?, ?, ?, ?, '1980-05-12', ?)"), rowsPerInsert());
         for (int i = 0; i < g_customers; ++i)
-            c.add({QString::fromUtf8(kSurnames[i % 12]) + QStringLiteral(" %1 ").arg(i) +
-                       QString::fromUtf8(kNames[i % 8]),
+            c.add({QString(QString::fromUtf8(kSurnames[i % 12]) + QStringLiteral(" %1 ").arg(i) +
+                           QString::fromUtf8(kNames[i % 8])),
                    QStringLiteral("Via Garibaldi %1").arg(i % 300 + 1), QString::fromUtf8(kTowns[i % 7]),
                    QStringLiteral("06%1").arg(1000000 + i), QStringLiteral("333%1").arg(1000000 + i),
                    QStringLiteral("RSSMRA80E12H%1X").arg(i % 1000, 3, 10, QLatin1Char('0')),
@@ -212,7 +212,7 @@ void seed()
             const qint64 km = 10000 + (i % 90000);
             const qint64 tariff = (30 + i % 90) * 10000LL;
             n.add({1 + i % g_vehicles, 1 + (i * 7) % g_customers, out.toString(Qt::ISODate), km,
-                   out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00"),
+                   QString(out.addDays(days).toString(Qt::ISODate) + QStringLiteral(" 18:00")),
                    open ? QStringLiteral("1899-12-30") : out.addDays(days).toString(Qt::ISODate),
                    open ? QStringLiteral("00:00") : QStringLiteral("17:45"), open ? 0 : km + 150 * days,
                    open ? 0 : 150 * days,
@@ -294,7 +294,8 @@ double barePostgresMs(const QByteArray &sql, const QList<QByteArray> &params, in
     // Qt names the type after libpq's struct behind the PGconn typedef.
     if (!h.isValid() ||
         (std::strcmp(h.typeName(), "PGconn*") != 0 && std::strcmp(h.typeName(), "pg_conn*") != 0))
-        bareFailed((QByteArray("the archive's connection is not a libpq one: ") + h.typeName()).constData());
+        bareFailed(QByteArray(QByteArray("the archive's connection is not a libpq one: ") + h.typeName())
+                       .constData());
     PGconn *conn = *static_cast<PGconn *const *>(h.constData());
     QByteArray text;
     int n = 0;
@@ -529,7 +530,7 @@ void seedCurrentYear()
             const QDate due = QDate(year, 1, 1).addDays(i % QDate(year, 1, 1).daysInYear());
             const bool returned = i % 10 == 0;
             n.add({1 + i % g_vehicles, 1 + (i * 7) % g_customers, due.addDays(-3).toString(Qt::ISODate),
-                   due.toString(Qt::ISODate) + QStringLiteral(" 18:00"),
+                   QString(due.toString(Qt::ISODate) + QStringLiteral(" 18:00")),
                    returned ? due.toString(Qt::ISODate) : QStringLiteral("1899-12-30"), returned ? -1 : 0});
         }
         n.finish();

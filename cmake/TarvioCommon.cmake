@@ -1,9 +1,12 @@
 # Project-wide flags, linked by every target.
 add_library(tarvio_common INTERFACE)
 target_compile_features(tarvio_common INTERFACE cxx_std_20)
-target_compile_options(tarvio_common INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(tarvio_common INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+# Text crosses to bytes only where the code says which encoding; concatenations build one QString.
 target_compile_definitions(tarvio_common INTERFACE
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 target_include_directories(tarvio_common INTERFACE ${PROJECT_SOURCE_DIR})
 

@@ -35,7 +35,7 @@ void separa(const QString &letters, QString &consonanti, QString &vocali)
 
 QString treLettere(const QString &s)
 {
-    return (s + QStringLiteral("XXX")).left(3);
+    return QString(s + QStringLiteral("XXX")).left(3);
 }
 
 // A name typed with accents ("FORLÌ") against the table's spelling ("FORLI'").

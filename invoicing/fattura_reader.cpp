@@ -200,7 +200,7 @@ std::optional<QString> denominazione(Selettore &s, xmlNodePtr root, const char *
     const auto c = s.ultimo(root, cognome);
     if (!n && !c)
         return std::nullopt;
-    return (n.value_or(QString()) + QLatin1Char(' ') + c.value_or(QString())).trimmed();
+    return QString(n.value_or(QString()) + QLatin1Char(' ') + c.value_or(QString())).trimmed();
 }
 
 void leggiDocumento(Selettore &s, xmlNodePtr root, FatturaDati &d, EsitoLettura &esito)

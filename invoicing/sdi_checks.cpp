@@ -81,8 +81,8 @@ struct Chiave
     }
     QString testo() const
     {
-        return natura.isEmpty() ? euro(aliquota) + QStringLiteral("%")
-                                : euro(aliquota) + QStringLiteral("% ") + natura;
+        return natura.isEmpty() ? QString(euro(aliquota) + QStringLiteral("%"))
+                                : QString(euro(aliquota) + QStringLiteral("% ") + natura);
     }
 };
 

@@ -162,9 +162,9 @@ void TestFatturaReader::prefissiDiversi()
     const FatturaDati d = completa();
     QByteArray x = fatturaXml(d);
     if (!da.isEmpty()) {
-        x.replace("<" + da, "<" + a);
-        x.replace("</" + da, "</" + a);
-        x.replace("xmlns:" + da.left(da.size() - 1) + "=",
+        x.replace(QByteArray("<" + da), QByteArray("<" + a));
+        x.replace(QByteArray("</" + da), QByteArray("</" + a));
+        x.replace(QByteArray("xmlns:" + da.left(da.size() - 1) + "="),
                   a.isEmpty() ? QByteArray("xmlns=") : "xmlns:" + a.left(a.size() - 1) + "=");
     }
     QVERIFY(!da.isEmpty() || x.contains("<p:FatturaElettronica"));

@@ -381,7 +381,8 @@ private slots:
         QCOMPARE(
             maintenance
                 .scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ? OR datname = ?"),
-                        {sdb.archive().database + QStringLiteral("_nuovo"), QStringLiteral("nome-strano")})
+                        {QString(sdb.archive().database + QStringLiteral("_nuovo")),
+                         QStringLiteral("nome-strano")})
                 .toInt(),
             0);
     }
