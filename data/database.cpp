@@ -439,15 +439,18 @@ QVariant forServer(const QVariant &v)
 }
 } // namespace
 
-QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
+void Database::fail(const QSqlError &error) const
 {
-    (void)sql;
-    if (!q.exec()) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
-    }
+    EngineError e = toEngineError(error);
+    if (e.number() == ErrConnectionLost)
+        m_broken = true;
+    throw e;
+}
+
+QSqlQuery Database::exec(QSqlQuery &q) const
+{
+    if (!q.exec())
+        fail(q.lastError());
     // The callers hand over their own query and return this one.
     return std::move(q);
 }
@@ -482,23 +485,15 @@ QSqlQuery Database::run(const QString &text, const QVariantList &params) const
     // The server prepares only queries and row changes: a statement without values (a table, an
     // index, a session setting) goes as it is.
     if (server && params.isEmpty()) {
-        if (!q.exec(sql)) {
-            const EngineError e = toEngineError(q.lastError());
-            if (e.number() == ErrConnectionLost)
-                m_broken = true;
-            throw e;
-        }
+        if (!q.exec(sql))
+            fail(q.lastError());
         return q;
     }
-    if (!q.prepare(sql)) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
-    }
+    if (!q.prepare(sql))
+        fail(q.lastError());
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, server ? forServer(params.at(i)) : params.at(i));
-    return exec(q, sql);
+    return exec(q);
 }
 
 QSqlQuery Database::runNamed(const QString &text, const QVariantMap &params) const
@@ -512,16 +507,12 @@ QSqlQuery Database::runNamed(const QString &text, const QVariantMap &params) con
     QSqlQuery q(connection());
     const bool server = m_engine == Engine::PostgreSQL;
     q.setForwardOnly(!server);
-    if (!q.prepare(sql)) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
-    }
+    if (!q.prepare(sql))
+        fail(q.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
                     server ? forServer(it.value()) : it.value());
-    return exec(q, sql);
+    return exec(q);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const
@@ -538,12 +529,6 @@ void Database::transaction(const std::function<void()> &work) const
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     ensureConnected();
     auto db = connection();
-    auto fail = [&](const QSqlError &err) {
-        const EngineError e = toEngineError(err);
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        return e;
-    };
     if (m_engine == Engine::SQLite) {
         // The write lock is taken at the start, where the busy timeout waits for another desk's
         // transaction to end. A deferred transaction would take it only at its first write, after
@@ -551,9 +536,9 @@ void Database::transaction(const std::function<void()> &work) const
         // stale) and fails at once with "database is locked".
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw fail(begin.lastError());
+            fail(begin.lastError());
     } else if (!db.transaction()) {
-        throw fail(db.lastError());
+        fail(db.lastError());
     }
     ++m_transactionDepth;
     struct Depth
@@ -570,7 +555,7 @@ void Database::transaction(const std::function<void()> &work) const
     if (!db.commit()) {
         const auto err = db.lastError();
         db.rollback();
-        throw fail(err);
+        fail(err);
     }
 }
 

@@ -117,7 +117,10 @@ private:
     void openConnection(const QString &path);
     void openServerConnection(const ServerArchive &server);
     void prepareSession() const;
-    QSqlQuery exec(QSqlQuery &q, const QString &sql) const;
+    // Every failure of the engine passes here: it becomes the engine's error, and a lost connection is
+    // remembered so that the next statement connects again.
+    [[noreturn]] void fail(const QSqlError &error) const;
+    QSqlQuery exec(QSqlQuery &q) const;
     void ensureConnected() const;
 
     QString m_connectionName;

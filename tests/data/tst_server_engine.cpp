@@ -233,6 +233,49 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Confermato"), QStringLiteral("Dopo")}));
     }
 
+    // Whichever step meets the dropped connection (a statement sent as it is, one prepared with values
+    // or named values, the start or the end of a transaction), it is told the same way, and the next
+    // statement connects again instead of failing on the dead connection a second time.
+    void lostConnectionIsSeenFromEveryStep()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        const QString count = QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente <> ?");
+        const struct
+        {
+            const char *step;
+            std::function<void()> work;
+        } steps[] = {
+            {"statement without values",
+             [&] { m_db->run(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente")); }},
+            {"statement with values", [&] { m_db->run(count, {QStringLiteral("x")}); }},
+            {"statement with named values",
+             [&] {
+                 m_db->runNamed(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente <> :c"),
+                                {{QStringLiteral("c"), QStringLiteral("x")}});
+             }},
+            {"start of a transaction", [&] { m_db->transaction([] {}); }},
+            {"end of a transaction", [&] { m_db->transaction([&] { test::cutOtherSessions(*m_db); }); }},
+        };
+        for (const auto &s : steps) {
+            m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                      {QString::fromLatin1(s.step)});
+            test::cutOtherSessions(*m_db);
+            try {
+                s.work();
+                QFAIL(qPrintable(QStringLiteral("%1: went through a cut connection").arg(s.step)));
+            } catch (const EngineError &e) {
+                QVERIFY2(e.number() == data::ErrConnectionLost,
+                         qPrintable(s.step + QStringLiteral(": ") + e.description()));
+                QVERIFY2(e.description().startsWith(data::connectionLostMessage()), s.step);
+            }
+            QVERIFY2(m_db->scalar(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente = ?"),
+                                  {QString::fromLatin1(s.step)})
+                             .toInt() == 1,
+                     s.step);
+        }
+    }
+
     // A database name cannot be bound: only plain identifiers reach the statement.
     void databaseNamesArePlain_data()
     {
