@@ -8,12 +8,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <list>
+#include <optional>
+#include <vector>
 
 namespace data {
 
@@ -115,8 +121,114 @@ void watchQtSql()
 }
 } // namespace
 
+// The Qt driver sends a statement with values to the server as three: PREPARE, EXECUTE and, when the
+// query goes, DEALLOCATE. A short read (one contract, one customer) waits for each answer. The
+// statements are kept prepared instead, by their text, so that running one again costs its EXECUTE
+// alone. A kept statement is handed out for one reader at a time; the prepared statements live as long
+// as their connection, so they are forgotten whenever it closes, drops or is made again.
+struct PreparedStatement
+{
+    QString key;
+    std::optional<QSqlQuery> query;
+    bool inUse = false; // its result is being read
+    bool kept = true;   // still among the kept ones
+};
+
+class PreparedStatements
+{
+public:
+    // Enough for every statement with values of a working session; the least recently used go first.
+    static constexpr size_t kKept = 100;
+    // A result of more rows than this is not kept after it was read: the statement goes with it, so
+    // that a long list does not stay in memory until its statement runs again.
+    static constexpr int kKeptRows = 200;
+
+    enum class Found { No, Free, Busy };
+
+    // The statement kept under `key`, marked in use (Free); Busy when its result is still being read.
+    Found take(const QString &key, std::shared_ptr<PreparedStatement> &out)
+    {
+        const auto it = m_byKey.constFind(key);
+        if (it == m_byKey.cend())
+            return Found::No;
+        out = *it.value();
+        if (out->inUse)
+            return Found::Busy;
+        m_recent.splice(m_recent.begin(), m_recent, it.value());
+        out->inUse = true;
+        return Found::Free;
+    }
+
+    // A newly prepared statement, in use.
+    void keep(const std::shared_ptr<PreparedStatement> &s)
+    {
+        m_recent.push_front(s);
+        m_byKey.insert(s->key, m_recent.begin());
+        s->kept = true;
+        std::vector<std::shared_ptr<PreparedStatement>> old;
+        for (auto it = m_recent.rbegin(); it != m_recent.rend() && m_recent.size() - old.size() > kKept; ++it)
+            if (!(*it)->inUse)
+                old.push_back(*it);
+        for (const auto &o : old)
+            forget(o);
+    }
+
+    // Its result was read (or it failed): free for the next run, unless `keepIt` is false.
+    void done(const std::shared_ptr<PreparedStatement> &s, bool keepIt)
+    {
+        s->inUse = false;
+        if (!s->kept)
+            retire(*s);
+        else if (!keepIt)
+            forget(s);
+    }
+
+    void forget(const std::shared_ptr<PreparedStatement> &s)
+    {
+        if (!s->kept)
+            return;
+        m_recent.erase(m_byKey.take(s->key));
+        s->kept = false;
+        if (!s->inUse)
+            retire(*s);
+    }
+
+    void forgetAll()
+    {
+        const auto all = m_recent;
+        for (const auto &s : all)
+            forget(s);
+    }
+
+    // The forgotten statements are deallocated on the server here, outside a transaction: a DEALLOCATE
+    // sent inside one that failed would be refused, and one that fails would end the transaction.
+    void freeForgotten() { m_forgotten.clear(); }
+
+    // At process exit, after Qt's own statics: the queries are left to the operating system.
+    void abandon()
+    {
+        forgetAll();
+        for (QSqlQuery &q : m_forgotten)
+            (void)new QSqlQuery(std::move(q));
+        m_forgotten.clear();
+    }
+
+private:
+    void retire(PreparedStatement &s)
+    {
+        if (s.query)
+            m_forgotten.push_back(std::move(*s.query));
+        s.query.reset();
+    }
+
+    std::list<std::shared_ptr<PreparedStatement>> m_recent; // the most recently used first
+    QHash<QString, std::list<std::shared_ptr<PreparedStatement>>::iterator> m_byKey;
+    std::vector<QSqlQuery> m_forgotten;
+};
+
 Database::Database()
-    : m_connectionName(QStringLiteral("tarvio-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    : m_connectionName(QStringLiteral("tarvio-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))),
+      m_statements(std::make_shared<PreparedStatements>())
 {
     // Before this object is complete, so that a static Database is destroyed before the watch.
     watchQtSql();
@@ -290,6 +402,7 @@ bool Database::reconnect(QString *error) const
         m_broken = false;
         return db.isOpen();
     }
+    dropStatements();
     db.close();
     m_transactionDepth = 0;
     if (!db.open()) {
@@ -386,6 +499,7 @@ void Database::close()
 {
     // At process exit, after Qt's own statics: the operating system closes the file, and SQLite's
     // write-ahead log makes whatever was committed survive that.
+    dropStatements();
     m_transactionDepth = 0;
     m_broken = false;
     m_engine = Engine::SQLite;
@@ -439,20 +553,90 @@ QVariant forServer(const QVariant &v)
 }
 } // namespace
 
-QSqlQuery Database::exec(QSqlQuery &q, const QString &sql) const
+void Database::fail(const QSqlError &error) const
 {
-    (void)sql;
-    if (!q.exec()) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
-    }
+    EngineError e = toEngineError(error);
+    if (e.number() == ErrConnectionLost)
+        m_broken = true;
+    throw e;
+}
+
+QSqlQuery Database::exec(QSqlQuery &q) const
+{
+    if (!q.exec())
+        fail(q.lastError());
     // The callers hand over their own query and return this one.
     return std::move(q);
 }
 
 namespace {
+// What a caller reads from a kept statement: its rows, through the kept query. When the caller's
+// query goes, the statement is free for its next run.
+class KeptResult final : public QSqlResult
+{
+public:
+    KeptResult(const QSqlDriver *driver, const std::shared_ptr<PreparedStatements> &kept,
+               std::shared_ptr<PreparedStatement> statement)
+        : QSqlResult(driver), m_kept(kept), m_statement(std::move(statement)), m_q(*m_statement->query)
+    {
+        m_keep = !m_q.isSelect() || m_q.size() <= PreparedStatements::kKeptRows;
+        setQuery(m_q.lastQuery());
+        setSelect(m_q.isSelect());
+        setForwardOnly(false);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+    ~KeptResult() override
+    {
+        if (const auto kept = m_kept.lock())
+            kept->done(m_statement, m_keep);
+        else
+            m_statement->inUse = false;
+    }
+    QVariant handle() const override { return m_q.result() ? m_q.result()->handle() : QVariant(); }
+
+protected:
+    QVariant data(int i) override { return m_q.value(i); }
+    bool isNull(int i) override { return m_q.isNull(i); }
+    bool reset(const QString &) override
+    {
+        setLastError(
+            QSqlError(QStringLiteral("Interrogazione già eseguita."), QString(), QSqlError::StatementError));
+        return false;
+    }
+    bool fetch(int i) override { return moved(m_q.seek(i)); }
+    bool fetchFirst() override { return moved(m_q.first()); }
+    bool fetchLast() override { return moved(m_q.last()); }
+    int size() override { return m_q.size(); }
+    int numRowsAffected() override { return m_q.numRowsAffected(); }
+    QSqlRecord record() const override { return m_q.record(); }
+    QVariant lastInsertId() const override { return m_q.lastInsertId(); }
+
+private:
+    bool moved(bool ok)
+    {
+        if (ok)
+            setAt(m_q.at());
+        return ok;
+    }
+
+    std::weak_ptr<PreparedStatements> m_kept;
+    std::shared_ptr<PreparedStatement> m_statement;
+    QSqlQuery &m_q;
+    bool m_keep = true;
+};
+
+// A statement that changes tables: a kept SELECT of a changed table would fail with "cached plan
+// must not change result type".
+bool changesTables(const QString &sql)
+{
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0);
+    for (const char *v : {"ALTER", "CREATE", "DROP"})
+        if (verb.compare(QLatin1String(v), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // SQLite's LIKE ignores the case of A-Z; the server's does not. The stores' plain "contains" pattern
 // keeps meaning "in any case" there.
 QString forServerSql(const QString &sql)
@@ -467,61 +651,114 @@ QString forServerSql(const QString &sql)
 }
 } // namespace
 
-QSqlQuery Database::run(const QString &text, const QVariantList &params) const
+void Database::dropStatements() const
 {
-    const QString sql = m_engine == Engine::PostgreSQL ? forServerSql(text) : text;
+    if (!g_qtSqlAlive) {
+        m_statements->abandon();
+        return;
+    }
+    m_statements->forgetAll();
+    m_statements->freeForgotten();
+}
+
+QSqlQuery Database::execute(const QString &text, const QString &shape,
+                            const std::function<void(QSqlQuery &)> &bind) const
+{
     if (!isOpen())
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     ensureConnected();
+    if (m_engine == Engine::PostgreSQL)
+        return executeOnServer(forServerSql(text), shape, bind);
     QSqlQuery q(connection());
-    const bool server = m_engine == Engine::PostgreSQL;
-    // A forward-only query on the server streams its rows and holds the connection until the last
-    // one: a store reading a second table while walking the first would lose the rest. There the
-    // result comes whole.
-    q.setForwardOnly(!server);
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        fail(q.lastError());
+    if (bind)
+        bind(q);
+    return exec(q);
+}
+
+QSqlQuery Database::executeOnServer(const QString &sql, const QString &shape,
+                                    const std::function<void(QSqlQuery &)> &bind) const
+{
+    if (m_transactionDepth == 0)
+        m_statements->freeForgotten();
+    // Every query here is made not forward-only: a forward-only query on the server streams its rows
+    // and holds the connection until the last one, so a store reading a second table while walking the
+    // first would lose the rest. There the result comes whole.
     // The server prepares only queries and row changes: a statement without values (a table, an
     // index, a session setting) goes as it is.
-    if (server && params.isEmpty()) {
-        if (!q.exec(sql)) {
-            const EngineError e = toEngineError(q.lastError());
-            if (e.number() == ErrConnectionLost)
-                m_broken = true;
-            throw e;
-        }
+    if (!bind) {
+        QSqlQuery q(connection());
+        q.setForwardOnly(false);
+        if (!q.exec(sql))
+            fail(q.lastError());
+        if (changesTables(sql))
+            m_statements->forgetAll();
         return q;
     }
-    if (!q.prepare(sql)) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
+    const QString key = shape + QLatin1Char('\n') + sql;
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<PreparedStatement> s;
+        const auto found = m_statements->take(key, s);
+        if (found == PreparedStatements::Found::Busy) {
+            // The same statement is still being read further up (a store walking its rows runs it
+            // again for each): this run gets a query of its own.
+            QSqlQuery q(connection());
+            q.setForwardOnly(false);
+            if (!q.prepare(sql))
+                fail(q.lastError());
+            bind(q);
+            return exec(q);
+        }
+        if (found == PreparedStatements::Found::No) {
+            s = std::make_shared<PreparedStatement>();
+            s->key = key;
+            s->query.emplace(connection());
+            s->query->setForwardOnly(false);
+            if (!s->query->prepare(sql))
+                fail(s->query->lastError());
+            s->inUse = true;
+            m_statements->keep(s);
+        }
+        bind(*s->query);
+        if (s->query->exec())
+            return QSqlQuery(new KeptResult(connection().driver(), m_statements, std::move(s)));
+        // A refused row, a transaction already failed: the statement itself stays good. A table
+        // changed by another desk since it was prepared makes a kept SELECT fail instead ("cached plan
+        // must not change result type"): prepared again, it runs, once a transaction no longer needs
+        // undoing.
+        const QSqlError error = s->query->lastError();
+        const bool stale =
+            found == PreparedStatements::Found::Free && error.nativeErrorCode() == QLatin1String("0A000");
+        m_statements->done(s, !stale);
+        if (stale && attempt == 0 && m_transactionDepth == 0)
+            continue;
+        fail(error);
     }
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, server ? forServer(params.at(i)) : params.at(i));
-    return exec(q, sql);
+}
+
+QSqlQuery Database::run(const QString &text, const QVariantList &params) const
+{
+    if (params.isEmpty())
+        return execute(text, QString(), {});
+    const bool server = m_engine == Engine::PostgreSQL;
+    return execute(text, QString::number(params.size()), [&](QSqlQuery &q) {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, server ? forServer(params.at(i)) : params.at(i));
+    });
 }
 
 QSqlQuery Database::runNamed(const QString &text, const QVariantMap &params) const
 {
-    const QString sql = m_engine == Engine::PostgreSQL ? forServerSql(text) : text;
-    if (!isOpen())
-        throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     if (params.isEmpty())
-        return run(sql);
-    ensureConnected();
-    QSqlQuery q(connection());
+        return run(text);
     const bool server = m_engine == Engine::PostgreSQL;
-    q.setForwardOnly(!server);
-    if (!q.prepare(sql)) {
-        const EngineError e = toEngineError(q.lastError());
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        throw e;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
-                    server ? forServer(it.value()) : it.value());
-    return exec(q, sql);
+    return execute(text, params.keys().join(QLatin1Char(',')), [&](QSqlQuery &q) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                        server ? forServer(it.value()) : it.value());
+    });
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const
@@ -538,12 +775,6 @@ void Database::transaction(const std::function<void()> &work) const
         throw EngineError(ErrFileNotFound, QStringLiteral("Archivio non aperto."));
     ensureConnected();
     auto db = connection();
-    auto fail = [&](const QSqlError &err) {
-        const EngineError e = toEngineError(err);
-        if (e.number() == ErrConnectionLost)
-            m_broken = true;
-        return e;
-    };
     if (m_engine == Engine::SQLite) {
         // The write lock is taken at the start, where the busy timeout waits for another desk's
         // transaction to end. A deferred transaction would take it only at its first write, after
@@ -551,9 +782,9 @@ void Database::transaction(const std::function<void()> &work) const
         // stale) and fails at once with "database is locked".
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw fail(begin.lastError());
+            fail(begin.lastError());
     } else if (!db.transaction()) {
-        throw fail(db.lastError());
+        fail(db.lastError());
     }
     ++m_transactionDepth;
     struct Depth
@@ -570,7 +801,7 @@ void Database::transaction(const std::function<void()> &work) const
     if (!db.commit()) {
         const auto err = db.lastError();
         db.rollback();
-        throw fail(err);
+        fail(err);
     }
 }
 

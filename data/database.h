@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace data {
@@ -42,6 +43,8 @@ struct ServerArchive
     // "PostgreSQL tarvio su 127.0.0.1:5432 (utente banco1)"
     QString description() const;
 };
+
+class PreparedStatements;
 
 class EngineError : public std::runtime_error
 {
@@ -117,7 +120,18 @@ private:
     void openConnection(const QString &path);
     void openServerConnection(const ServerArchive &server);
     void prepareSession() const;
-    QSqlQuery exec(QSqlQuery &q, const QString &sql) const;
+    // Every failure of the engine passes here: it becomes the engine's error, and a lost connection is
+    // remembered so that the next statement connects again.
+    [[noreturn]] void fail(const QSqlError &error) const;
+    QSqlQuery exec(QSqlQuery &q) const;
+    // The one way a statement reaches the engine; `bind` puts its values on the prepared query (none
+    // without values). `shape` tells apart the ways the same text is bound (how many values, which names).
+    QSqlQuery execute(const QString &text, const QString &shape,
+                      const std::function<void(QSqlQuery &)> &bind) const;
+    QSqlQuery executeOnServer(const QString &sql, const QString &shape,
+                              const std::function<void(QSqlQuery &)> &bind) const;
+    // Forgets the statements kept prepared on the server connection, before it closes or changes.
+    void dropStatements() const;
     void ensureConnected() const;
 
     QString m_connectionName;
@@ -126,6 +140,8 @@ private:
     ServerArchive m_server;
     mutable bool m_broken = false;
     mutable int m_transactionDepth = 0;
+    // On the server: the statements with values, kept prepared for their next run.
+    std::shared_ptr<PreparedStatements> m_statements;
 };
 
 // Translates a failed query's error into an EngineError (3022 for a unique-key clash, 3075 for a

@@ -48,6 +48,27 @@ bool hasIndex(const Database &db, const QString &name)
                .toInt() > 0;
 }
 
+// How many statements are prepared on the server session of `db` with `text` in them (the driver
+// writes `?` as $1, $2 ...).
+int preparedOnSession(const Database &db, const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return db
+        .scalar(
+            QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE strpos(statement, '%1') > 0")
+                .arg(quoted))
+        .toInt();
+}
+
+QStringList names(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 int errorNumber(const std::function<void()> &work)
 {
     try {
@@ -231,6 +252,226 @@ private slots:
         while (q.next())
             names << q.value(0).toString();
         QCOMPARE(names, (QStringList{QStringLiteral("Confermato"), QStringLiteral("Dopo")}));
+    }
+
+    // Whichever step meets the dropped connection (a statement sent as it is, one prepared with values
+    // or named values, the start or the end of a transaction), it is told the same way, and the next
+    // statement connects again instead of failing on the dead connection a second time.
+    void lostConnectionIsSeenFromEveryStep()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        const QString count = QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente <> ?");
+        const struct
+        {
+            const char *step;
+            std::function<void()> work;
+        } steps[] = {
+            {"statement without values",
+             [&] { m_db->run(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente")); }},
+            {"statement with values", [&] { m_db->run(count, {QStringLiteral("x")}); }},
+            {"statement with values prepared before",
+             [&] {
+                 m_db->run(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente = ?"),
+                           {QStringLiteral("x")});
+             }},
+            {"statement with named values",
+             [&] {
+                 m_db->runNamed(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente <> :c"),
+                                {{QStringLiteral("c"), QStringLiteral("x")}});
+             }},
+            {"start of a transaction", [&] { m_db->transaction([] {}); }},
+            {"end of a transaction", [&] { m_db->transaction([&] { test::cutOtherSessions(*m_db); }); }},
+        };
+        for (const auto &s : steps) {
+            m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                      {QString::fromLatin1(s.step)});
+            test::cutOtherSessions(*m_db);
+            try {
+                s.work();
+                QFAIL(qPrintable(QStringLiteral("%1: went through a cut connection").arg(s.step)));
+            } catch (const EngineError &e) {
+                QVERIFY2(e.number() == data::ErrConnectionLost,
+                         qPrintable(s.step + QStringLiteral(": ") + e.description()));
+                QVERIFY2(e.description().startsWith(data::connectionLostMessage()), s.step);
+            }
+            QVERIFY2(m_db->scalar(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente = ?"),
+                                  {QString::fromLatin1(s.step)})
+                             .toInt() == 1,
+                     s.step);
+        }
+    }
+
+    // A statement with values is prepared once per connection and run again with other values: each
+    // run gives the rows of its own values, positional or named, and what one leaves unread does not
+    // show up in the next.
+    void statementsAreKeptAndRunWithNewValues()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        for (const char *name : {"Anna", "Bruno", "Carla", "Bruna"})
+            m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                      {QString::fromLatin1(name)});
+        const QString byStart = QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente LIKE ? "
+                                               "ORDER BY Cliente");
+        const struct
+        {
+            const char *start;
+            QStringList expected;
+        } cases[] = {
+            {"Br%", {QStringLiteral("Bruna"), QStringLiteral("Bruno")}},
+            {"A%", {QStringLiteral("Anna")}},
+            {"Z%", {}},
+            {"%a", {QStringLiteral("Anna"), QStringLiteral("Bruna"), QStringLiteral("Carla")}},
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(names(m_db->run(byStart, {QString::fromLatin1(c.start)})), c.expected);
+            // Read only up to the first row: the next run starts from its own first row.
+            auto partly = m_db->run(byStart, {QStringLiteral("%")});
+            QVERIFY(partly.next());
+            QCOMPARE(partly.value(0).toString(), QStringLiteral("Anna"));
+        }
+        const QString named = QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente = :nome");
+        for (const char *name : {"Carla", "Anna", "Nessuno"})
+            QCOMPARE(names(m_db->runNamed(named, {{QStringLiteral("nome"), QString::fromLatin1(name)}})),
+                     QString::fromLatin1(name) == QLatin1String("Nessuno")
+                         ? QStringList()
+                         : QStringList{QString::fromLatin1(name)});
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("WHERE Cliente LIKE $1")), 1);
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("WHERE Cliente = $1")), 1);
+        // Row changes report their own count each time.
+        const QString rename = QStringLiteral("UPDATE Anagrafica_Cliente SET Via = ? WHERE Cliente LIKE ?");
+        QCOMPARE(m_db->run(rename, {QStringLiteral("Via Roma"), QStringLiteral("Br%")}).numRowsAffected(), 2);
+        QCOMPARE(m_db->run(rename, {QStringLiteral("Via Po"), QStringLiteral("Anna")}).numRowsAffected(), 1);
+        QCOMPARE(m_db->run(rename, {QStringLiteral("Via Po"), QStringLiteral("Z%")}).numRowsAffected(), 0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Via = ?"),
+                              {QStringLiteral("Via Roma")})
+                     .toInt(),
+                 2);
+    }
+
+    // A store walking the rows of a statement may run the same statement again for each row: the
+    // inner runs do not disturb the rows still to be read outside.
+    void sameStatementInsideItsOwnRows()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        for (const char *name : {"Anna", "Bruno", "Carla"})
+            m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                      {QString::fromLatin1(name)});
+        const QString after = QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente > ? "
+                                             "ORDER BY Cliente");
+        QStringList seen;
+        auto outer = m_db->run(after, {QStringLiteral("A")});
+        while (outer.next()) {
+            const QString name = outer.value(0).toString();
+            seen << name + QLatin1Char(':') + names(m_db->run(after, {name})).join(QLatin1Char(','));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("Anna:Bruno,Carla"), QStringLiteral("Bruno:Carla"),
+                                    QStringLiteral("Carla:")}));
+        QCOMPARE(names(m_db->run(after, {QStringLiteral("B")})),
+                 (QStringList{QStringLiteral("Bruno"), QStringLiteral("Carla")}));
+    }
+
+    // A kept statement that fails (a refused row, a transaction already failed and rolled back) runs
+    // again as soon as its values or its transaction allow.
+    void failedStatementStaysUsable()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        const QString add = QStringLiteral("INSERT INTO password (nome_utente, password) VALUES (?, ?)");
+        const QString find = QStringLiteral("SELECT count(*) FROM password WHERE nome_utente = ?");
+        m_db->run(add, {QStringLiteral("anna"), QStringLiteral("x")});
+        QCOMPARE(errorNumber([&] {
+                     m_db->run(add, {QStringLiteral("anna"), QStringLiteral("y")});
+                 }),
+                 int(data::ErrDuplicateKey));
+        m_db->run(add, {QStringLiteral("bruno"), QStringLiteral("y")});
+        QCOMPARE(errorNumber([&] {
+                     m_db->transaction([&] {
+                         QCOMPARE(m_db->scalar(find, {QStringLiteral("anna")}).toInt(), 1);
+                         m_db->run(add, {QStringLiteral("carla"), QStringLiteral("z")});
+                         try {
+                             m_db->run(add, {QStringLiteral("anna"), QStringLiteral("z")});
+                         } catch (const EngineError &) {
+                         }
+                         // The transaction has failed: every statement is refused until it ends.
+                         m_db->scalar(find, {QStringLiteral("carla")});
+                     });
+                 }),
+                 int(data::ErrOther));
+        QCOMPARE(m_db->scalar(find, {QStringLiteral("carla")}).toInt(), 0);
+        m_db->transaction([&] { m_db->run(add, {QStringLiteral("carla"), QStringLiteral("z")}); });
+        QCOMPARE(m_db->scalar(find, {QStringLiteral("carla")}).toInt(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM password")).toInt(), 3);
+    }
+
+    // A table changed after a statement on it was prepared: by this connection (an upgrade, inside
+    // its transaction) or by another desk's. Reading all its columns again gives the new ones.
+    void tableChangedUnderAKeptStatement()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        m_db->run(QStringLiteral("INSERT INTO password (nome_utente, password) VALUES ('anna', 'x')"));
+        const QString all = QStringLiteral("SELECT * FROM password WHERE nome_utente = ?");
+        const auto columnsOf = [&] {
+            auto q = m_db->run(all, {QStringLiteral("anna")});
+            return q.next() ? q.record().count() : -1;
+        };
+        const int before = columnsOf();
+        QVERIFY(before > 0);
+        m_db->transaction([&] {
+            QCOMPARE(columnsOf(), before);
+            m_db->run(QStringLiteral("ALTER TABLE password ADD COLUMN nota TEXT"));
+            QCOMPARE(columnsOf(), before + 1);
+        });
+        QCOMPARE(columnsOf(), before + 1);
+
+        Database otherDesk;
+        otherDesk.openServer(m_db->server(), false);
+        otherDesk.run(QStringLiteral("ALTER TABLE password ADD COLUMN nota2 TEXT"));
+        QCOMPARE(columnsOf(), before + 2);
+        // Inside a transaction the failed read cannot be repeated: it fails once, and the statement
+        // is prepared again for the next one.
+        otherDesk.run(QStringLiteral("ALTER TABLE password DROP COLUMN nota2"));
+        QCOMPARE(errorNumber([&] { m_db->transaction([&] { columnsOf(); }); }), int(data::ErrOther));
+        m_db->transaction([&] { QCOMPARE(columnsOf(), before + 1); });
+    }
+
+    // The prepared statements live with their connection: none is run on a connection made again
+    // after a drop or after the archive was closed and opened, and the least used ones make room.
+    void keptStatementsFollowTheConnection()
+    {
+        if (!m_archive->onServer())
+            QSKIP("only on a PostgreSQL archive (TARVIO_TEST_ENGINE=postgresql)");
+        m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES ('Anna')"));
+        const QString find = QStringLiteral("SELECT count(*) FROM Anagrafica_Cliente WHERE Cliente = ?");
+        QCOMPARE(m_db->scalar(find, {QStringLiteral("Anna")}).toInt(), 1);
+        const data::ServerArchive server = m_db->server();
+        m_db->close();
+        m_db->openServer(server);
+        QCOMPARE(m_db->scalar(find, {QStringLiteral("Anna")}).toInt(), 1);
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("WHERE Cliente = $1")), 1);
+
+        // Many different statements: the oldest give way, the recent ones stay prepared.
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT ? + %1").arg(i), {1}).toInt(), i + 1);
+        const int kept = m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt();
+        QVERIFY2(kept > 0 && kept <= 100, qPrintable(QString::number(kept)));
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("SELECT $1 + 299")), 1);
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("SELECT $1 + 0")), 0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT ? + 0"), {1}).toInt(), 1);
+
+        // A long list is not kept in memory after it was read: its statement goes with it.
+        m_db->transaction([&] {
+            for (int i = 0; i < 500; ++i)
+                m_db->run(QStringLiteral("INSERT INTO Anagrafica_Cliente (Cliente) VALUES (?)"),
+                          {QStringLiteral("Cliente %1").arg(i)});
+        });
+        const QString list = QStringLiteral("SELECT Cliente FROM Anagrafica_Cliente WHERE Cliente <> ?");
+        QCOMPARE(names(m_db->run(list, {QStringLiteral("Anna")})).size(), 500);
+        QCOMPARE(preparedOnSession(*m_db, QStringLiteral("WHERE Cliente <> $1")), 0);
+        QCOMPARE(names(m_db->run(list, {QStringLiteral("Anna")})).size(), 500);
     }
 
     // A database name cannot be bound: only plain identifiers reach the statement.
