@@ -1,5 +1,6 @@
 #include "invoicing/contatori_store.h"
 
+#include "data/contatori_fattura.h"
 #include "data/database.h"
 #include "invoicing/fattura_writer.h"
 
@@ -45,37 +46,13 @@ struct Rinuncia
 
 ContatoriArchivio leggiContatoriArchivio(const data::Database &db)
 {
-    ContatoriArchivio c;
-    auto q =
-        db.run(QStringLiteral("SELECT Contatore, Valore FROM contatori_fattura WHERE Contatore IN (?, ?)"),
-               {kNumero, kProgressivo});
-    while (q.next()) {
-        const QString contatore = q.value(0).toString();
-        if (contatore == kNumero)
-            c.numero = q.value(1).toLongLong();
-        else if (contatore == kProgressivo)
-            c.progressivo = q.value(1).toLongLong();
-    }
-    return c;
+    const data::contatori::Contatori c = data::contatori::dellArchivio(db);
+    return {c.numero, c.progressivo};
 }
 
 void portaContatoriArchivio(const data::Database &db, qint64 numeroMinimo, qint64 progressivoMinimo)
 {
-    db.transaction([&] {
-        const struct
-        {
-            const QString &contatore;
-            qint64 minimo;
-        } contatori[] = {{kNumero, numeroMinimo}, {kProgressivo, progressivoMinimo}};
-        for (const auto &c : contatori) {
-            assicuraRiga(db, c.contatore);
-            // Compared in the statement itself: another desk moving the counter meanwhile is never
-            // set back.
-            db.run(
-                QStringLiteral("UPDATE contatori_fattura SET Valore = ? WHERE Contatore = ? AND Valore < ?"),
-                {c.minimo, c.contatore, c.minimo});
-        }
-    });
+    db.transaction([&] { data::contatori::alzaNellArchivio(db, {numeroMinimo, progressivoMinimo}); });
 }
 
 Emissione emettiConContatori(const data::Database &db, const QString &numeroDocumento, bool riemissione,

@@ -1,6 +1,7 @@
 #include "invoicing/emissione_fattura.h"
 
 #include "data/appstate.h"
+#include "data/contatori_fattura.h"
 #include "data/database.h"
 #include "data/settings_files.h"
 #include "invoicing/contatori_store.h"
@@ -69,8 +70,8 @@ void preparaContatori(const data::Database &db)
         portaContatoriArchivio(db, 1, 1);
         return;
     }
-    portaContatoriArchivio(db, numeroIniziale(leggiNumeroFatturaIni()),
-                           numeroIniziale(leggiProgressivoIni()));
+    const data::contatori::Contatori cartella = data::contatori::dellaCartellaProgramma();
+    porta_contatori_archivio(db, cartella.numero, cartella.progressivo);
     // Not noted (a read-only program folder): carried again next time, which changes nothing since a
     // counter is never lowered.
     data::settings::scriviIni(fileConfig(), kSezioneArchivio, kChiavePortati, archivio);

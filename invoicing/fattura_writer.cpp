@@ -1,14 +1,13 @@
 #include "invoicing/fattura_writer.h"
 
 #include "data/appstate.h"
+#include "data/contatori_fattura.h"
 #include "data/settings_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
-
-#include <limits>
 
 namespace invoicing {
 
@@ -379,17 +378,7 @@ QString nomeFileProposto(const FatturaDati &dati)
 
 qint64 numeroIniziale(const QString &text)
 {
-    // Whole numbers only: counters never carry decimals. Blanks before the digits are skipped.
-    const QString t = text.trimmed();
-    qint64 n = 0;
-    for (QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        if (n > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
+    return data::contatori::numeroIniziale(text);
 }
 
 QString progressivoCinqueCifre(const QString &text)

@@ -216,7 +216,24 @@ QString ServerCopy::report() const
     return out;
 }
 
-ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &server)
+QString ServerCopy::countersReport() const
+{
+    if (!deskCounters || !archiveCounters)
+        return {};
+    auto desk = [](qint64 value) { return value > 0 ? QString::number(value) : QStringLiteral("nessuno"); };
+    return QStringLiteral(
+               "Contatori delle fatture di questa postazione portati nell'archivio (resta il valore "
+               "più alto):\n"
+               "  prossimo numero di fattura     %1 (prog_fat.ini: %2)\n"
+               "  prossimo progressivo di invio  %3 (Config.ini: %4)\n")
+        .arg(archiveCounters->numero)
+        .arg(desk(deskCounters->numero))
+        .arg(archiveCounters->progressivo)
+        .arg(desk(deskCounters->progressivo));
+}
+
+ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &server,
+                        const std::optional<data::contatori::Contatori> &deskCounters)
 {
     ServerCopy result;
     const QString file = QDir(dataFolder).filePath(QString::fromLatin1(data::archive::kFileName));
@@ -271,6 +288,7 @@ ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &se
         result.error = e.description();
         return result;
     }
+    std::optional<data::contatori::Contatori> archive;
     try {
         dst.transaction([&] {
             for (TableCount &count : result.counts) {
@@ -293,6 +311,11 @@ ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &se
                                         QStringLiteral("Le righe copiate non corrispondono a quelle "
                                                        "dell'archivio nelle tabelle %1.")
                                             .arg(different.join(QStringLiteral(", "))));
+            // The desk's own counters go in with the rows: no other desk sees the archive without them.
+            if (deskCounters) {
+                data::contatori::alzaNellArchivio(dst, *deskCounters);
+                archive = data::contatori::dellArchivio(dst);
+            }
         });
     } catch (const data::EngineError &e) {
         result.error = e.description();
@@ -306,6 +329,8 @@ ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &se
         return result;
     }
     result.ok = true;
+    result.deskCounters = deskCounters;
+    result.archiveCounters = archive;
     return result;
 }
 

@@ -7,12 +7,14 @@
 //
 // --set-default (or set-default) writes percorso.txt in the program folder so that Tarvio opens DIR.
 // With --postgresql the folder's archive is the (empty) database D on a PostgreSQL server, made first
-// with --create-database. copia-su-server copies the SQLite archive of DIR into the empty database D;
-// --usa-server then points the folder at it. The password never goes on the command line: libpq's
-// password file, PGPASSWORD, or the terminal. Nor does the administrator's: --admin-password asks for
-// it on the terminal (twice, without echo), --admin-password-stdin reads the first line of standard
-// input.
+// with --create-database. copia-su-server copies the SQLite archive of DIR into the empty database D,
+// and with it the invoice counters kept in the program folder; --usa-server then points the folder at
+// it. The password never goes on the command line: libpq's password file, PGPASSWORD, or the terminal.
+// Nor does the administrator's: --admin-password asks for it on the terminal (twice, without echo),
+// --admin-password-stdin reads the first line of standard input.
+#include "data/appstate.h"
 #include "data/archive.h"
+#include "data/contatori_fattura.h"
 #include "data/datafolder.h"
 #include "tools/demo.h"
 #include "tools/server_copy.h"
@@ -176,16 +178,21 @@ int copyToServer(const QString &folder, QStringList options, QTextStream &err)
         err << why << "\n";
         return 1;
     }
-    const tools::ServerCopy copy = tools::copyToServer(folder, *server);
+    // The invoice counters this desk kept beside the program go in with the copy.
+    const data::contatori::Contatori counters = data::contatori::dellaCartellaProgramma();
+    const tools::ServerCopy copy = tools::copyToServer(folder, *server, counters);
     QTextStream out(stdout);
     if (!copy.counts.isEmpty())
         (copy.ok ? out : err) << copy.report();
     if (!copy.ok) {
         err << copy.error << "\n"
-            << "Copia annullata: nel database " << server->database << " non è stata scritta nessuna riga.\n";
+            << "Copia annullata: nel database " << server->database
+            << " non è stata scritta nessuna riga, né i contatori delle fatture.\n";
         return 1;
     }
     out << "Copia completata su " << server->description() << ".\n";
+    out << copy.countersReport() << "(contatori letti nella cartella del programma "
+        << QDir::toNativeSeparators(data::appstate::programFolder()) << ")\n";
     if (useServer) {
         if (!data::archive::writeServer(folder, *server, &why)) {
             err << why << "\n";

@@ -11,18 +11,65 @@
 
 namespace app::options {
 
-EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bool()> &primaDelCambio)
+namespace {
+
+// True when the shared connection is on a server archive of the same server and user as the one
+// `cartella` names: the password typed for it is that user's there too.
+bool stessoUtenteDelServer(const data::Database &db, const QString &cartella)
+{
+    if (!db.isOpen() || db.engine() != data::Engine::PostgreSQL)
+        return false;
+    const auto server = data::archive::readServer(cartella, nullptr);
+    return server && server->host == db.server().host && server->port == db.server().port &&
+           server->user == db.server().user;
+}
+
+// The run's server password as it was, put back unless the change went through.
+class PasswordDiPrima
+{
+public:
+    PasswordDiPrima() : m_password(data::archive::sessionPassword()) {}
+    ~PasswordDiPrima()
+    {
+        if (!m_tenuta)
+            data::archive::setSessionPassword(m_password);
+    }
+    void tieniLaNuova() { m_tenuta = true; }
+
+private:
+    QString m_password;
+    bool m_tenuta = false;
+};
+
+} // namespace
+
+EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio,
+                                   const ApriChiedendoPassword &chiediPassword)
 {
     EsitoCartella esito;
     const QString nuova =
         data::appstate::withSeparator(QDir(QDir::fromNativeSeparators(cartella.trimmed())).absolutePath());
     const bool sulServer = data::archive::isServerFolder(nuova);
 
+    // A password typed for another server (or user) is not sent to this one, where it would also
+    // override the desk's password file.
+    PasswordDiPrima passwordDiPrima;
+    if (sulServer && !stessoUtenteDelServer(data::Database::shared(), nuova))
+        data::archive::setSessionPassword(QString());
+
     // The start-up's check, on a connection of its own: the shared one stays on the old archive
     // until the new one is known to open. The folder's archive is its file or the server it names.
     try {
         data::Database prova;
-        data::archive::open(prova, nuova);
+        const auto apri = [&] { data::archive::open(prova, nuova); };
+        if (sulServer && chiediPassword) {
+            if (!chiediPassword(nuova, apri)) {
+                esito.stato = StatoCartella::Rinuncia;
+                return esito;
+            }
+        } else {
+            apri();
+        }
         const QStringList mancano = data::backup::missingTables(prova);
         if (!mancano.isEmpty()) {
             esito.stato = StatoCartella::ArchivioGuasto;
@@ -83,6 +130,7 @@ EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bo
         st.windowTitle.clear();
         st.businessName.clear();
     }
+    passwordDiPrima.tieniLaNuova();
     esito.stato = StatoCartella::Cambiata;
     return esito;
 }

@@ -4,6 +4,7 @@
 #include "app/options/copie_sicurezza.h"
 #include "app/options/opzioni_store.h"
 #include "app/shell/resolution.h"
+#include "app/users/password_server.h"
 #include "data/appstate.h"
 #include "data/archive.h"
 #include "data/database.h"
@@ -209,7 +210,11 @@ void opzioni_form::scegli_cartella_dati()
 
 void opzioni_form::salvaPercorso()
 {
-    const EsitoCartella esito = cambiaCartellaDati(m_percorso->text(), m_primaDelCambio);
+    const EsitoCartella esito =
+        cambia_cartella_dati(m_percorso->text(), m_primaDelCambio,
+                             [this](const QString &cartella, const std::function<void()> &apri) {
+                                 return users::apriChiedendoPassword(cartella, apri, this);
+                             });
     switch (esito.stato) {
     case StatoCartella::Rinuncia:
         return;

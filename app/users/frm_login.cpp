@@ -144,40 +144,10 @@ void frmLogin::passord_parte()
 
 bool frmLogin::apriArchivio()
 {
-    try {
-        openSharedDatabase();
-        return true;
-    } catch (const data::EngineError &e) {
-        if (e.number() != data::ErrServerPassword)
-            throw;
-    }
-    // The server wants a password the desk's password file does not hold: the operator types it, and
-    // it is kept in memory for this run only (the reconnection after a lost connection needs it too).
-    const auto server = data::archive::readServer(data::appstate::state().dataFolder, nullptr);
-    frmPasswordServer chiedi(
-        server ? server->description() : QString(),
-        [](const QString &password) {
-            data::archive::setSessionPassword(password);
-            try {
-                openSharedDatabase();
-            } catch (const data::EngineError &) {
-                data::archive::setSessionPassword(QString());
-                throw;
-            }
-        },
-        // Asked while the login is not on screen yet: centred on the screen rather than on it.
-        isVisible() ? this : parentWidget());
-    chiedi.exec();
-    switch (chiedi.esito()) {
-    case frmPasswordServer::Esito::Accettata:
-        return true;
-    case frmPasswordServer::Esito::Annullata:
-        data::archive::setSessionPassword(QString());
-        return false;
-    case frmPasswordServer::Esito::Errore:
-        break;
-    }
-    throw data::EngineError(data::ErrOther, chiedi.errore());
+    // The server may want a password the desk's password file does not hold: the operator types it.
+    // Asked while the login is not on screen yet: centred on the screen rather than on it.
+    return apriChiedendoPassword(data::appstate::state().dataFolder, openSharedDatabase,
+                                 isVisible() ? this : parentWidget());
 }
 
 void frmLogin::setCreateMode(bool on)

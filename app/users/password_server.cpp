@@ -1,5 +1,6 @@
 #include "app/users/password_server.h"
 
+#include "data/archive.h"
 #include "data/database.h"
 #include "ui/clessidra.h"
 
@@ -82,6 +83,42 @@ void frmPasswordServer::prova()
     }
     m_esito = Esito::Accettata;
     accept();
+}
+
+bool apriChiedendoPassword(const QString &cartella, const std::function<void()> &apri, QWidget *parent)
+{
+    try {
+        apri();
+        return true;
+    } catch (const data::EngineError &e) {
+        if (e.number() != data::ErrServerPassword)
+            throw;
+    }
+    // Kept in memory for this run only: the reconnection after a lost connection needs it too.
+    const auto server = data::archive::readServer(cartella, nullptr);
+    frmPasswordServer chiedi(
+        server ? server->description() : QString(),
+        [&apri](const QString &password) {
+            data::archive::setSessionPassword(password);
+            try {
+                apri();
+            } catch (const data::EngineError &) {
+                data::archive::setSessionPassword(QString());
+                throw;
+            }
+        },
+        parent);
+    chiedi.exec();
+    switch (chiedi.esito()) {
+    case frmPasswordServer::Esito::Accettata:
+        return true;
+    case frmPasswordServer::Esito::Annullata:
+        data::archive::setSessionPassword(QString());
+        return false;
+    case frmPasswordServer::Esito::Errore:
+        break;
+    }
+    throw data::EngineError(data::ErrOther, chiedi.errore());
 }
 
 } // namespace app::users

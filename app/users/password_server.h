@@ -36,4 +36,11 @@ private:
     QString m_errore;
 };
 
+// Runs `apri`, which opens a connection on the archive of the data folder `cartella`. When the server
+// wants a password the desk's password file does not hold (ErrServerPassword), frmPasswordServer asks
+// it over `parent`: each password typed becomes the run's password (data::archive::setSessionPassword)
+// and `apri` runs again with it. True once `apri` went through; false when the operator gave up
+// ("Annulla"), with no password kept. Any other failure is thrown as data::EngineError.
+bool apriChiedendoPassword(const QString &cartella, const std::function<void()> &apri, QWidget *parent);
+
 } // namespace app::users

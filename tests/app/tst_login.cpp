@@ -43,22 +43,6 @@ QString storedPassword(const QString &name)
         .toString();
 }
 
-// The password libpq's password file holds for `server` (host:port:database:user:password).
-QString passwordInFile(const data::ServerArchive &server)
-{
-    QFile f(qEnvironmentVariable("PGPASSFILE"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    while (!f.atEnd()) {
-        const QStringList p = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(':'));
-        if (p.size() == 5 && (p[0] == server.host || p[0] == QLatin1String("*")) &&
-            (p[1] == QString::number(server.port) || p[1] == QLatin1String("*")) &&
-            (p[3] == server.user || p[3] == QLatin1String("*")))
-            return p[4];
-    }
-    return {};
-}
-
 // True when some file under `folder` holds `text`.
 bool writtenUnder(const QString &folder, const QByteArray &text)
 {
@@ -358,7 +342,7 @@ private slots:
         const auto server = test::testServer();
         if (!server)
             QSKIP("no PostgreSQL test server (TARVIO_TEST_POSTGRESQL)");
-        const QString password = passwordInFile(*server);
+        const QString password = test::passwordFromFile(*server).value_or(QString());
         if (password.isEmpty())
             QSKIP("the test server's password file holds no password to type");
         test::ServerDatabase serverDb;

@@ -10,6 +10,7 @@
 #include "app/options/opzioni_form.h"
 #include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
+#include "app/users/password_server.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "data/appstate.h"
 #include "data/archive.h"
@@ -36,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using app::options::opzioni_form;
@@ -481,6 +483,107 @@ private slots:
         QVERIFY(QDir(media.path()).isEmpty());
         QCOMPARE(clientiIn(db()), QStringList{"Sul Server"});
         db().close();
+    }
+
+    // A data folder naming a server archive that wants a password the desk's password file does not
+    // hold: "&Salva" asks it as the login does, and asks again when the server refuses it. "Annulla",
+    // or a window that stays open once it is accepted, leaves the old folder in use with the password
+    // it had. A password typed for another archive is not offered to this one, where it would hide
+    // the password file's.
+    void cartellaSulServerConPassword_data()
+    {
+        QTest::addColumn<QString>("risposta");
+        QTest::addColumn<bool>("finestraAperta");
+        QTest::addColumn<bool>("cambiata");
+        QTest::newRow("sbagliata, poi giusta") << "giusta" << false << true;
+        QTest::newRow("annulla") << "annulla" << false << false;
+        QTest::newRow("giusta, ma una finestra resta aperta") << "giusta" << true << false;
+        QTest::newRow("dal file delle password") << "nessuna" << false << true;
+    }
+    void cartellaSulServerConPassword()
+    {
+        QFETCH(QString, risposta);
+        QFETCH(bool, finestraAperta);
+        QFETCH(bool, cambiata);
+        const auto server = test::testServer();
+        if (!server)
+            QSKIP("no PostgreSQL test server (TARVIO_TEST_POSTGRESQL)");
+        const QString password = test::passwordFromFile(*server).value_or(QString());
+        if (password.isEmpty())
+            QSKIP("the test server's password file holds no password to type");
+        test::ServerDatabase serverDb;
+        QVERIFY2(serverDb.ok(), qPrintable(serverDb.error()));
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        if (risposta == QLatin1String("nessuna") && env.onServer())
+            QSKIP("the archive in use is on the same server with the same user: its password is offered");
+        addCustomer("Sede Vecchia");
+        QTemporaryDir shared;
+        data::InitOptions opt;
+        opt.server = serverDb.archive();
+        QString error;
+        QVERIFY2(data::initDataFolder(shared.path(), opt, &error), qPrintable(error));
+        const QString before = env.dataFolder();
+        const QString folder = data::appstate::withSeparator(shared.path());
+        const QString percorso = env.programFolder() + "percorso.txt";
+        // What the login kept for the archive in use (wrong for the new one).
+        data::archive::setSessionPassword(QStringLiteral("di prima"));
+
+        test::EnvGuard keep("PGPASSFILE");
+        QTemporaryFile none;
+        QVERIFY(none.open());
+        if (risposta != QLatin1String("nessuna"))
+            qputenv("PGPASSFILE", QFile::encodeName(none.fileName()));
+
+        opzioni_form w;
+        QSignalSpy changed(&w, &opzioni_form::impostazioniCambiate);
+        w.setPrimaDelCambio([&] { return !finestraAperta; });
+        w.mostraScheda(1);
+        QString messaggio = QStringLiteral("non mostrato");
+        auto modal = test::answerModal<app::users::frmPasswordServer>([&](app::users::frmPasswordServer *d) {
+            auto *box = test::child<QLineEdit>(d, "txtPasswordServer");
+            QVERIFY(test::child<QLabel>(d, "lblArchivio")->text().contains(serverDb.archive().database));
+            if (risposta != QLatin1String("giusta")) {
+                test::child<QPushButton>(d, "cmdCancel")->click();
+                return;
+            }
+            box->setText(QStringLiteral("sbagliata"));
+            test::child<QPushButton>(d, "cmdOK")->click();
+            auto *message = test::child<QLabel>(d, "lblMessaggio");
+            if (message->isVisibleTo(d))
+                messaggio = message->text();
+            QVERIFY(d->isVisible());
+            box->setText(password);
+            test::child<QPushButton>(d, "cmdOK")->click();
+        });
+        test::child<QLineEdit>(&w, "Text1")->setText(shared.path());
+        click(w, "Command1");
+        QCOMPARE(modal->answered(), risposta != QLatin1String("nessuna"));
+        if (risposta == QLatin1String("giusta"))
+            QCOMPARE(messaggio, QStringLiteral("PASSWORD NON ACCETTATA DAL SERVER: RISCRIVILA."));
+        QCOMPARE(MB::shownTexts(), QStringList());
+        QStringList values;
+        QVERIFY(data::settings::readValues(percorso, values));
+        if (cambiata) {
+            QCOMPARE(data::appstate::state().dataFolder, folder);
+            QVERIFY(data::archive::isOpenOn(db(), folder));
+            QCOMPARE(values, QStringList{folder});
+            QCOMPARE(changed.count(), 1);
+            QVERIFY(clientiIn(db()).isEmpty());
+            // The one the server took, kept for the reconnections of this run; none when the
+            // password file gave it.
+            QCOMPARE(data::archive::sessionPassword(),
+                     risposta == QLatin1String("giusta") ? password : QString());
+            db().close();
+        } else {
+            QCOMPARE(data::appstate::state().dataFolder, before);
+            QVERIFY(data::archive::isOpenOn(db(), before));
+            QCOMPARE(values, QStringList{before});
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(clientiIn(db()), QStringList{"Sede Vecchia"});
+            QCOMPARE(data::archive::sessionPassword(), QStringLiteral("di prima"));
+        }
+        data::archive::setSessionPassword(QString());
     }
 
     // Tab 1 without an archive: the message, and the window stays open to choose another folder.

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,25 @@ void skipWithoutServer()
                          "scripts/test starts one\n");
     std::fflush(stderr);
     std::_Exit(77);
+}
+
+std::optional<QString> passwordFromFile(const data::ServerArchive &server)
+{
+    QFile f(qEnvironmentVariable("PGPASSFILE"));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QStringList parts = QString::fromUtf8(line).trimmed().split(QLatin1Char(':'));
+        if (parts.size() < 5)
+            continue;
+        auto matches = [](const QString &field, const QString &value) {
+            return field == QLatin1String("*") || field == value;
+        };
+        if (matches(parts.at(0), server.host) && matches(parts.at(1), QString::number(server.port)) &&
+            matches(parts.at(3), server.user))
+            return parts.mid(4).join(QLatin1Char(':'));
+    }
+    return std::nullopt;
 }
 
 void cutOtherSessions(const data::Database &db)

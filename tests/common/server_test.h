@@ -21,6 +21,10 @@ bool serverEngineRequested();
 // there is no test server.
 [[noreturn]] void skipWithoutServer();
 
+// The password libpq's password file (PGPASSFILE) gives for `server` ("host:port:db:user:password",
+// "*" matching anything), or nothing when it holds none.
+std::optional<QString> passwordFromFile(const data::ServerArchive &server);
+
 // Puts an environment variable back as it was when the test ends.
 class EnvGuard
 {

@@ -2,10 +2,12 @@
 // copy of a desk's SQLite archive into an empty server database. Runs against the test server.
 #include "tests/common/server_test.h"
 
+#include "data/appstate.h"
 #include "data/archive.h"
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "data/schema.h"
+#include "data/settings_files.h"
 #include "tools/demo.h"
 #include "tools/server_copy.h"
 #include "tools/server_login.h"
@@ -179,26 +181,6 @@ qint64 highestKeyEver(const data::Database &lite, const QString &table)
                     {table})
             .toLongLong();
     return qMax(present, remembered);
-}
-
-// The password for the test server as libpq's password file gives it ("host:port:db:user:password").
-std::optional<QString> passwordFromFile(const data::ServerArchive &s)
-{
-    QFile f(qEnvironmentVariable("PGPASSFILE"));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QStringList parts = QString::fromUtf8(line).split(QLatin1Char(':'));
-        if (parts.size() < 5)
-            continue;
-        auto matches = [](const QString &field, const QString &value) {
-            return field == QLatin1String("*") || field == value;
-        };
-        if (matches(parts.at(0), s.host) && matches(parts.at(1), QString::number(s.port)) &&
-            matches(parts.at(3), s.user))
-            return parts.mid(4).join(QLatin1Char(':'));
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -392,7 +374,7 @@ private slots:
     void passwordAskedWhenNeeded()
     {
         const data::ServerArchive base = *test::testServer();
-        const auto right = passwordFromFile(base);
+        const auto right = test::passwordFromFile(base);
         if (!right)
             QSKIP("il server di prova non ha un file delle password");
         const QByteArray savedFile = qgetenv("PGPASSFILE");
@@ -630,6 +612,99 @@ private slots:
         QCOMPARE(serverTables(sdb.archive()), QStringList());
         QCOMPARE(serverSequences(sdb.archive()), 0);
         QCOMPARE(fileHash(archiveFile(dir.path())), before);
+    }
+
+    // The invoice counters the desk kept beside the program (prog_fat.ini, Config.ini) go in with the
+    // copy: each of the new archive's (1 when made) becomes the larger of the two, and the tool says
+    // so. The desk's files are only read. A copy that is refused carries nothing, counters included.
+    void copyCarriesInvoiceCounters_data()
+    {
+        QTest::addColumn<QString>("deskNumber");      // prog_fat.ini (empty: no file)
+        QTest::addColumn<QString>("deskProgressive"); // Config.ini (empty: no file)
+        QTest::addColumn<QString>("spoil");           // a row the server refuses (empty: none)
+        QTest::addColumn<qint64>("number");           // on the server afterwards
+        QTest::addColumn<qint64>("progressive");
+        QTest::addColumn<QStringList>("deskShown"); // the desk's two values as the tool names them
+        QTest::newRow("la postazione più avanti")
+            << "42"
+            << "17" << QString() << qint64(42) << qint64(17) << QStringList{"42", "17"};
+        QTest::newRow("come scritti a mano")
+            << "42/2024"
+            << "00017" << QString() << qint64(42) << qint64(17) << QStringList{"42", "17"};
+        QTest::newRow("uno dietro all'archivio")
+            << "0"
+            << "9" << QString() << qint64(1) << qint64(9) << QStringList{"nessuno", "9"};
+        QTest::newRow("nessun contatore accanto al programma")
+            << QString() << QString() << QString() << qint64(1) << qint64(1)
+            << QStringList{"nessuno", "nessuno"};
+        QTest::newRow("copia rifiutata")
+            << "42"
+            << "17"
+            << "UPDATE Aliquota SET Aliquota = 'ventidue'" << qint64(-1) << qint64(-1) << QStringList();
+    }
+
+    void copyCarriesInvoiceCounters()
+    {
+        QFETCH(QString, deskNumber);
+        QFETCH(QString, deskProgressive);
+        QFETCH(QString, spoil);
+        QFETCH(qint64, number);
+        QFETCH(qint64, progressive);
+        QFETCH(QStringList, deskShown);
+        QTemporaryDir dir, program;
+        QString err;
+        QVERIFY2(makeSqliteFolder(dir.path(), true, &err), qPrintable(err));
+        if (!spoil.isEmpty()) {
+            data::Database lite;
+            lite.open(archiveFile(dir.path()));
+            lite.run(spoil);
+        }
+        const QString numberFile = QDir(program.path()).filePath(QStringLiteral("prog_fat.ini"));
+        const QString progressiveFile = QDir(program.path()).filePath(QStringLiteral("Config.ini"));
+        if (!deskNumber.isEmpty())
+            QVERIFY(data::settings::INIwrite(numberFile, QStringLiteral("Prog_Fattura_elettronica"),
+                                             QStringLiteral("Numero_Fattura_elettronica"), deskNumber));
+        if (!deskProgressive.isEmpty())
+            QVERIFY(data::settings::INIwrite(progressiveFile, QStringLiteral("Prog_Invio"),
+                                             QStringLiteral("progressivo"), deskProgressive));
+        const QByteArray numberBefore = fileHash(numberFile), progressiveBefore = fileHash(progressiveFile);
+        test::ServerDatabase sdb;
+        QVERIFY2(sdb.ok(), qPrintable(sdb.error()));
+
+        QStringList args{QStringLiteral("copia-su-server"), dir.path()};
+        args << serverArgs(sdb.archive());
+        const Run r = runAdmin(args, program.path());
+        // The desk's files are only read.
+        QCOMPARE(fileHash(numberFile), numberBefore);
+        QCOMPARE(fileHash(progressiveFile), progressiveBefore);
+        if (number < 0) {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QLatin1String("Copia annullata")), qPrintable(r.err));
+            QVERIFY2(!(r.out + r.err).contains(QLatin1String("Contatori delle fatture")), qPrintable(r.out));
+            QCOMPARE(serverTables(sdb.archive()), QStringList());
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        data::Database server;
+        server.openServer(sdb.archive());
+        const QString get = QStringLiteral("SELECT Valore FROM contatori_fattura WHERE Contatore = ?");
+        QCOMPARE(server.scalar(get, {QStringLiteral("Numero_Fattura_elettronica")}).toLongLong(), number);
+        QCOMPARE(server.scalar(get, {QStringLiteral("progressivo")}).toLongLong(), progressive);
+        QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM contatori_fattura")).toInt(), 2);
+        QVERIFY2(r.out.contains(QStringLiteral("Contatori delle fatture")), qPrintable(r.out));
+        // What the archive proposes now, beside what the desk's files said.
+        QVERIFY2(r.out.contains(QRegularExpression(
+                     QStringLiteral("prossimo numero di fattura +%1 \\(prog_fat.ini: %2\\)")
+                         .arg(number)
+                         .arg(deskShown.at(0)))),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QRegularExpression(
+                     QStringLiteral("prossimo progressivo di invio +%1 \\(Config.ini: %2\\)")
+                         .arg(progressive)
+                         .arg(deskShown.at(1)))),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QDir::toNativeSeparators(data::appstate::withSeparator(program.path()))),
+                 qPrintable(r.out));
     }
 
     // An archive of an older program is copied as this program would bring it up to date, without
