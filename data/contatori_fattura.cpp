@@ -36,7 +36,8 @@ Contatori dellaCartellaProgramma()
     // Only read: a file that is not there is not made here (reading one would make it empty).
     auto leggi = [](const QString &file, const QString &sezione, const QString &chiave) -> qint64 {
         const QString percorso = appstate::programFile(file);
-        return QFileInfo::exists(percorso) ? numeroIniziale(settings::INIread(percorso, sezione, chiave)) : 0;
+        return QFileInfo::exists(percorso) ? numeroIniziale(settings::leggiIni(percorso, sezione, chiave))
+                                           : 0;
     };
     Contatori c;
     c.numero = leggi(QStringLiteral("prog_fat.ini"), QStringLiteral("Prog_Fattura_elettronica"), kNumero);

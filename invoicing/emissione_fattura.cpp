@@ -71,7 +71,7 @@ void preparaContatori(const data::Database &db)
         return;
     }
     const data::contatori::Contatori cartella = data::contatori::dellaCartellaProgramma();
-    porta_contatori_archivio(db, cartella.numero, cartella.progressivo);
+    portaContatoriArchivio(db, cartella.numero, cartella.progressivo);
     // Not noted (a read-only program folder): carried again next time, which changes nothing since a
     // counter is never lowered.
     data::settings::scriviIni(fileConfig(), kSezioneArchivio, kChiavePortati, archivio);

@@ -123,7 +123,7 @@ const ApriFattura &apriFattura()
     return editore();
 }
 
-PreparazioneFattura prepara_fattura(const data::Database &db, qint64 idNoleggio)
+PreparazioneFattura preparaFattura(const data::Database &db, qint64 idNoleggio)
 {
     using Esito = PreparazioneFattura::Esito;
     PreparazioneFattura p;
@@ -132,24 +132,24 @@ PreparazioneFattura prepara_fattura(const data::Database &db, qint64 idNoleggio)
         p.messaggio = QStringLiteral("FATTURAZIONE NON DISPONIBILE");
         return p;
     }
-    auto bozza = bozza_fattura(db, idNoleggio);
+    auto bozza = bozzaFattura(db, idNoleggio);
     if (!bozza) {
         p.esito = Esito::ContrattoNonTrovato;
         p.messaggio = QStringLiteral("CONTRATTO NON TROVATO");
         return p;
     }
     p.bozza = std::move(*bozza);
-    if (contratto_fatturato(db, idNoleggio))
+    if (contrattoFatturato(db, idNoleggio))
         p.domanda = QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
                                    "VUOI EMETTERE UN'ALTRA FATTURA?")
                         .arg(idNoleggio);
     return p;
 }
 
-EsitoAllegatoFattura allega_fattura(const data::Database &db, qint64 idNoleggio, const QString &file)
+EsitoAllegatoFattura allegaFattura(const data::Database &db, qint64 idNoleggio, const QString &file)
 {
     try {
-        Aggiungi_PDF(db, idNoleggio, QDate::currentDate(), file);
+        aggiungiAllegato(db, idNoleggio, QDate::currentDate(), file);
     } catch (const data::EngineError &e) {
         return {false, QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n%2")
                            .arg(file, e.description())};

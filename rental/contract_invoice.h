@@ -84,7 +84,7 @@ struct PreparazioneFattura
     // Not empty when the contract has been invoiced already: the question to ask, Yes to go on.
     QString domanda;
 };
-PreparazioneFattura prepara_fattura(const data::Database &db, qint64 idNoleggio);
+PreparazioneFattura preparaFattura(const data::Database &db, qint64 idNoleggio);
 
 // Attaches the file the editor created to contract `idNoleggio`, dated today. On a failure the file
 // is there but not attached: `errore` says so, naming the file so that it can be attached by hand.
@@ -93,6 +93,6 @@ struct EsitoAllegatoFattura
     bool allegato = false;
     QString errore;
 };
-EsitoAllegatoFattura allega_fattura(const data::Database &db, qint64 idNoleggio, const QString &file);
+EsitoAllegatoFattura allegaFattura(const data::Database &db, qint64 idNoleggio, const QString &file);
 
 } // namespace rental

@@ -5,10 +5,10 @@
 
 namespace rental {
 
-QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
+QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio)
 {
     const QString titolo = QStringLiteral("Fattura");
-    const PreparazioneFattura p = prepara_fattura(db, idNoleggio);
+    const PreparazioneFattura p = preparaFattura(db, idNoleggio);
     if (p.esito != PreparazioneFattura::Esito::Pronta) {
         ui::MessageBox::warning(parent, titolo, p.messaggio);
         return {};
@@ -18,7 +18,7 @@ QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNo
     const QString creato = apriFattura()(parent, p.bozza);
     if (creato.isEmpty())
         return {};
-    const EsitoAllegatoFattura esito = allega_fattura(db, idNoleggio, creato);
+    const EsitoAllegatoFattura esito = allegaFattura(db, idNoleggio, creato);
     if (!esito.allegato) {
         ui::MessageBox::critical(parent, titolo, esito.errore);
         return {};

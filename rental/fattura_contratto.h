@@ -13,6 +13,6 @@ namespace rental {
 // "Fattura" on contract `idNoleggio`, for the windows that offer it: asks first when it has been
 // invoiced already, opens the editor on its draft and attaches the created file to the contract,
 // saying what stopped it. Returns the attached file, empty when nothing was written.
-QString fattura_contratto(QWidget *parent, const data::Database &db, qint64 idNoleggio);
+QString fatturaContratto(QWidget *parent, const data::Database &db, qint64 idNoleggio);
 
 } // namespace rental

@@ -43,8 +43,8 @@ private:
 
 } // namespace
 
-EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio,
-                                   const ApriChiedendoPassword &chiediPassword)
+EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bool()> &primaDelCambio,
+                                 const ApriChiedendoPassword &chiediPassword)
 {
     EsitoCartella esito;
     const QString nuova =

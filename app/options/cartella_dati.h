@@ -35,7 +35,7 @@ using ApriChiedendoPassword = std::function<bool(const QString &cartella, const 
 // A server archive is opened through `chiediPassword` when given (without it, a server wanting a
 // password is an archive that does not open). The password typed for the old archive is offered only
 // to the same server and user; on any refusal the old one is kept for the old archive.
-EsitoCartella cambia_cartella_dati(const QString &cartella, const std::function<bool()> &primaDelCambio = {},
-                                   const ApriChiedendoPassword &chiediPassword = {});
+EsitoCartella cambiaCartellaDati(const QString &cartella, const std::function<bool()> &primaDelCambio = {},
+                                 const ApriChiedendoPassword &chiediPassword = {});
 
 } // namespace app::options

@@ -211,10 +211,10 @@ void opzioni_form::scegli_cartella_dati()
 void opzioni_form::salvaPercorso()
 {
     const EsitoCartella esito =
-        cambia_cartella_dati(m_percorso->text(), m_primaDelCambio,
-                             [this](const QString &cartella, const std::function<void()> &apri) {
-                                 return users::apriChiedendoPassword(cartella, apri, this);
-                             });
+        cambiaCartellaDati(m_percorso->text(), m_primaDelCambio,
+                           [this](const QString &cartella, const std::function<void()> &apri) {
+                               return users::apriChiedendoPassword(cartella, apri, this);
+                           });
     switch (esito.stato) {
     case StatoCartella::Rinuncia:
         return;

@@ -43,9 +43,9 @@ private slots:
     void namelessCustomerFirst()
     {
         customers::Cliente c;
-        const qint64 id = customers::nuovo_clie(*m_db, c);
+        const qint64 id = customers::nuovoCliente(*m_db, c);
         m_db->run(QStringLiteral("UPDATE Anagrafica_Cliente SET Cliente = NULL WHERE Id_Cliente = ?"), {id});
-        const customers::Righe all = customers::carica_clienti(*m_db);
+        const customers::Righe all = customers::caricaClienti(*m_db);
         QCOMPARE(all.rows, 7);
         QCOMPARE(all.celle[customers::ColId].toLongLong(), id);
         QCOMPARE(names(all).mid(1, 2), (QStringList{"bianchi luca", "Caffè Rita"}));

@@ -248,11 +248,11 @@ private slots:
                  {mancante});
         Righe r;
         if (ricerca == QLatin1String("targa"))
-            r = carica_contratti_per_targa(db(), QStringLiteral("AB123CD"), !restituiti);
+            r = contrattiPerTarga(db(), QStringLiteral("AB123CD"), !restituiti);
         else if (ricerca == QLatin1String("cliente"))
-            r = carica_contratti_per_cliente(db(), QStringLiteral("rossi"), true);
+            r = contrattiPerCliente(db(), QStringLiteral("rossi"), true);
         else
-            r = carica_contratti_in_scadenza(db(), il, il, false);
+            r = contrattiInScadenza(db(), il, il, false);
         QCOMPARE(ids(r), (QList<qint64>{mancante, presto, tardi}));
     }
 
@@ -266,7 +266,7 @@ private slots:
         db().run(
             QStringLiteral("UPDATE Noleggio_Veicolo SET Data_Rientro_Effettivo = NULL WHERE Id_Noleggio = ?"),
             {mancante});
-        const Righe r = carica_contratti_del_giorno(db(), QDate(2026, 6, 10));
+        const Righe r = contrattiDelGiorno(db(), QDate(2026, 6, 10));
         QStringList nomi;
         for (int i = 0; i < r.righe; ++i)
             nomi << r.testo(i, GioCliente);

@@ -28,16 +28,16 @@ inline QString fileProgramma(const char *nome)
 // False when they could not be written.
 inline bool imposta(const QString &progressivo, const QString &numero)
 {
-    if (!invoicing::contatori_in_archivio(db()))
-        return data::settings::INIwrite(fileProgramma("Config.ini"), QStringLiteral("Prog_Invio"),
-                                        QStringLiteral("progressivo"), progressivo) &&
-               data::settings::INIwrite(fileProgramma("prog_fat.ini"),
-                                        QStringLiteral("Prog_Fattura_elettronica"),
-                                        QStringLiteral("Numero_Fattura_elettronica"), numero);
+    if (!invoicing::contatoriInArchivio(db()))
+        return data::settings::scriviIni(fileProgramma("Config.ini"), QStringLiteral("Prog_Invio"),
+                                         QStringLiteral("progressivo"), progressivo) &&
+               data::settings::scriviIni(fileProgramma("prog_fat.ini"),
+                                         QStringLiteral("Prog_Fattura_elettronica"),
+                                         QStringLiteral("Numero_Fattura_elettronica"), numero);
     try {
         // The carrying-in of the program folder's counters happens once per archive; after it the
         // rows are what counts.
-        invoicing::prepara_contatori(db());
+        invoicing::preparaContatori(db());
         db().run(QStringLiteral("UPDATE contatori_fattura SET Valore = ? WHERE Contatore = 'progressivo'"),
                  {progressivo.toLongLong()});
         db().run(QStringLiteral("UPDATE contatori_fattura SET Valore = ? WHERE Contatore = "
@@ -52,16 +52,16 @@ inline bool imposta(const QString &progressivo, const QString &numero)
 // The next transmission progressive, as stored.
 inline QString progressivo()
 {
-    if (!invoicing::contatori_in_archivio(db()))
-        return data::settings::INIread(fileProgramma("Config.ini"), QStringLiteral("Prog_Invio"),
-                                       QStringLiteral("progressivo"));
-    return QString::number(invoicing::leggi_contatori_archivio(db()).progressivo);
+    if (!invoicing::contatoriInArchivio(db()))
+        return data::settings::leggiIni(fileProgramma("Config.ini"), QStringLiteral("Prog_Invio"),
+                                        QStringLiteral("progressivo"));
+    return QString::number(invoicing::leggiContatoriArchivio(db()).progressivo);
 }
 
 // The number proposed for the next invoice, as stored.
 inline QString numero()
 {
-    return invoicing::prossimo_numero_fattura(db());
+    return invoicing::prossimoNumeroFattura(db());
 }
 
 } // namespace contatori_prova

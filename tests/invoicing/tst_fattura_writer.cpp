@@ -681,7 +681,7 @@ void TestFatturaWriter::creaFatturaAvanzaIContatori()
     QCOMPARE(ui::MessageBox::shown().first().title, QStringLiteral("Fattura Elettronica"));
     QCOMPARE(ui::MessageBox::shown().first().icon, ui::MessageBox::Information);
     // The next editor opening reads the advanced counters.
-    QCOMPARE(prossimo_progressivo(data::Database::shared()), QStringLiteral("00008"));
+    QCOMPARE(prossimoProgressivo(data::Database::shared()), QStringLiteral("00008"));
 }
 
 void TestFatturaWriter::creaFatturaRifiutataNonMuoveNulla_data()

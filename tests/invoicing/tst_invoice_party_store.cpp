@@ -110,7 +110,7 @@ private slots:
         const qint64 nameless = m_db->lastInsertId();
         QList<qint64> ids;
         QStringList names;
-        for (const auto &c : clienti_fattura(*m_db)) {
+        for (const auto &c : clientiFattura(*m_db)) {
             ids << c.id;
             names << c.cliente;
         }
@@ -122,7 +122,7 @@ private slots:
         m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (NULL)"));
         m_db->run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (4)"));
         QStringList rates;
-        for (const data::Money &m : aliquote_mastrino(*m_db, 3))
+        for (const data::Money &m : aliquoteMastrino(*m_db, 3))
             rates << m.toItalian(2);
         QCOMPARE(rates, (QStringList{"0,00", "4,00", "10,00"}));
     }

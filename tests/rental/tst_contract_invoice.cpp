@@ -339,9 +339,9 @@ private slots:
         if (editore)
             rental::setApriFattura([](QWidget *, const rental::BozzaFattura &) { return QString(); });
         if (!allegato.isEmpty())
-            rental::Aggiungi_PDF(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
+            rental::aggiungiAllegato(db(), m_reso, QDate(2024, 3, 5), m_out.filePath(allegato));
         const qint64 id = esiste ? m_reso : 9999;
-        const rental::PreparazioneFattura p = rental::prepara_fattura(db(), id);
+        const rental::PreparazioneFattura p = rental::preparaFattura(db(), id);
         QCOMPARE(int(p.esito), esito);
         QCOMPARE(p.messaggio, messaggio);
         QCOMPARE(p.domanda, domanda ? QStringLiteral("IL CONTRATTO N. %1 E' GIA' STATO FATTURATO.\n"
@@ -349,7 +349,7 @@ private slots:
                                           .arg(m_reso)
                                     : QString());
         if (esito == int(rental::PreparazioneFattura::Esito::Pronta))
-            QCOMPARE(p.bozza.causale, rental::bozza_fattura(db(), m_reso)->causale);
+            QCOMPARE(p.bozza.causale, rental::bozzaFattura(db(), m_reso)->causale);
         QVERIFY(ui::MessageBox::shown().isEmpty()); // the logic asks nothing itself
     }
 
@@ -360,7 +360,7 @@ private slots:
         const QString creato = m_out.filePath(QStringLiteral("nuova.xml"));
         test::failingTrigger(db(), QStringLiteral("BEFORE INSERT"), QStringLiteral("Lega_PDF"),
                              QStringLiteral("disco pieno"));
-        const rental::EsitoAllegatoFattura esito = rental::allega_fattura(db(), m_reso, creato);
+        const rental::EsitoAllegatoFattura esito = rental::allegaFattura(db(), m_reso, creato);
         QVERIFY(!esito.allegato);
         const QString inizio =
             QStringLiteral("FATTURA CREATA MA NON ALLEGATA AL CONTRATTO:\n%1\n").arg(creato);
@@ -369,27 +369,27 @@ private slots:
         QVERIFY(MB::shown().isEmpty());
 
         rental::setApriFattura([&](QWidget *, const rental::BozzaFattura &) { return creato; });
-        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
+        QVERIFY(rental::fatturaContratto(nullptr, db(), m_reso).isEmpty());
         QCOMPARE(MB::shown().size(), 1);
         QCOMPARE(MB::shown().at(0).icon, MB::Critical);
         QCOMPARE(MB::shown().at(0).title, QStringLiteral("Fattura"));
         QCOMPARE(MB::shown().at(0).text, esito.errore);
-        QVERIFY(rental::carica_allegati(db(), m_reso).isEmpty());
+        QVERIFY(rental::caricaAllegati(db(), m_reso).isEmpty());
     }
 
     // The warnings that stop the step, shown by the window's step as they were.
     void avvisiDelPassaggio()
     {
-        QVERIFY(rental::fattura_contratto(nullptr, db(), m_reso).isEmpty());
+        QVERIFY(rental::fatturaContratto(nullptr, db(), m_reso).isEmpty());
         rental::setApriFattura(
             [](QWidget *, const rental::BozzaFattura &) { return QStringLiteral("x.xml"); });
-        QVERIFY(rental::fattura_contratto(nullptr, db(), 9999).isEmpty());
+        QVERIFY(rental::fatturaContratto(nullptr, db(), 9999).isEmpty());
         QCOMPARE(MB::shownTexts(), (QStringList{"FATTURAZIONE NON DISPONIBILE", "CONTRATTO NON TROVATO"}));
         for (const auto &m : MB::shown()) {
             QCOMPARE(m.icon, MB::Warning);
             QCOMPARE(m.title, QStringLiteral("Fattura"));
         }
-        QVERIFY(rental::carica_allegati(db(), 9999).isEmpty());
+        QVERIFY(rental::caricaAllegati(db(), 9999).isEmpty());
     }
 
     void editorChiusoNienteScritto()

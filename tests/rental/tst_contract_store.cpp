@@ -746,9 +746,9 @@ private slots:
                 out << g.testo(r, column).toLongLong();
             return out;
         };
-        QCOMPARE(ids(cerca_ana(db(), QString()), CliId), (QList<qint64>{nameless, alfa, bianchi}));
+        QCOMPARE(ids(cercaClienti(db(), QString()), CliId), (QList<qint64>{nameless, alfa, bianchi}));
         // The mobile number finds a nameless customer too.
-        QCOMPARE(ids(cerca_ana(db(), QStringLiteral("333")), CliId), (QList<qint64>{nameless, bianchi}));
+        QCOMPARE(ids(cercaClienti(db(), QStringLiteral("333")), CliId), (QList<qint64>{nameless, bianchi}));
 
         const qint64 opel =
             addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
@@ -756,7 +756,7 @@ private slots:
         const qint64 fiat =
             addVehicle(QStringLiteral("fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Marca = NULL WHERE Id_Veicolo = ?"), {noMake});
-        QCOMPARE(ids(carica_Veicoli(db(), QString()), VeiId), (QList<qint64>{noMake, fiat, opel}));
+        QCOMPARE(ids(cercaVeicoli(db(), QString()), VeiId), (QList<qint64>{noMake, fiat, opel}));
     }
 
     void driversAsTyped()
@@ -818,15 +818,16 @@ private slots:
     // An attachment without a date goes after the dated ones, newest first, on either engine.
     void attachmentWithoutDateComesLast()
     {
-        const qint64 id = nuovo_CONTRATTO(
+        const qint64 id = nuovoContratto(
             db(),
             contract(addCustomer(QStringLiteral("Rossi Mario")),
                      addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"))));
-        const qint64 old = Aggiungi_PDF(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
-        const qint64 undated = Aggiungi_PDF(db(), id, QDate(), QStringLiteral("/dati/senza_data.pdf"));
-        const qint64 newest = Aggiungi_PDF(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/nuovo.pdf"));
+        const qint64 old = aggiungiAllegato(db(), id, QDate(2024, 3, 1), QStringLiteral("/dati/vecchio.pdf"));
+        const qint64 undated = aggiungiAllegato(db(), id, QDate(), QStringLiteral("/dati/senza_data.pdf"));
+        const qint64 newest =
+            aggiungiAllegato(db(), id, QDate(2024, 3, 9), QStringLiteral("/dati/nuovo.pdf"));
         QList<qint64> order;
-        for (const Allegato &a : carica_allegati(db(), id))
+        for (const Allegato &a : caricaAllegati(db(), id))
             order << a.id;
         QCOMPARE(order, (QList<qint64>{newest, old, undated}));
     }

@@ -662,11 +662,11 @@ private slots:
         const QString numberFile = QDir(program.path()).filePath(QStringLiteral("prog_fat.ini"));
         const QString progressiveFile = QDir(program.path()).filePath(QStringLiteral("Config.ini"));
         if (!deskNumber.isEmpty())
-            QVERIFY(data::settings::INIwrite(numberFile, QStringLiteral("Prog_Fattura_elettronica"),
-                                             QStringLiteral("Numero_Fattura_elettronica"), deskNumber));
+            QVERIFY(data::settings::scriviIni(numberFile, QStringLiteral("Prog_Fattura_elettronica"),
+                                              QStringLiteral("Numero_Fattura_elettronica"), deskNumber));
         if (!deskProgressive.isEmpty())
-            QVERIFY(data::settings::INIwrite(progressiveFile, QStringLiteral("Prog_Invio"),
-                                             QStringLiteral("progressivo"), deskProgressive));
+            QVERIFY(data::settings::scriviIni(progressiveFile, QStringLiteral("Prog_Invio"),
+                                              QStringLiteral("progressivo"), deskProgressive));
         const QByteArray numberBefore = fileHash(numberFile), progressiveBefore = fileHash(progressiveFile);
         test::ServerDatabase sdb;
         QVERIFY2(sdb.ok(), qPrintable(sdb.error()));
