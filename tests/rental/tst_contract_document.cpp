@@ -454,7 +454,9 @@ private slots:
         modifica->click();
         QCOMPARE(MB::shownTexts(), QStringList());
         QVERIFY(!platform::processes::running().isEmpty());
-        QVERIFY(!stampa_pdf::processiCon(m_lavoro.path()).isEmpty());
+        // Polled: while LibreOffice's start scripts exec one another, the process's command line reads
+        // empty for a moment, longer on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!stampa_pdf::processiCon(m_lavoro.path()).isEmpty(), 10000);
         platform::processes::terminateStarted();
         QTRY_VERIFY_WITH_TIMEOUT(stampa_pdf::processiCon(m_lavoro.path()).isEmpty(), 10000);
     }
