@@ -61,10 +61,10 @@ qint64 salvaIntestazione(const data::Database &db, qint64 id, const QStringList 
             if (q.numRowsAffected() > 0)
                 return;
         }
-        auto q = db.run(QStringLiteral("INSERT INTO Settaggi_fissi (Prima_Riga, Seconda_Riga, Terza_Riga, "
-                                       "Quarta_Riga, Quinta_Riga) VALUES (?, ?, ?, ?, ?)"),
-                        {r.at(0), r.at(1), r.at(2), r.at(3), r.at(4)});
-        scritta = q.lastInsertId().toLongLong();
+        db.run(QStringLiteral("INSERT INTO Settaggi_fissi (Prima_Riga, Seconda_Riga, Terza_Riga, "
+                              "Quarta_Riga, Quinta_Riga) VALUES (?, ?, ?, ?, ?)"),
+               {r.at(0), r.at(1), r.at(2), r.at(3), r.at(4)});
+        scritta = db.lastInsertId();
     });
     return scritta;
 }

@@ -717,6 +717,16 @@ private slots:
         if (answer == MB::Yes) {
             QCOMPARE(rows, 1);
             QCOMPARE(stored, lines);
+            // The window keeps the key of the row it wrote: saving again rewrites that row.
+            const qint64 key = db().scalar("SELECT ID_Settaggi FROM Settaggi_fissi").toLongLong();
+            QCOMPARE(test::child<QLabel>(&w, "lblIdSettaggi")->text(), QString::number(key));
+            test::child<QLineEdit>(&w, "Text6(4)")->setText("Tel. 3");
+            MB::setNextAnswers({MB::Yes});
+            click(w, "Command3");
+            QCOMPARE(db().scalar("SELECT count(*) FROM Settaggi_fissi").toInt(), 1);
+            QCOMPARE(
+                db().scalar("SELECT Quinta_Riga FROM Settaggi_fissi WHERE ID_Settaggi = ?", {key}).toString(),
+                QStringLiteral("Tel. 3"));
         } else {
             QCOMPARE(stored, (QStringList{"", "", "", "", ""}));
         }
