@@ -680,7 +680,8 @@ private slots:
         if (number < 0) {
             QCOMPARE(r.exitCode, 1);
             QVERIFY2(r.err.contains(QLatin1String("Copia annullata")), qPrintable(r.err));
-            QVERIFY2(!(r.out + r.err).contains(QLatin1String("Contatori delle fatture")), qPrintable(r.out));
+            QVERIFY2(!QString(r.out + r.err).contains(QLatin1String("Contatori delle fatture")),
+                     qPrintable(r.out));
             QCOMPARE(serverTables(sdb.archive()), QStringList());
             return;
         }
