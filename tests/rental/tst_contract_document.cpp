@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include <memory>
 
@@ -428,14 +429,19 @@ private slots:
 
     // With a LibreOffice that has windows, "Modifica in LibreOffice" opens the filled contract there;
     // that stays open for the operator and ends with the program, leaving nothing behind. (The
-    // LibreOffice here is headless: a folder with a window plugin stands in for a full install.)
+    // LibreOffice here is headless: a folder with a window plugin stands in for a full install. A
+    // headless one can end by itself at once while other LibreOffice runs are going on, so the stand-in
+    // says how it was started instead of being looked for among the processes.)
     void editingInLibreOfficeEndsWithTheProgram()
     {
         QTemporaryDir conFinestre;
         {
             QFile script(conFinestre.filePath(QStringLiteral("soffice")));
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexec " + stampa_pdf::soffice().toUtf8() + " \"$@\"\n");
+            // The stand-in notes how it was started: a headless LibreOffice may end by itself before it
+            // is looked for.
+            script.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/avviato\"\nexec " +
+                         stampa_pdf::soffice().toUtf8() + " \"$@\"\n");
             script.close();
             QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
             QFile plugin(conFinestre.filePath(QStringLiteral("libvclplug_genlo.so")));
@@ -454,9 +460,19 @@ private slots:
         modifica->click();
         QCOMPARE(MB::shownTexts(), QStringList());
         QVERIFY(!platform::processes::running().isEmpty());
-        // Polled: while LibreOffice's start scripts exec one another, the process's command line reads
-        // empty for a moment, longer on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(!stampa_pdf::processiCon(m_lavoro.path()).isEmpty(), 10000);
+        // Started on the filled contract in its work folder (the conversions of the preview went
+        // through the stand-in too: one line each).
+        const QString avviato = conFinestre.filePath(QStringLiteral("avviato"));
+        const auto avviatoPerModifica = [&] {
+            QFile f(avviato);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QStringList righe = QString::fromUtf8(f.readAll()).split(u'\n');
+            return std::any_of(righe.cbegin(), righe.cend(), [&](const QString &r) {
+                return r.contains(QStringLiteral(" -n ")) && r.contains(m_lavoro.path());
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(avviatoPerModifica(), 10000);
         platform::processes::terminateStarted();
         QTRY_VERIFY_WITH_TIMEOUT(stampa_pdf::processiCon(m_lavoro.path()).isEmpty(), 10000);
     }
