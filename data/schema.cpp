@@ -297,6 +297,66 @@ void agendaQuindiciETrenta(const Database &db)
                           "'15:20:00') AND COALESCE(Indice, 0) = 0"));
 }
 
+// Bookings ahead: a vehicle (or "one of a type") promised to a customer, or to a walk-in name and
+// phone, for a period [Dal, Al) in "yyyy-MM-dd HH:mm". Stato is "attiva", "convertita" (Id_Noleggio
+// is the contract it became), "annullata" (Motivo says why) or "mancata" (the customer never came).
+// Interventions get the last day of a stop (Fine_intervento, NULL = the one day of Data_intervento),
+// and the open contracts an index, as the availability reads look for them.
+//
+// On the server an exclusion constraint keeps two active bookings of one vehicle from overlapping
+// even if a check were ever skipped; the period is built by an immutable function of the two texts,
+// as an index expression must be. btree_gist (shipped with the server) gives GiST the "=" on the key.
+const char *const kPrenotazione = R"(CREATE TABLE IF NOT EXISTS Prenotazione (
+        Id_Prenotazione INTEGER PRIMARY KEY AUTOINCREMENT,
+        Id_Veicolo INTEGER,
+        Tipo_Veicolo TEXT,
+        Id_Cliente INTEGER,
+        Nominativo TEXT,
+        Telefono TEXT,
+        Dal TEXT NOT NULL,
+        Al TEXT NOT NULL,
+        Luogo_ritiro TEXT,
+        Luogo_riconsegna TEXT,
+        Tariffa INTEGER DEFAULT 0,
+        Deposito INTEGER DEFAULT 0,
+        Note TEXT,
+        Stato TEXT NOT NULL DEFAULT 'attiva',
+        Motivo TEXT,
+        Id_Noleggio INTEGER,
+        Creata_da TEXT,
+        Creata_il TEXT,
+        CHECK (Al > Dal)))";
+
+void prenotazioni(const Database &db)
+{
+    db.run(forEngine(db, QString::fromUtf8(kPrenotazione)));
+    db.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_prenotazione_veicolo ON Prenotazione(Id_Veicolo, Dal)"));
+    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prenotazione_stato ON Prenotazione(Stato, Dal)"));
+    if (db.hasTable(QStringLiteral("interventi_manutenzione")) &&
+        !db.hasColumn(QStringLiteral("interventi_manutenzione"), QStringLiteral("Fine_intervento")))
+        db.run(QStringLiteral("ALTER TABLE interventi_manutenzione ADD COLUMN Fine_intervento TEXT"));
+    if (db.hasTable(QStringLiteral("Noleggio_Veicolo")))
+        db.run(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_noleggio_consegnata ON Noleggio_Veicolo(Consegnata)"));
+    if (db.engine() != Engine::PostgreSQL)
+        return;
+    db.run(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist"));
+    db.run(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION tarvio_periodo(dal text, al text) RETURNS tsrange LANGUAGE sql IMMUTABLE "
+        "AS $$ SELECT tsrange(make_timestamp(substr(dal, 1, 4)::int, substr(dal, 6, 2)::int, substr(dal, 9, "
+        "2)::int, substr(dal, 12, 2)::int, substr(dal, 15, 2)::int, 0), make_timestamp(substr(al, 1, "
+        "4)::int, "
+        "substr(al, 6, 2)::int, substr(al, 9, 2)::int, substr(al, 12, 2)::int, substr(al, 15, 2)::int, 0)) "
+        "$$"));
+    db.run(QStringLiteral(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = "
+        "'prenotazione_senza_sovrapposti') "
+        "THEN ALTER TABLE prenotazione ADD CONSTRAINT prenotazione_senza_sovrapposti EXCLUDE USING gist "
+        "(Id_Veicolo WITH =, tarvio_periodo(Dal, Al) WITH &&) WHERE (Stato = 'attiva' AND Id_Veicolo IS NOT "
+        "NULL); END IF; END $$"));
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?) "
@@ -316,6 +376,7 @@ void create(const Database &db)
             db.run(QString::fromUtf8(sql));
         indiciScadenze(db);
         contatoriFattura(db);
+        prenotazioni(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -329,6 +390,11 @@ QStringList tableNames()
         names << text.section(QLatin1Char(' '), 2, 2);
     }
     return names;
+}
+
+QStringList addedTableNames()
+{
+    return {QStringLiteral("Prenotazione")};
 }
 
 int version(const Database &db)
@@ -389,6 +455,13 @@ void upgrade(const Database &db)
             setVersion(db, 5);
         });
         v = 5;
+    }
+    if (v == 5) {
+        db.transaction([&] {
+            prenotazioni(db);
+            setVersion(db, 6);
+        });
+        v = 6;
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "data/impegni.h"
 #include "data/notifiche.h"
+#include "rental/booking_store.h"
 #include "rental/pricing.h"
 
 #include <QDir>
@@ -310,6 +312,27 @@ QString nascitaConducenteDaDb(const QVariant &v)
     return s;
 }
 
+// The period a contract keeps its vehicle, checked against the bookings and maintenance stops of the
+// vehicle and of its type: from its exit to its agreed return (a contract without one, for its first
+// minute). Refused naming what is in the way.
+void controllaImpegni(const data::Database &db, qint64 idVeicolo, const Contratto &c, qint64 escludiContratto,
+                      qint64 idPrenotazione)
+{
+    data::impegni::Richiesta r;
+    r.idVeicolo = idVeicolo;
+    r.dal = QDateTime(c.dataUscita, c.oraUscita.isValid() ? c.oraUscita : QTime(0, 0));
+    r.al = c.rientroPattuito.isValid() && c.rientroPattuito > r.dal ? c.rientroPattuito : r.dal.addSecs(60);
+    r.escludiContratto = escludiContratto;
+    r.escludiPrenotazione = idPrenotazione;
+    r.senzaContratti = true;
+    const data::impegni::Esito esito = data::impegni::verifica(db, r, QDateTime::currentDateTime());
+    if (!esito.libero)
+        throw Refused(
+            QStringLiteral("ATTENZIONE!! ") + esito.messaggio +
+                QStringLiteral("\nCONTRATTO NON SALVATO: SCEGLIERE UN ALTRO VEICOLO O UN ALTRO PERIODO"),
+            QStringLiteral("Text1(3)"));
+}
+
 } // namespace
 
 // --- pairing window ---
@@ -456,11 +479,14 @@ QString nomeVeicolo(const data::Database &db, qint64 idVeicolo)
            q.value(2).toString();
 }
 
-qint64 nuovoContratto(const data::Database &db, const Contratto &c)
+qint64 nuovoContratto(const data::Database &db, const Contratto &c, qint64 idPrenotazione)
 {
     controllaContratto(c);
     qint64 id = 0;
     db.transaction([&] {
+        // The vehicle and its type are locked first (on the server), as a booking of them does: the
+        // check against bookings below and the insert then happen with no other desk in between.
+        data::impegni::bloccaVeicoli(db, c.idVeicolo);
         // Engaging the vehicle first, and only if it is still free, is the check and the claim in one
         // statement: another desk that took it meanwhile leaves no row to update.
         const QSqlQuery impegna =
@@ -480,9 +506,12 @@ qint64 nuovoContratto(const data::Database &db, const Contratto &c)
                       {key(c.idCliente)})
                 .isNull())
             throw Refused(QStringLiteral("ATTENZIONE!! IL CLIENTE NON ESISTE PIU': CONTRATTO NON SALVATO"));
+        controllaImpegni(db, c.idVeicolo, c, 0, idPrenotazione);
         id = inserisciContratto(db, c, c.idVeicolo, c.idCliente);
         if (c.rientroPattuito.isValid())
             nuovoAppuntamento(db, id, c.rientroPattuito, c.idCliente, c.idVeicolo);
+        if (idPrenotazione != 0)
+            convertiPrenotazione(db, idPrenotazione, id, c.idVeicolo);
     });
     data::Notifiche::contrattiCambiati();
     return id;
@@ -495,6 +524,15 @@ void modificaContratto(const data::Database &db, const Contratto &c)
         const StatoContratto s = statoContratto(db, c.id);
         if (!s.esiste || !s.aperto)
             rifiutaContrattoNonAperto(s);
+        // An agreed return moved later may now run into a booking of the vehicle.
+        const QDateTime pattuito = f::dateTimeFromDb(db.scalar(
+            QStringLiteral("SELECT Data_ora_Rientro_pattuito FROM Noleggio_Veicolo WHERE Id_Noleggio = ?"),
+            {key(c.id)}));
+        if (c.rientroPattuito.isValid() &&
+            (!pattuito.isValid() || f::isZeroDate(pattuito.date()) || c.rientroPattuito > pattuito)) {
+            data::impegni::bloccaVeicoli(db, s.idVeicolo);
+            controllaImpegni(db, s.idVeicolo, c, c.id, 0);
+        }
         const QSqlQuery riscrivi = db.run(
             QStringLiteral(
                 "UPDATE Noleggio_Veicolo SET Data_Uscita = ?, Ora_Uscita = ?, Km_Inizio = ?, "
@@ -606,6 +644,8 @@ qint64 prolungaContratto(const data::Database &db, qint64 vecchioId, const Contr
         Contratto c = nuovo;
         c.dataRientro = QDate();
         c.oraRientro = QTime(0, 0);
+        data::impegni::bloccaVeicoli(db, s.idVeicolo);
+        controllaImpegni(db, s.idVeicolo, c, vecchioId, 0);
         id = inserisciContratto(db, c, s.idVeicolo, s.idCliente);
         db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"),
                {key(s.idVeicolo)});

@@ -84,8 +84,11 @@ QString nomeVeicolo(const data::Database &db, qint64 idVeicolo);
 // New contract ("Salva" in "Uscita Veicolo"): inserts the contract (open, Uscita false, Per_Ore =
 // Per_Giorni), engages its vehicle and writes its Agenda entry at the agreed return (customer name,
 // "Make Model Plate"); returns the key the insert produced. Refused when the vehicle is engaged
-// meanwhile (another desk or window took it) or does not exist.
-qint64 nuovoContratto(const data::Database &db, const Contratto &c);
+// meanwhile (another desk or window took it) or does not exist, and when a booking or a maintenance
+// stop holds it (or its type has no vehicle left) between the exit and the agreed return, naming it.
+// A contract made from booking `idPrenotazione` marks it converted and linked, in the same
+// transaction (refused when the booking is no longer active).
+qint64 nuovoContratto(const data::Database &db, const Contratto &c, qint64 idPrenotazione = 0);
 
 // Modification ("Risalva"): rewrites the contract's fields (not the return date and hour, Per_Ore,
 // Uscita, Consegnata, the ids; the excess-kilometre charge's record included), moves its Agenda entry to the

@@ -259,7 +259,7 @@ ServerCopy copyToServer(const QString &dataFolder, const data::ServerArchive &se
         result.error = QStringLiteral("Impossibile creare una cartella temporanea.");
         return result;
     }
-    const QStringList tables = data::schema::tableNames() << kMetaTable;
+    const QStringList tables = data::schema::tableNames() + data::schema::addedTableNames() << kMetaTable;
     data::Database src;
     bool hasSequenceTable = false;
     try {
