@@ -29,6 +29,39 @@ QList<Entry> settimana(const data::Database &db, const QDate &monday)
     return out;
 }
 
+QList<Entry> ritiri(const data::Database &db, const QDate &monday)
+{
+    // Stored "YYYY-MM-DD HH:MM" texts: from the Monday's first minute to the end of the next Monday.
+    auto q =
+        db.run(QStringLiteral(
+                   "SELECT p.Id_Prenotazione, p.Dal, COALESCE(a.Cliente, p.Nominativo), v.Marca, v.Modello, "
+                   "v.Targa, p.Tipo_Veicolo FROM Prenotazione p "
+                   "LEFT JOIN Anagrafica_Cliente a ON a.Id_Cliente = p.Id_Cliente "
+                   "LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo = p.Id_Veicolo "
+                   "WHERE p.Stato = 'attiva' AND p.Dal >= ? AND p.Dal < ? ORDER BY p.Dal, p.Id_Prenotazione"),
+               {monday.toString(Qt::ISODate), monday.addDays(8).toString(Qt::ISODate)});
+    QList<Entry> out;
+    while (q.next()) {
+        const QDateTime dal = f::dateTimeFromDb(q.value(1));
+        if (!dal.isValid())
+            continue;
+        Entry e;
+        e.ritiro = true;
+        e.indice = q.value(0).toLongLong();
+        e.data = dal.date();
+        e.ora = dal.time().toString(QStringLiteral("HH:mm"));
+        e.paziente = q.value(2).toString();
+        const QString veicolo =
+            q.value(5).isNull()
+                ? q.value(6).toString()
+                : QStringList{q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}.join(
+                      QLatin1Char(' '));
+        e.notes = QStringLiteral("prenotazione n. %1, %2").arg(e.indice).arg(veicolo.trimmed());
+        out.append(std::move(e));
+    }
+    return out;
+}
+
 std::optional<QString> motivo(const data::Database &db, const QDate &day, const QString &hour)
 {
     auto q = db.run(QStringLiteral("SELECT Paziente, Notes FROM Agenda WHERE data_agenda = ? "

@@ -13,11 +13,17 @@ namespace data {
 class Database;
 }
 
-// Every statement of the weekly calendar on Agenda.
+// Every statement of the weekly calendar on Agenda, and its read of the bookings to be picked up.
 namespace calendar::agenda {
 
 // The entries from `monday` to the following Monday, both included, by day and hour (ricerca_tutto).
 QList<Entry> settimana(const data::Database &db, const QDate &monday);
+
+// The active bookings picked up from `monday` to the following Monday, both included, by pickup, as
+// entries beside Agenda's (ritiro set, indice the booking's key): the customer (the registry's, else
+// the walk-in name), the hour of the pickup, and "prenotazione n. N" with the vehicle ("Marca Modello
+// Targa", or its type for a booking of a type) as the details.
+QList<Entry> ritiri(const data::Database &db, const QDate &monday);
 
 // The reason of the first entry of a day at an hour ("HH:MM", to the minute) for the hover tip;
 // nothing when there is none.

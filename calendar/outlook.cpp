@@ -260,6 +260,8 @@ void outlook::mostraSettimana()
     QList<Entry> entries;
     try {
         entries = agenda::settimana(data::Database::shared(), monday);
+        // The bookings to be picked up, beside the returns.
+        entries += agenda::ritiri(data::Database::shared(), monday);
     } catch (const data::EngineError &) {
         // An unreadable week shows empty, as a week without entries.
     }
@@ -292,6 +294,8 @@ void outlook::dipingi()
     const quint32 oraCorrente = styles.add(Style{QColor(255, 255, 192), nero, false});
     const quint32 prima = styles.add(Style{QColor(0, 0, 128), finestra, true});
     const quint32 seguente = styles.add(Style{QColor(255, 128, 128), nero, false});
+    // The lilac the deadline grid gives the pickup days.
+    const quint32 ritiro = styles.add(Style{QColor(0xD8, 0xB8, 0xFF), nero, true});
 
     // oggi / ora: Monday to Saturday of the shown week only.
     int todayCol = 0;
@@ -317,6 +321,8 @@ void outlook::dipingi()
                     s = prima;
                 else if (segno == Segno::Seguente)
                     s = seguente;
+                else if (segno == Segno::Ritiro)
+                    s = ritiro;
             }
             styles.set(r - 1, c, s);
         }

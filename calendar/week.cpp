@@ -1,5 +1,7 @@
 #include "calendar/week.h"
 
+#include <algorithm>
+
 namespace calendar {
 
 namespace {
@@ -38,6 +40,16 @@ int rigaDellOra(const QString &hour)
     h.replace(QLatin1Char(':'), QLatin1Char('.'));
     const int i = etichetteOre().indexOf(h);
     return i < 0 ? 0 : i + 1;
+}
+
+int rigaDelRitiro(const QString &hour)
+{
+    const QTime t = QTime::fromString(hour.left(5), QStringLiteral("HH:mm"));
+    if (!t.isValid())
+        return 0;
+    const int minuti = t.hour() * 60 + t.minute();
+    const int riga = (minuti - 8 * 60) / 15 + 1;
+    return minuti < 8 * 60 ? 1 : std::min(riga, kRows - 1);
 }
 
 QString oraDaEtichetta(const QString &label)
@@ -86,7 +98,8 @@ QDate dataDellIntestazione(const QString &heading)
 
 QString testoVoce(const Entry &e, bool dettagli)
 {
-    QString text = e.paziente.trimmed() + QLatin1Char('\n');
+    QString text =
+        (e.ritiro ? QStringLiteral("Ritiro: ") : QString()) + e.paziente.trimmed() + QLatin1Char('\n');
     if (dettagli)
         text = e.ora.left(5).replace(QLatin1Char(':'), QLatin1Char('.')) + QLatin1Char(')') + text +
                QString(10, QLatin1Char(' ')) + QLatin1Char('(') + e.notes + QLatin1Char(')');
@@ -106,7 +119,7 @@ Settimana costruisciSettimana(const QDate &monday, const QList<Entry> &entries, 
         s.testo(r, 0) = labels.at(r - 1);
 
     for (const Entry &e : entries) {
-        const int row = rigaDellOra(e.ora);
+        const int row = e.ritiro ? rigaDelRitiro(e.ora) : rigaDellOra(e.ora);
         const qint64 day = monday.daysTo(e.data);
         if (row == 0 || day < 0 || day > 6)
             continue;
@@ -114,6 +127,12 @@ Settimana costruisciSettimana(const QDate &monday, const QList<Entry> &entries, 
         QString &cell = s.testo(row, col);
         cell += testoVoce(e, dettagli);
         const size_t at = static_cast<size_t>(row * kCols + col);
+        if (e.ritiro) {
+            // A pickup is one moment, never the continuation of the slot above.
+            if (s.segni[at] == Segno::Vuota)
+                s.segni[at] = Segno::Ritiro;
+            continue;
+        }
         s.segni[at] = Segno::Prima;
         if (row > 1) {
             const QString key = chiaveRipetizione(cell, dettagli);

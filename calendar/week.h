@@ -18,7 +18,8 @@ inline constexpr int kCols = 8;  // column 0 = hour labels, columns 1..7 = Monda
 inline constexpr int kWeekItems = 37;
 inline constexpr int kCurrentWeekItem = 7;
 
-// One Agenda row as the calendar reads it.
+// One Agenda row as the calendar reads it, or the pickup of a booking shown beside them (not an
+// Agenda row: id 0, `ritiro` set, `indice` the booking's key).
 struct Entry
 {
     qint64 id = 0;
@@ -27,12 +28,16 @@ struct Entry
     QString paziente;
     QString notes;
     qint64 indice = 0;
+    bool ritiro = false;
 };
 
 // The 51 hour labels of rows 1..51 ("08.00" ... "20.30", every quarter hour; "15.30" included).
 const QStringList &etichetteOre();
 // Grid row (1..51) of an hour label or of an "HH:MM"/"HH.MM" hour; 0 when no row has it.
 int rigaDellOra(const QString &hour);
+// The row a booking's pickup shows in: the quarter hour it falls in, an hour before the first row in
+// the first row and one after the last in the last, so that no pickup of the week is left out.
+int rigaDelRitiro(const QString &hour);
 // "15.30" -> "15:30": the hour a row's entries are stored at.
 QString oraDaEtichetta(const QString &label);
 
@@ -52,6 +57,7 @@ enum class Segno : quint8 {
     Vuota,    // no entry
     Prima,    // first slot of an entry: navy, bold, text in the window colour
     Seguente, // a later slot repeating the slot above: pink, plain, black
+    Ritiro,   // only bookings' pickups in the slot: lilac, bold, black
 };
 
 // The laid-out week: texts and marks of every cell.
@@ -69,11 +75,13 @@ struct Settimana
 };
 
 // The text an entry adds to its cell: "Paziente" and a line break; with the details, the hour and ")"
-// before it and ten blanks and "(Notes)" after it, on a line of their own.
+// before it and ten blanks and "(Notes)" after it, on a line of their own. A pickup reads
+// "Ritiro: " and the customer.
 QString testoVoce(const Entry &e, bool dettagli);
 
 // Headings, hour labels and the entries placed in their cells. Entries whose hour is no row label or
-// whose day is not in the week are left out; entries of a cell follow each other in list order.
+// whose day is not in the week are left out (pickups go to rigaDelRitiro); entries of a cell follow
+// each other in list order. A cell with an Agenda entry is marked as such, pickups or not.
 Settimana costruisciSettimana(const QDate &monday, const QList<Entry> &entries, bool dettagli);
 
 // Rows of one column, top to bottom, that share a merged cell when neighbouring texts are equal:

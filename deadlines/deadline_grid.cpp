@@ -48,6 +48,16 @@ QColor coloreClasse(Classe c)
     return {};
 }
 
+QColor coloreRitiro()
+{
+    return QColor(0xD8, 0xB8, 0xFF);
+}
+
+QColor coloreTestoRitiro()
+{
+    return QColor(0x60, 0x00, 0xC0);
+}
+
 QColor coloreOggi()
 {
     return QColor(0x80, 0xFF, 0xFF); // &HFFFF80
@@ -63,7 +73,8 @@ QColor coloreFuori()
     return QColor(0xC0, 0xFF, 0xC0); // &HC0FFC0
 }
 
-Anno classifica(int anno, const std::vector<Scadenza> &scadenze, const QDate &oggi)
+Anno classifica(int anno, const std::vector<Scadenza> &scadenze, const QDate &oggi,
+                const std::vector<QDate> &ritiri)
 {
     Anno out;
     out.anno = anno;
@@ -78,6 +89,12 @@ Anno classifica(int anno, const std::vector<Scadenza> &scadenze, const QDate &og
         // Painted in class order: returned over in force over overdue.
         if (int(c) > int(cella))
             cella = c;
+    }
+    for (const QDate &g : ritiri) {
+        if (g.year() != anno)
+            continue;
+        ++out.ritiri;
+        out.conRitiro[size_t(g.month())][size_t(g.day())] = true;
     }
     return out;
 }

@@ -35,6 +35,11 @@ enum class Classe : int {
 Classe classe(const Scadenza &s, const QDate &oggi);
 QColor coloreClasse(Classe c);
 
+// The days a booking is picked up: lilac, apart from the contracts' colours and today's cyan; on a
+// day that a contract colours too, the day's number is written in deep violet instead.
+QColor coloreRitiro();
+QColor coloreTestoRitiro();
+
 // Light cyan of today's marks.
 QColor coloreOggi();
 // The day list's marker column: a returned contract, one still out.
@@ -42,16 +47,21 @@ QColor coloreRestituito();
 QColor coloreFuori();
 
 // The year classified: the class of every day cell (Nessuna where no contract falls, and in the
-// cells beyond a month's last day), and how many contracts the year had.
+// cells beyond a month's last day), and how many contracts the year had; and the days with a
+// booking's pickup, with how many pickups the year had.
 struct Anno
 {
     int anno = 0;
     int contratti = 0;
+    int ritiri = 0;
     std::array<std::array<Classe, kColonne>, kRighe> celle{};
+    std::array<std::array<bool, kColonne>, kRighe> conRitiro{};
 
     Classe at(int mese, int giorno) const { return celle[size_t(mese)][size_t(giorno)]; }
+    bool ritiro(int mese, int giorno) const { return conRitiro[size_t(mese)][size_t(giorno)]; }
 };
-Anno classifica(int anno, const std::vector<Scadenza> &scadenze, const QDate &oggi);
+Anno classifica(int anno, const std::vector<Scadenza> &scadenze, const QDate &oggi,
+                const std::vector<QDate> &ritiri = {});
 
 // The years offered: the current one and the three that follow.
 std::array<int, 4> anniOfferti(const QDate &oggi);

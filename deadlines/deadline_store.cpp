@@ -89,6 +89,52 @@ Righe leggi(const data::Database &db, const QString &sql, const QVariantList &pa
     return out;
 }
 
+// A booking's vehicle in the three vehicle cells: make, model, plate; a booking of a type has only
+// its type until the pickup.
+void veicoloPrenotato(data::RowReader &r, int marca, int tipo, QString &cMarca, QString &cModello,
+                      QString &cTarga)
+{
+    if (r.isNull(marca + 2) && !r.isNull(tipo)) {
+        cMarca = r.text(tipo);
+        cTarga = QStringLiteral("da assegnare");
+        return;
+    }
+    cMarca = r.text(marca);
+    cModello = r.text(marca + 1);
+    cTarga = r.text(marca + 2);
+}
+
+// The active bookings picked up in [dal, al) (stored texts), with their customer and vehicle.
+const char kRitiri[] =
+    "SELECT COALESCE(a.Cliente, p.Nominativo), a.Via, COALESCE(NULLIF(p.Telefono, ''), a.Telefono), "
+    "a.Cellulare, p.Dal, v.Marca, v.Modello, v.Targa, p.Tipo_Veicolo, p.Al, p.Id_Cliente, p.Id_Veicolo, "
+    "a.Data_Nascita, p.Id_Prenotazione FROM Prenotazione p "
+    "LEFT JOIN Anagrafica_Cliente a ON a.Id_Cliente = p.Id_Cliente "
+    "LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo = p.Id_Veicolo "
+    "WHERE p.Stato = 'attiva' AND p.Dal >= ? AND p.Dal < ? ORDER BY p.Dal, p.Id_Prenotazione";
+enum R : int {
+    RCliente,
+    RVia,
+    RTelefono,
+    RCellulare,
+    RDal,
+    RMarca,
+    RModello,
+    RTarga,
+    RTipo,
+    RAl,
+    RIdCliente,
+    RIdVeicolo,
+    RDataNascita,
+    RIdPrenotazione,
+};
+
+// "HH:MM" of a stored "YYYY-MM-DD HH:MM".
+QString ora(QByteArrayView v)
+{
+    return v.size() >= 16 ? QString::fromLatin1(v.sliced(11, 5)) : QString();
+}
+
 QStringList distinti(const data::Database &db, const QString &sql)
 {
     QStringList out;
@@ -136,6 +182,30 @@ Righe contrattiPerCliente(const data::Database &db, const QString &cliente, bool
                  {data::escapeLike(cliente)});
 }
 
+Righe ritiriPrenotati(const data::Database &db, const QDate &da, const QDate &a)
+{
+    Righe out;
+    out.colonne = NumColonne;
+    data::RowReader r(db, QString::fromLatin1(kRitiri), {inizioGiorno(da), inizioGiorno(a.addDays(1))});
+    while (r.next()) {
+        out.celle.resize(out.celle.size() + NumColonne);
+        QString *c = out.celle.data() + size_t(out.righe) * NumColonne;
+        c[ColCliente] = r.text(RCliente).trimmed();
+        c[ColVia] = r.text(RVia);
+        c[ColTelefono] = r.text(RTelefono);
+        c[ColCellulare] = r.text(RCellulare);
+        c[ColDataUscita] = data(r.utf8(RDal).first(std::min<qsizetype>(10, r.utf8(RDal).size())));
+        c[ColOraUscita] = ora(r.utf8(RDal));
+        veicoloPrenotato(r, RMarca, RTipo, c[ColMarca], c[ColModello], c[ColTarga]);
+        c[ColRientroPattuito] = data(r.utf8(RAl));
+        c[ColIdCliente] = r.isNull(RIdCliente) ? QString() : r.text(RIdCliente);
+        c[ColIdVeicolo] = r.isNull(RIdVeicolo) ? QString() : r.text(RIdVeicolo);
+        out.consegnata.push_back(false);
+        ++out.righe;
+    }
+    return out;
+}
+
 QStringList targhe(const data::Database &db)
 {
     return distinti(
@@ -178,6 +248,52 @@ std::vector<Scadenza> scadenzeAnno(const data::Database &db, int anno)
         const QDate giorno(numero(0, 4), numero(5, 2), numero(8, 2));
         if (giorno.isValid())
             out.push_back({giorno, r.toInt64(1) != 0});
+    }
+    return out;
+}
+
+std::vector<QDate> ritiriAnno(const data::Database &db, int anno)
+{
+    std::vector<QDate> out;
+    data::RowReader r(db,
+                      QStringLiteral("SELECT Dal FROM Prenotazione WHERE Stato = 'attiva' AND Dal >= ? AND "
+                                     "Dal < ? ORDER BY Dal"),
+                      {inizioGiorno(QDate(anno, 1, 1)), inizioGiorno(QDate(anno + 1, 1, 1))});
+    while (r.next()) {
+        const QDate giorno = QDate::fromString(r.text(0).left(10), Qt::ISODate);
+        if (giorno.isValid())
+            out.push_back(giorno);
+    }
+    return out;
+}
+
+Righe ritiriDelGiorno(const data::Database &db, const QDate &giorno)
+{
+    Righe out;
+    out.colonne = NumColonneGiorno;
+    data::RowReader r(db, QString::fromLatin1(kRitiri),
+                      {inizioGiorno(giorno), inizioGiorno(giorno.addDays(1))});
+    const QString p = QStringLiteral("P");
+    while (r.next()) {
+        out.celle.resize(out.celle.size() + NumColonneGiorno);
+        QString *cella = out.celle.data() + size_t(out.righe) * NumColonneGiorno;
+        cella[GioMarcatore] = p;
+        cella[GioCliente] = r.text(RCliente).trimmed();
+        cella[GioDataNascita] = data(r.utf8(RDataNascita));
+        cella[GioCellulare] =
+            r.isNull(RCellulare) || r.text(RCellulare).isEmpty() ? r.text(RTelefono) : r.text(RCellulare);
+        veicoloPrenotato(r, RMarca, RTipo, cella[GioMarca], cella[GioModello], cella[GioTarga]);
+        cella[GioDataUscita] = data(r.utf8(RDal));
+        cella[GioRientro] = data(r.utf8(RAl));
+        const QDateTime dal = QDateTime::fromString(r.text(RDal), QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QDateTime al = QDateTime::fromString(r.text(RAl), QStringLiteral("yyyy-MM-dd HH:mm"));
+        // Days begun, as a rental counts them.
+        if (dal.isValid() && al.isValid() && al > dal)
+            cella[GioGiorni] = QString::number((dal.secsTo(al) + 86399) / 86400);
+        cella[GioIdCliente] = r.isNull(RIdCliente) ? QString() : r.text(RIdCliente);
+        cella[GioIdVeicolo] = r.isNull(RIdVeicolo) ? QString() : r.text(RIdVeicolo);
+        out.consegnata.push_back(false);
+        ++out.righe;
     }
     return out;
 }

@@ -60,6 +60,13 @@ Righe contrattiPerTarga(const data::Database &db, const QString &targa, bool con
 // check box: both states list the contracts in force (see the window).
 Righe contrattiPerCliente(const data::Database &db, const QString &cliente, bool inEssere);
 
+// Pickups search: the active bookings whose pickup falls from `da` to `a`, whole days, by pickup, in
+// the layout of the grids above: the customer (the registry's, else the walk-in name; the phone left
+// with the booking first), the pickup as exit date and hour, the vehicle (a booking of a type, with
+// no vehicle yet: the type under "Marca" and "da assegnare" under "Targa"), the end of the booking
+// as agreed return. No contract: the contract column stays empty.
+Righe ritiriPrenotati(const data::Database &db, const QDate &da, const QDate &a);
+
 // The lists that help typing (leggi_clienti): every distinct plate and customer name, ascending.
 QStringList targhe(const data::Database &db);
 QStringList clienti(const data::Database &db);
@@ -75,6 +82,9 @@ struct Scadenza
 // The contracts whose agreed return falls in `anno` (1 January 00:00 to 31 December 23:59), by
 // agreed return.
 std::vector<Scadenza> scadenzeAnno(const data::Database &db, int anno);
+
+// The days of `anno` on which an active booking is to be picked up, one per pickup, by pickup.
+std::vector<QDate> ritiriAnno(const data::Database &db, int anno);
 
 // The day list: 12 columns.
 enum ColonnaGiorno : int {
@@ -95,5 +105,9 @@ enum ColonnaGiorno : int {
 // The contracts due back on `giorno` (any hour of it), by agreed return and then actual return. The
 // marker column holds "C" for a returned contract.
 Righe contrattiDelGiorno(const data::Database &db, const QDate &giorno);
+// The active bookings picked up on `giorno`, by pickup, in the day list's columns: marker "P", the
+// pickup under "Data Uscita" and the booking's end under the return, both with their hour, the
+// days booked; the vehicle as in ritiriPrenotati.
+Righe ritiriDelGiorno(const data::Database &db, const QDate &giorno);
 
 } // namespace deadlines

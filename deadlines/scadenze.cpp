@@ -179,6 +179,11 @@ QWidget *Scadenze::schedaPeriodo()
     connect(pickA, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 17); });
     m_attivoPeriodo = new QCheckBox(QStringLiteral("Contratto attivo"), w);
     m_attivoPeriodo->setObjectName(QStringLiteral("Check3"));
+    m_ritiri = new QCheckBox(QStringLiteral("Ritiri prenotati"), w);
+    m_ritiri->setObjectName(QStringLiteral("Check4"));
+    m_ritiri->setToolTip(QStringLiteral("Le prenotazioni attive con il ritiro nel periodo"));
+    // Bookings are neither active nor returned contracts.
+    connect(m_ritiri, &QCheckBox::toggled, m_attivoPeriodo, &QWidget::setDisabled);
     auto *cerca = pulsante(QStringLiteral("Cerca"), QStringLiteral("Command1(0)"), w);
     connect(cerca, &QPushButton::clicked, this, &Scadenze::carica_contratti_in_scadenza);
     m_griglie[0] = nuovaGriglia(QStringLiteral("MSFlexGrid1"), w);
@@ -193,6 +198,7 @@ QWidget *Scadenze::schedaPeriodo()
     riga->addWidget(pickA);
     riga->addSpacing(16);
     riga->addWidget(m_attivoPeriodo);
+    riga->addWidget(m_ritiri);
     riga->addStretch();
     riga->addWidget(cerca);
     auto *l = new QVBoxLayout(w);
@@ -316,14 +322,20 @@ void Scadenze::carica_contratti_in_scadenza()
         box->selectAll();
         return;
     }
+    const bool ritiri = m_ritiri->isChecked();
     Righe r;
     try {
         Clessidra c;
-        r = deadlines::contrattiInScadenza(data::Database::shared(), da, a, m_attivoPeriodo->isChecked());
+        r = ritiri ? deadlines::ritiriPrenotati(data::Database::shared(), da, a)
+                   : deadlines::contrattiInScadenza(data::Database::shared(), da, a,
+                                                    m_attivoPeriodo->isChecked());
     } catch (const data::EngineError &) {
         // A failed read ends the search with what was read: nothing.
     }
     riempi(m_griglie[0], std::move(r));
+    // A booking has no contract to go on to yet.
+    if (ritiri)
+        m_vai->setEnabled(false);
 }
 
 void Scadenze::carica_contratti_per_targa()

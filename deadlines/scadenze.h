@@ -21,7 +21,8 @@ struct Righe;
 
 // "Ricerca Scadenze contratti": finds contracts by a period of agreed or actual returns, by plate and
 // by customer, each on its own tab with its own grid; from any result row the operator goes on to
-// the full contract in the contract list.
+// the full contract in the contract list. With "Ritiri prenotati" ticked the period search lists
+// the bookings to be picked up in the period instead.
 class Scadenze : public QDialog
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ private:
     QLineEdit *m_da = nullptr;
     QLineEdit *m_a = nullptr;
     QCheckBox *m_attivoPeriodo = nullptr;
+    QCheckBox *m_ritiri = nullptr;
     QCheckBox *m_attivoTarga = nullptr;
     QCheckBox *m_inEssere = nullptr;
     QComboBox *m_targa = nullptr;

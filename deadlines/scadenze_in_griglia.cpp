@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace deadlines {
 
 namespace {
@@ -140,6 +142,7 @@ scadenze_in_griglia::scadenze_in_griglia(QWidget *parent) : QDialog(parent)
              legenda);
     campione(cal::coloreClasse(cal::Classe::InEssere), QStringLiteral("Contratto in Essere "), risultati,
              legenda);
+    campione(cal::coloreRitiro(), QStringLiteral("Ritiro prenotato"), risultati, legenda);
     legenda->addStretch();
     legenda->addWidget(new QLabel(QStringLiteral("Data"), risultati));
     // Today's date twice, one point apart, for a raised look.
@@ -200,13 +203,14 @@ void scadenze_in_griglia::Command3_Click()
     {
         Clessidra c;
         try {
+            const data::Database &db = data::Database::shared();
             classificato =
-                cal::classifica(anno, scadenzeAnno(data::Database::shared(), anno), QDate::currentDate());
+                cal::classifica(anno, scadenzeAnno(db, anno), QDate::currentDate(), ritiriAnno(db, anno));
         } catch (const data::EngineError &) {
             letto = false;
         }
     }
-    if (!letto || classificato.contratti == 0) {
+    if (!letto || (classificato.contratti == 0 && classificato.ritiri == 0)) {
         mostra_scadenze(nullptr);
         ui::MessageBox::information(this, QStringLiteral("SCADENZE CONTRATTO"),
                                     QStringLiteral("NESSUNA ELEMENTO TROVATO!"));
@@ -232,8 +236,13 @@ void scadenze_in_griglia::mostra_scadenze(const calendario::Anno *classificato)
         for (int d = 1; d <= giorni; ++d) {
             cella(m, d) = QString::number(d);
             const cal::Classe k = classificato ? classificato->at(m, d) : cal::Classe::Nessuna;
+            const bool ritiro = classificato && classificato->ritiro(m, d);
             if (k != cal::Classe::Nessuna)
-                stili.set(m, d, {cal::coloreClasse(k), QColor(Qt::black), true});
+                stili.set(
+                    m, d,
+                    {cal::coloreClasse(k), ritiro ? cal::coloreTestoRitiro() : QColor(Qt::black), true});
+            else if (ritiro)
+                stili.set(m, d, {cal::coloreRitiro(), QColor(Qt::black), true});
         }
     }
     m_calendario->fill(cal::kRighe, cal::kColonne, std::move(testi), std::move(stili));
@@ -279,18 +288,28 @@ void scadenze_in_griglia::carica_contratti_in_scadenza(int row, int col)
     const QDate giorno(annoScelto(), row, testo.toInt());
     if (!giorno.isValid())
         return;
+    // The contracts due back that day, then the bookings picked up.
     Righe righe;
+    Righe ritiri;
     try {
         Clessidra c;
         righe = contrattiDelGiorno(data::Database::shared(), giorno);
+        ritiri = ritiriDelGiorno(data::Database::shared(), giorno);
     } catch (const data::EngineError &) {
     }
-    const int n = righe.righe;
+    const int contratti = righe.righe;
+    righe.celle.insert(righe.celle.end(), std::make_move_iterator(ritiri.celle.begin()),
+                       std::make_move_iterator(ritiri.celle.end()));
+    const int n = contratti + ritiri.righe;
     ui::GridModel::Styles stili(n, NumColonneGiorno);
     const quint32 restituito = stili.add({cal::coloreRestituito(), {}, false});
     const quint32 fuori = stili.add({cal::coloreFuori(), {}, false});
+    const quint32 ritiro = stili.add({cal::coloreRitiro(), {}, false});
     for (int r = 0; r < n; ++r)
-        stili.set(r, GioMarcatore, righe.consegnata[size_t(r)] ? restituito : fuori);
+        stili.set(r, GioMarcatore,
+                  r >= contratti                ? ritiro
+                  : righe.consegnata[size_t(r)] ? restituito
+                                                : fuori);
     m_giorno->grid()->fill(n, NumColonneGiorno, std::move(righe.celle), std::move(stili));
     popola_griglia();
     if (n > 0)

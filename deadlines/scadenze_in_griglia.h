@@ -17,8 +17,9 @@ class GridModel;
 namespace deadlines {
 
 // "scadenze in....": a whole year as a calendar (one row per month, one column per day) in which
-// every day with a contract due back is coloured by that contract's state; a double click on a day
-// lists its contracts on the second tab.
+// every day with a contract due back is coloured by that contract's state and every day a booking is
+// picked up in its own colour; a double click on a day lists its contracts and pickups on the second
+// tab.
 class scadenze_in_griglia : public QDialog
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -244,12 +245,13 @@ void Collega::costruisciGriglie()
                 QStringLiteral("Nato/a il"), QString(), QString(), QString(), QStringLiteral("Codice Fisc."),
                 QStringLiteral("ID")},
                wClienti, {CliNatoIl});
-    static const int wVeicoli[kColsVeicoli] = {0, 1700, 1800, 1800, 1500, 800, 1300, 1800, 2400, 1500, 0};
+    static const int wVeicoli[kColsVeicoli] = {0,    1700, 1800, 1800, 1500, 800,
+                                               1300, 1800, 2400, 1500, 0,    2900};
     layoutGrid(m_grid[kVeicoli],
                {QStringLiteral("ID_rel"), QStringLiteral("Tipo Veicolo"), QStringLiteral("Marca"),
                 QStringLiteral("Modello"), QStringLiteral("Targa"), QStringLiteral("Anno"),
                 QStringLiteral("Km Percor"), QStringLiteral("Notes"), QStringLiteral("Altro"),
-                QStringLiteral("Data Arrivo"), QStringLiteral("Id")},
+                QStringLiteral("Data Arrivo"), QStringLiteral("Id"), QStringLiteral("Prenotazioni")},
                wVeicoli, {VeiAnno, VeiKm, VeiDataArrivo, VeiId});
 }
 
@@ -375,6 +377,23 @@ void Collega::conferma()
                                 QStringLiteral("IL VEICOLO E' GIA' IMPEGNATO IN UN ALTRO NOLEGGIO!"));
         carica_Veicoli(m_cerca[kVeicoli]->text());
         m_conferma->setEnabled(false);
+        return;
+    }
+    // Not engaged, but perhaps promised to someone for now or kept in the workshop: it cannot leave.
+    // A booking ahead lets it go (the contract window checks the agreed return against it).
+    data::impegni::Esito partenza;
+    try {
+        partenza = liberoPerPartire(db(), idVeicolo, QDateTime::currentDateTime());
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitle,
+                                 QStringLiteral("IMPOSSIBILE LEGGERE IL VEICOLO:\n") + e.description());
+        return;
+    }
+    if (!partenza.libero) {
+        ui::MessageBox::warning(this, kTitle,
+                                QStringLiteral("ATTENZIONE!! ") + partenza.messaggio +
+                                    QStringLiteral("\nCONTRATTO NON APERTO: SCEGLIERE UN ALTRO VEICOLO"));
+        aggiornaSenzaContratto(idVeicolo);
         return;
     }
 

@@ -374,8 +374,9 @@ Griglia cercaClienti(const data::Database &db, const QString &testo)
     return g;
 }
 
-Griglia cercaVeicoli(const data::Database &db, const QString &testo)
+Griglia cercaVeicoli(const data::Database &db, const QString &testo, const QDateTime &adesso)
 {
+    const QHash<qint64, QDateTime> prenotati = prossimePrenotazioni(db, adesso);
     QString sql =
         QStringLiteral("SELECT Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Km_Iniziali, Notes, Altro, "
                        "Data_Arrivo, Impegnato FROM Veicoli_anagrafica");
@@ -390,7 +391,9 @@ Griglia cercaVeicoli(const data::Database &db, const QString &testo)
     auto q = db.run(sql, params);
     Griglia g;
     g.colonne = NumColonneVeicoli;
-    g.palette = {Stile{coloreRosso(), coloreGiallo(), true}};
+    g.palette = {Stile{coloreRosso(), coloreGiallo(), true}, Stile{coloreAzzurroPrenotato(), {}, false}};
+    constexpr int kImpegnato = 0;
+    constexpr int kPrenotato = 1;
     while (q.next()) {
         const size_t base = g.celle.size();
         g.celle.resize(base + NumColonneVeicoli);
@@ -404,8 +407,16 @@ Griglia cercaVeicoli(const data::Database &db, const QString &testo)
         r[VeiAltro] = q.value(7).toString();
         r[VeiDataArrivo] = f::dbDateToText(q.value(8));
         r[VeiId] = q.value(0).toString();
-        if (f::fromYesNo(q.value(9)))
-            g.stili.push_back({g.righe, VeiTarga, 0});
+        const bool impegnato = f::fromYesNo(q.value(9));
+        const auto prenotato = prenotati.constFind(q.value(0).toLongLong());
+        if (impegnato)
+            g.stili.push_back({g.righe, VeiTarga, kImpegnato});
+        if (prenotato != prenotati.cend()) {
+            r[VeiPrenotato] = QStringLiteral("Prenotato dal ") + f::formatDateTime(*prenotato);
+            if (!impegnato)
+                g.stili.push_back({g.righe, VeiTarga, kPrenotato});
+            g.stili.push_back({g.righe, VeiPrenotato, kPrenotato});
+        }
         ++g.righe;
     }
     return g;
@@ -415,6 +426,16 @@ bool veicoloImpegnato(const data::Database &db, qint64 idVeicolo)
 {
     return f::fromYesNo(db.scalar(
         QStringLiteral("SELECT Impegnato FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"), {key(idVeicolo)}));
+}
+
+data::impegni::Esito liberoPerPartire(const data::Database &db, qint64 idVeicolo, const QDateTime &adesso)
+{
+    data::impegni::Richiesta r;
+    r.idVeicolo = idVeicolo;
+    r.dal = adesso;
+    r.al = adesso.addSecs(60);
+    r.senzaContratti = true;
+    return data::impegni::verifica(db, r, adesso);
 }
 
 QString bannerCliente(const Griglia &clienti, int riga)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/impegni.h"
 #include "rental/contract.h"
 #include "rental/griglia.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -41,7 +43,7 @@ enum ColonnaCliente : int {
     CliId = 14,
     NumColonneClienti = 15,
 };
-// Vehicle grid MSFlexGrid1(1): 11 columns.
+// Vehicle grid MSFlexGrid1(1): 12 columns, the last one the next booking of the vehicle.
 enum ColonnaVeicolo : int {
     VeiIdRel = 0,
     VeiTipo = 1,
@@ -54,17 +56,27 @@ enum ColonnaVeicolo : int {
     VeiAltro = 8,
     VeiDataArrivo = 9,
     VeiId = 10,
-    NumColonneVeicoli = 11,
+    VeiPrenotato = 11, // "Prenotato dal dd/mm/yyyy HH:mm", "" without a booking ahead
+    NumColonneVeicoli = 12,
 };
 
 // Customers whose name or mobile number contains `testo` (every character literal, apostrophes
 // included), by name; an empty text lists everybody. The cells as the pairing grid shows them.
 Griglia cercaClienti(const data::Database &db, const QString &testo);
 // Vehicles whose make or plate contains `testo`, by make; an empty text lists the whole fleet.
-// The plate of an engaged vehicle is styled red with yellow bold text.
-Griglia cercaVeicoli(const data::Database &db, const QString &testo);
+// The plate of an engaged vehicle is styled red with yellow bold text. A vehicle with an active
+// booking not yet over at `adesso` says when the next one starts in VeiPrenotato, that cell light
+// blue, and its plate light blue too unless it is engaged (red says more: it is out now).
+Griglia cercaVeicoli(const data::Database &db, const QString &testo,
+                     const QDateTime &adesso = QDateTime::currentDateTime());
 // The engaged flag of one vehicle (false for a vehicle that does not exist).
 bool veicoloImpegnato(const data::Database &db, qint64 idVeicolo);
+// Whether vehicle `idVeicolo` can leave on a new contract at `adesso`: a booking or a maintenance
+// stop holding it in the first minute of the rental (or the last free vehicle of its type, wanted
+// by a booking of the type) keeps it in; the refusal names what holds it. Its open contracts are
+// the engaged flag's business. The whole period up to the agreed return is checked again when the
+// contract is saved (nuovoContratto).
+data::impegni::Esito liberoPerPartire(const data::Database &db, qint64 idVeicolo, const QDateTime &adesso);
 
 // Banner texts of the pairing window, from a grid row: "NAME, STREET, TOWN" and
 // "TYPE, MAKE, MODEL, PLATE", upper case.

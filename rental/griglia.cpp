@@ -31,4 +31,10 @@ QColor coloreGiallo()
     return QColor(0xFF, 0xFF, 0x00);
 }
 
+// Apart from the engaged red and yellow and from the open and closed markers' green and pink.
+QColor coloreAzzurroPrenotato()
+{
+    return QColor(0xAD, 0xD8, 0xE6);
+}
+
 } // namespace rental

@@ -40,9 +40,10 @@ struct Griglia
 };
 
 // The colours the rental windows use, as the original program's colour numbers mean them.
-QColor coloreRosaChiuso();  // 12632319: closed contract marker
-QColor coloreVerdeAperto(); // &HC0FFC0: open contract marker
-QColor coloreRosso();       // 255: engaged vehicle plate, background
-QColor coloreGiallo();      // 65535: engaged vehicle plate, text
+QColor coloreRosaChiuso();       // 12632319: closed contract marker
+QColor coloreVerdeAperto();      // &HC0FFC0: open contract marker
+QColor coloreRosso();            // 255: engaged vehicle plate, background
+QColor coloreGiallo();           // 65535: engaged vehicle plate, text
+QColor coloreAzzurroPrenotato(); // light blue: a vehicle with a booking ahead, in the pairing grid
 
 } // namespace rental

@@ -106,6 +106,8 @@ Target dateTarget(int number)
         return {QStringLiteral("Veicolo_noleggio"), QStringLiteral("Label2"), kSlash};
     case 1:
         return {contract, QStringLiteral("Text1(4)"), kSlash};
+    case 3: // the maintenance window's "Fino al"
+        return {maint, QStringLiteral("Text2(4)"), kSlash};
     case 4:
         return {memo, QStringLiteral("Text1(0)"), kSlash};
     case 5:

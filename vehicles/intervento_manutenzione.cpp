@@ -28,9 +28,10 @@ namespace vehicles {
 namespace {
 
 const QString kTitle = QStringLiteral("Tarvio 1.1");
-constexpr int kCols = 6;
+constexpr int kCols = 7;
 constexpr int kColTipo = 1;
 constexpr int kColId = 5;
+constexpr int kColFine = 6;
 
 QString today()
 {
@@ -67,6 +68,12 @@ intervento_manutenzione::intervento_manutenzione(QWidget *parent, qint64 vehicle
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("Text2(1)"));
     m_date->setMaxLength(10);
+    m_fine = new QLineEdit(this);
+    m_fine->setObjectName(QStringLiteral("Text2(4)"));
+    m_fine->setMaxLength(10);
+    m_fine->setPlaceholderText(QStringLiteral("un giorno"));
+    m_fine->setToolTip(QStringLiteral("Ultimo giorno di fermo del veicolo: vuoto per il solo giorno "
+                                      "dell'intervento"));
     m_cost = new QLineEdit(this);
     m_cost->setObjectName(QStringLiteral("Text2(2)"));
     m_cost->setMaxLength(10);
@@ -78,16 +85,20 @@ intervento_manutenzione::intervento_manutenzione(QWidget *parent, qint64 vehicle
     auto *entry = new QGridLayout;
     entry->addWidget(new QLabel(QStringLiteral("Intervento"), this), 0, 0);
     entry->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 1);
-    entry->addWidget(new QLabel(QStringLiteral("Costo"), this), 0, 3);
-    entry->addWidget(new QLabel(QStringLiteral("Altro"), this), 0, 4);
+    entry->addWidget(new QLabel(QStringLiteral("Fino al"), this), 0, 3);
+    entry->addWidget(new QLabel(QStringLiteral("Costo"), this), 0, 5);
+    entry->addWidget(new QLabel(QStringLiteral("Altro"), this), 0, 6);
     entry->addWidget(m_type, 1, 0);
     entry->addWidget(m_date, 1, 1);
     auto *pickDate = dateButton(this, 0);
     entry->addWidget(pickDate, 1, 2);
-    entry->addWidget(m_cost, 1, 3);
-    entry->addWidget(m_other, 1, 4);
+    entry->addWidget(m_fine, 1, 3);
+    auto *pickFine = dateButton(this, 3);
+    entry->addWidget(pickFine, 1, 4);
+    entry->addWidget(m_cost, 1, 5);
+    entry->addWidget(m_other, 1, 6);
     entry->setColumnStretch(0, 3);
-    entry->setColumnStretch(4, 3);
+    entry->setColumnStretch(6, 3);
 
     auto *save = new QPushButton(QStringLiteral("Salva"), this);
     save->setObjectName(QStringLiteral("Command1(0)"));
@@ -158,7 +169,7 @@ intervento_manutenzione::intervento_manutenzione(QWidget *parent, qint64 vehicle
     setupTypeBox();
     setupDateBox();
     setupCostBox();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_cost, m_other, m_from, m_to}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_fine, m_cost, m_other, m_from, m_to}) {
         ui::coloraFocus(w);
         ui::enterComeTab(w);
     }
@@ -174,6 +185,7 @@ intervento_manutenzione::intervento_manutenzione(QWidget *parent, qint64 vehicle
             leggi_interventi();
     });
     connect(pickDate, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 6); });
+    connect(pickFine, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 3); });
     connect(pickFrom, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 7); });
     connect(pickTo, &QPushButton::clicked, this, [this] { ui::pickers::apriDatePicker(this, 8); });
     connect(m_grid, &QWidget::customContextMenuRequested, this, &intervento_manutenzione::showMenu);
@@ -221,8 +233,8 @@ void intervento_manutenzione::setupTypeBox()
 void intervento_manutenzione::setupDateBox()
 {
     // "dd/mm/yyyy" typed in order: digits where digits go, "/" after day and month.
-    QLineEdit *box = m_date;
-    ui::filtraTasti(box, ui::regole::data());
+    for (QLineEdit *box : {m_date, m_fine})
+        ui::filtraTasti(box, ui::regole::data());
 }
 
 void intervento_manutenzione::setupCostBox()
@@ -261,8 +273,9 @@ void intervento_manutenzione::popola_griglia()
     if (m_grid->cols() != kCols)
         m->clear(kCols);
     m->setHeadings({QString(), QStringLiteral("Tipo Intervento"), QStringLiteral("Data Interv."),
-                    QStringLiteral("Spesa"), QStringLiteral("Note"), QStringLiteral("ID")});
-    static const int widths[kCols] = {0, 2600, 1300, 1600, 3800, 0};
+                    QStringLiteral("Spesa"), QStringLiteral("Note"), QStringLiteral("ID"),
+                    QStringLiteral("Fino al")});
+    static const int widths[kCols] = {0, 2600, 1300, 1600, 3800, 0, 1300};
     for (int c = 0; c < kCols; ++c)
         m_grid->setColWidthTwips(c, widths[c]);
     m->setColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -270,6 +283,7 @@ void intervento_manutenzione::popola_griglia()
     m->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m->setColumnAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
+    m->setColumnAlignment(kColFine, Qt::AlignRight | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ui::intestazioneGrassetto(m_grid);
@@ -327,6 +341,8 @@ void intervento_manutenzione::leggi_interventi()
         texts.push_back(i.costo.toCurrency());
         texts.push_back(i.altro);
         texts.push_back(QString::number(i.id));
+        // Only a stop longer than its day says when it ends.
+        texts.push_back(i.fine.isValid() && i.fine != i.data ? data::fmt::formatDate(i.fine) : QString());
     }
     m_grid->grid()->fill(int(rows.size()), kCols, std::move(texts));
     const auto t = mt::totals(rows);
@@ -341,14 +357,18 @@ void intervento_manutenzione::Salva_interventi()
     const QString cost = m_cost->text();
     if (type.trimmed().isEmpty() || cost.trimmed().isEmpty())
         return;
-    const auto check =
-        vehicles::maintenance::fromTexts(vehicleId(), type, m_date->text(), cost, m_other->text());
+    const auto check = vehicles::maintenance::fromTexts(vehicleId(), type, m_date->text(), cost,
+                                                        m_other->text(), m_fine->text());
     if (!check.intervention) {
         ui::MessageBox::warning(this, kTitle, check.message);
         return;
     }
     try {
         vehicles::maintenance::insert(data::Database::shared(), *check.intervention);
+    } catch (const vehicles::maintenance::Refused &r) {
+        // The boxes keep what was typed: other dates may be chosen and saved again.
+        ui::MessageBox::warning(this, kTitle, r.message());
+        return;
     } catch (const data::EngineError &e) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE SALVARE L'INTERVENTO:\n") + e.description());
@@ -358,6 +378,7 @@ void intervento_manutenzione::Salva_interventi()
     m_cost->clear();
     m_lastAccepted.clear();
     m_other->clear();
+    m_fine->clear();
     m_date->setText(today());
     m_type->setFocus();
     leggi_interventi();

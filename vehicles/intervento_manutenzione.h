@@ -19,7 +19,8 @@ namespace vehicles {
 
 // "Manutenzione": the maintenance interventions of one vehicle (or, with vehicle 0 from the
 // toolbar, those tied to no vehicle; its date filter then covers every vehicle), with their number
-// and total cost.
+// and total cost. An intervention may keep the vehicle in the workshop for several days ("Fino al");
+// one that falls on a booking of the vehicle is refused, naming the booking.
 class intervento_manutenzione : public QDialog
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ private:
     QLineEdit *m_vehicleId;
     QComboBox *m_type;
     QLineEdit *m_date;
+    QLineEdit *m_fine; // "Fino al": the last day of the stop, empty for the one day
     QLineEdit *m_cost;
     QLineEdit *m_other;
     QCheckBox *m_filter;

@@ -2,9 +2,14 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "data/impegni.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
 
 namespace vehicles::maintenance {
 
@@ -21,19 +26,89 @@ QList<Intervention> readAll(QSqlQuery &q)
         i.altro = q.value(3).toString();
         i.id = q.value(4).toLongLong();
         i.vehicleId = q.value(5).toLongLong();
+        i.fine = data::fmt::dateFromDb(q.value(6));
         out << i;
     }
     return out;
 }
 
-const QString kSelect = QStringLiteral("SELECT Tipo_Intervento, Data_intervento, Costo, Altro, "
-                                       "Id_intervento, campo_relazione FROM interventi_manutenzione ");
+const QString kSelect =
+    QStringLiteral("SELECT Tipo_Intervento, Data_intervento, Costo, Altro, Id_intervento, campo_relazione, "
+                   "Fine_intervento FROM interventi_manutenzione ");
 // Newest first; the key keeps interventions of the same day in the order they were recorded.
 const QString kOrder = QStringLiteral(" ORDER BY Data_intervento DESC NULLS LAST, Id_intervento DESC");
 
 QVariant key(qint64 id)
 {
     return QVariant::fromValue<qlonglong>(id);
+}
+
+// The days of the stop against what the vehicle is promised for, inside the transaction that writes
+// and after the vehicle's lock, so that no booking of another desk slips in between. Only bookings
+// count: an open contract of the vehicle does not refuse a stop, since a repair during a rental is
+// legitimate and must be recorded; nor does another intervention of the same vehicle on the same
+// days (an oil change and new tyres in one visit to the workshop). A stop keeps no margin. An
+// intervention tied to no vehicle, or to one no longer in the registry (kept as recorded), holds
+// nothing.
+void controllaPrenotazioni(const data::Database &db, const Intervention &i)
+{
+    namespace imp = data::impegni;
+    if (i.vehicleId == 0 || !i.data.isValid())
+        return;
+    if (db.scalar(QStringLiteral("SELECT Id_Veicolo FROM Veicoli_anagrafica WHERE Id_Veicolo = ?"),
+                  {key(i.vehicleId)})
+            .isNull())
+        return;
+    imp::bloccaVeicoli(db, i.vehicleId);
+    const QDateTime adesso = QDateTime::currentDateTime();
+    const QDate primo = i.data;
+    const QDate ultimo = i.ultimoGiorno();
+
+    // The days another stop of the vehicle already keeps it in change nothing: only the others are
+    // asked about, a stretch of consecutive days at a time.
+    const qint64 giorni = primo.daysTo(ultimo) + 1;
+    std::vector<bool> giaFermo(size_t(giorni), false);
+    // The vehicle's own open contract is not in the way either: left out of the question, it is not
+    // counted as one more vehicle of the type taken besides the vehicle the stop keeps.
+    qint64 suoContratto = 0;
+    imp::Filtro filtro;
+    filtro.idVeicolo = i.vehicleId;
+    for (const imp::Impegno &f : imp::leggi(db, QDateTime(primo, QTime(0, 0)),
+                                            QDateTime(ultimo.addDays(1), QTime(0, 0)), filtro, adesso)) {
+        if (f.idVeicolo != i.vehicleId)
+            continue;
+        if (f.genere == imp::Genere::Contratto && f.trattiene && suoContratto == 0)
+            suoContratto = f.id;
+        if (f.genere != imp::Genere::Manutenzione || f.id == i.id)
+            continue;
+        const QDate fineFermo = f.al.time() == QTime(0, 0) ? f.al.date().addDays(-1) : f.al.date();
+        for (QDate d = std::max(f.dal.date(), primo); d <= std::min(fineFermo, ultimo); d = d.addDays(1))
+            giaFermo[size_t(primo.daysTo(d))] = true;
+    }
+
+    for (qint64 g = 0; g < giorni;) {
+        if (giaFermo[size_t(g)]) {
+            ++g;
+            continue;
+        }
+        qint64 fine = g;
+        while (fine + 1 < giorni && !giaFermo[size_t(fine + 1)])
+            ++fine;
+        imp::Richiesta r;
+        r.idVeicolo = i.vehicleId;
+        r.dal = QDateTime(primo.addDays(g), QTime(0, 0));
+        r.al = QDateTime(primo.addDays(fine + 1), QTime(0, 0));
+        r.conMargine = false;
+        r.senzaContratti = true;
+        r.escludiManutenzione = i.id; // an intervention rewritten never stands in its own way
+        r.escludiContratto = suoContratto;
+        const imp::Esito esito = imp::verifica(db, r, adesso);
+        if (!esito.libero)
+            throw Refused(QStringLiteral("ATTENZIONE!! ") + esito.messaggio +
+                          QStringLiteral("\nINTERVENTO NON SALVATO: ANNULLARE O SPOSTARE LA PRENOTAZIONE, "
+                                         "OPPURE SCEGLIERE ALTRE DATE."));
+        g = fine + 1;
+    }
 }
 
 } // namespace
@@ -83,7 +158,7 @@ Totals totals(const QList<Intervention> &rows)
 }
 
 Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, const QString &cost,
-                const QString &altro)
+                const QString &altro, const QString &fine)
 {
     Check c;
     const QString type = tipo.trimmed().toUpper();
@@ -101,6 +176,20 @@ Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, cons
         c.message = QStringLiteral("LA DATA DELL'INTERVENTO NON E' VALIDA: SCRIVERLA COME GG/MM/AAAA.");
         return c;
     }
+    QDate ultimo;
+    if (!fine.trimmed().isEmpty()) {
+        ultimo = data::fmt::parseDate(fine.trimmed());
+        if (!ultimo.isValid()) {
+            c.message = QStringLiteral("LA DATA DI FINE DEL FERMO NON E' VALIDA: SCRIVERLA COME GG/MM/AAAA, "
+                                       "OPPURE LASCIARLA VUOTA PER UN SOLO GIORNO.");
+            return c;
+        }
+        if (ultimo < d) {
+            c.message = QStringLiteral("LA DATA DI FINE DEL FERMO NON PUO' ESSERE PRECEDENTE ALLA DATA "
+                                       "DELL'INTERVENTO.");
+            return c;
+        }
+    }
     const auto money = data::Money::parse(cost.trimmed());
     if (!money) {
         c.message = QStringLiteral("IL COSTO NON E' UN IMPORTO VALIDO (ES. 1.250,00).");
@@ -116,6 +205,7 @@ Check fromTexts(qint64 vehicleId, const QString &tipo, const QString &date, cons
     i.data = d;
     i.costo = money->rounded(2); // as the box and the list show it
     i.altro = altro;
+    i.fine = ultimo;
     c.intervention = i;
     return c;
 }
@@ -124,9 +214,11 @@ qint64 insert(const data::Database &db, const Intervention &i)
 {
     qint64 id = 0;
     db.transaction([&] {
+        controllaPrenotazioni(db, i);
         db.run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, "
-                              "Data_intervento, Costo, Altro) VALUES (?, ?, ?, ?, ?)"),
-               {key(i.vehicleId), i.tipo, data::fmt::dateToDb(i.data), i.costo.toDb(), i.altro});
+                              "Data_intervento, Costo, Altro, Fine_intervento) VALUES (?, ?, ?, ?, ?, ?)"),
+               {key(i.vehicleId), i.tipo, data::fmt::dateToDb(i.data), i.costo.toDb(), i.altro,
+                data::fmt::dateToDb(i.fine)});
         id = db.lastInsertId();
     });
     return id;

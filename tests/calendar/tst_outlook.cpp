@@ -305,6 +305,65 @@ private slots:
         QTRY_COMPARE(testo(w, dieci, giovedi), QStringLiteral("Galli Ada\nScritto altrove\n"));
     }
 
+    // The week shows the bookings to be picked up beside the returns, in lilac, with the customer or
+    // the walk-in name; cancelled bookings and those of another week do not show.
+    void bookingPickupsBesideReturns()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        fissaOra(QDateTime(kMercoledi, QTime(7, 0)));
+        auto &db = data::Database::shared();
+        const qint64 cliente = campione::cliente(QStringLiteral("Galli Ada"));
+        const qint64 veicolo =
+            campione::veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const auto prenota = [&](const QVariant &idVeicolo, const QVariant &idCliente, const QString &nome,
+                                 const QString &dal, const QString &stato) {
+            db.run(
+                QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Id_Cliente, Nominativo, "
+                               "Dal, Al, Stato) VALUES (?, 'Furgone', ?, ?, ?, '2024-06-30 10:00', ?)"),
+                {idVeicolo, idCliente, nome, dal, stato});
+            return db.lastInsertId();
+        };
+        const qint64 galli = prenota(veicolo, cliente, QString(), QStringLiteral("2024-06-06 10:00"),
+                                     QStringLiteral("attiva"));
+        prenota(QVariant(), QVariant(), QStringLiteral("Neri Ugo"), QStringLiteral("2024-06-07 11:10"),
+                QStringLiteral("attiva"));
+        prenota(veicolo, cliente, QString(), QStringLiteral("2024-06-04 10:00"), QStringLiteral("annullata"));
+        prenota(veicolo, cliente, QString(), QStringLiteral("2024-06-10 10:00"), QStringLiteral("attiva"));
+        aggiungi(kMercoledi.addDays(1), QStringLiteral("10:00"), QStringLiteral("Rientro Bianchi"), QString(),
+                 9);
+
+        outlook w;
+        QVERIFY(test::showActive(&w));
+        const int dieci = calendar::rigaDellOra(QStringLiteral("10:00"));
+        const int undici = calendar::rigaDellOra(QStringLiteral("11:00"));
+        const QColor lilla(0xD8, 0xB8, 0xFF);
+        const int martedi = 2, giovedi = 4, venerdi = 5;
+        // Thursday 10:00: the return and the pickup in one slot, the return's colour.
+        QCOMPARE(testo(w, dieci, giovedi), QStringLiteral("Rientro Bianchi\nRitiro: Galli Ada\n"));
+        QCOMPARE(sfondo(w, dieci, giovedi), QColor(0, 0, 128));
+        // Friday 11:10, a walk-in's booking of a type, in the 11:00 slot.
+        QCOMPARE(testo(w, undici, venerdi), QStringLiteral("Ritiro: Neri Ugo\n"));
+        QCOMPARE(sfondo(w, undici, venerdi), lilla);
+        QVERIFY(w.griglia()->grid()->cellStyle(undici - 1, venerdi).bold);
+        QVERIFY(testo(w, dieci, martedi).isEmpty()); // cancelled
+        for (int r = 1; r < calendar::kRows; ++r)
+            QVERIFY(!testo(w, r, 1).contains(QLatin1String("Galli"))); // next Monday's stays there
+
+        // The details name the booking and the vehicle.
+        test::child<QCheckBox>(&w, "chkMostraDettagli")->setChecked(true);
+        test::child<QPushButton>(&w, "cmdConferma")->click();
+        QVERIFY2(testo(w, dieci, giovedi)
+                     .contains(QStringLiteral("10.00)Ritiro: Galli Ada\n          (prenotazione n. %1, Fiat "
+                                              "Panda AB123CD)")
+                                   .arg(galli)),
+                 qPrintable(testo(w, dieci, giovedi)));
+        QVERIFY2(testo(w, undici, venerdi).contains(QStringLiteral("11.10)Ritiro: Neri Ugo")),
+                 qPrintable(testo(w, undici, venerdi)));
+        QVERIFY2(testo(w, undici, venerdi).contains(QStringLiteral(", Furgone)")),
+                 qPrintable(testo(w, undici, venerdi)));
+    }
+
     void todaysMarks_data()
     {
         QTest::addColumn<QDateTime>("now");

@@ -16,6 +16,12 @@ Entry voce(const QDate &d, const QString &ora, const QString &paziente, const QS
     e.notes = notes;
     return e;
 }
+Entry ritiro(const QDate &d, const QString &ora, const QString &cliente, const QString &notes = QString())
+{
+    Entry e = voce(d, ora, cliente, notes);
+    e.ritiro = true;
+    return e;
+}
 const QDate kLunedi(2024, 6, 3);
 } // namespace
 
@@ -119,6 +125,67 @@ private slots:
         const QString joined = all.join(QLatin1Char('|'));
         for (const char *absent : {"Fuori riga", "Lunedi dopo", "Domenica prima"})
             QVERIFY2(!joined.contains(QLatin1String(absent)), absent);
+    }
+
+    // A pickup goes to the quarter hour it falls in; the hours off the grid to its first or last row.
+    void rowOfPickup_data()
+    {
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<int>("row");
+        QTest::newRow("on a quarter") << "10:15" << 10;
+        QTest::newRow("between quarters") << "10:10" << 9;
+        QTest::newRow("a minute before the next") << "10:29" << 10;
+        QTest::newRow("first row") << "08:00" << 1;
+        QTest::newRow("early morning") << "06:40" << 1;
+        QTest::newRow("last row") << "20:30" << 51;
+        QTest::newRow("late evening") << "22:05" << 51;
+        QTest::newRow("just before midnight") << "23:59" << 51;
+        QTest::newRow("no hour") << "" << 0;
+    }
+    void rowOfPickup()
+    {
+        QFETCH(QString, hour);
+        QFETCH(int, row);
+        QCOMPARE(rigaDelRitiro(hour), row);
+    }
+
+    // Pickups stand beside the returns: their own mark where only pickups are, "Ritiro: " before the
+    // customer, never taken for the continuation of the slot above; a slot with an Agenda entry keeps
+    // the entry's mark.
+    void pickups()
+    {
+        const QList<Entry> entries = {
+            voce(kLunedi, "09:00", "Rossi Mario", "fiat panda"),
+            voce(kLunedi, "09:15", "Rossi Mario", "fiat panda"),
+            ritiro(kLunedi, "09:20", "Rossi Mario", "prenotazione n. 4, Fiat Panda AB123CD"),
+            ritiro(kLunedi, "09:30", "Rossi Mario"),
+            ritiro(kLunedi.addDays(1), "09:00", "Verdi Anna"),
+            ritiro(kLunedi.addDays(1), "09:15", "Verdi Anna"),
+            ritiro(kLunedi.addDays(2), "07:10", "Presto Ugo"),
+            ritiro(kLunedi.addDays(7), "09:00", "Lunedi dopo"),
+        };
+        const Settimana s = costruisciSettimana(kLunedi, entries, false);
+        QCOMPARE(s.segno(5, 1), Segno::Prima);
+        QCOMPARE(s.segno(6, 1), Segno::Seguente);
+        // 09:20 shares the 09:15 slot with the return: the slot stays the return's.
+        QCOMPARE(s.testo(6, 1), QStringLiteral("Rossi Mario\nRitiro: Rossi Mario\n"));
+        QCOMPARE(s.segno(6, 1), Segno::Seguente);
+        QCOMPARE(s.testo(7, 1), QStringLiteral("Ritiro: Rossi Mario\n"));
+        QCOMPARE(s.segno(7, 1), Segno::Ritiro);
+        // Two pickups one above the other are two pickups.
+        QCOMPARE(s.segno(5, 2), Segno::Ritiro);
+        QCOMPARE(s.segno(6, 2), Segno::Ritiro);
+        QCOMPARE(s.testo(1, 3), QStringLiteral("Ritiro: Presto Ugo\n"));
+        QCOMPARE(s.segno(1, 3), Segno::Ritiro);
+        for (int r = 1; r < kRows; ++r)
+            for (int c = 1; c < kCols; ++c)
+                QVERIFY(!s.testo(r, c).contains(QLatin1String("Lunedi dopo")));
+
+        // With the details: the pickup's own hour and the booking.
+        const Settimana d = costruisciSettimana(kLunedi, {entries.at(2)}, true);
+        QCOMPARE(
+            d.testo(6, 1),
+            QStringLiteral("09.20)Ritiro: Rossi Mario\n          (prenotazione n. 4, Fiat Panda AB123CD)"));
     }
 
     void details()

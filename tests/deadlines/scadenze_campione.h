@@ -51,8 +51,24 @@ inline qint64 contratto(qint64 idCliente, qint64 idVeicolo, const QDateTime &rie
     return db().lastInsertId();
 }
 
+// A booking written as the booking window leaves it: of vehicle `idVeicolo` (0: of type `tipo`),
+// for customer `idCliente` (0: the walk-in `nominativo` and `telefono`), from `dal` to `al`.
+inline qint64 prenotazione(qint64 idVeicolo, qint64 idCliente, const QDateTime &dal, const QDateTime &al,
+                           const QString &stato = QStringLiteral("attiva"),
+                           const QString &nominativo = QString(), const QString &telefono = QString(),
+                           const QString &tipo = QStringLiteral("Auto"))
+{
+    db().run(QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Id_Cliente, Nominativo, "
+                            "Telefono, Dal, Al, Stato) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {idVeicolo != 0 ? QVariant(idVeicolo) : QVariant(), tipo,
+              idCliente != 0 ? QVariant(idCliente) : QVariant(), nominativo, telefono,
+              data::fmt::dateTimeToDb(dal), data::fmt::dateTimeToDb(al), stato});
+    return db().lastInsertId();
+}
+
 inline void svuota()
 {
+    db().run(QStringLiteral("DELETE FROM Prenotazione"));
     db().run(QStringLiteral("DELETE FROM Noleggio_Veicolo"));
     db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica"));
     db().run(QStringLiteral("DELETE FROM Anagrafica_Cliente"));

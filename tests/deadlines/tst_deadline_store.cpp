@@ -347,6 +347,132 @@ private slots:
         QCOMPARE(colorate, 1);
     }
 
+    // The pickups search: active bookings whose pickup falls in the period's whole days.
+    void ritiri_data()
+    {
+        QTest::addColumn<QString>("dal");
+        QTest::addColumn<QString>("stato");
+        QTest::addColumn<QDate>("da");
+        QTest::addColumn<QDate>("a");
+        QTest::addColumn<bool>("trovato");
+        const QDate g(2026, 6, 10);
+        QTest::newRow("at 23:30 of the last day") << "2026-06-10 23:30"
+                                                  << "attiva" << g << g << true;
+        QTest::newRow("at midnight opening the day") << "2026-06-10 00:00"
+                                                     << "attiva" << g << g << true;
+        QTest::newRow("at midnight of the day after") << "2026-06-11 00:00"
+                                                      << "attiva" << g << g << false;
+        QTest::newRow("the evening before, still running") << "2026-06-09 23:59"
+                                                           << "attiva" << g << g << false;
+        QTest::newRow("inside a longer period")
+            << "2026-06-20 08:00"
+            << "attiva" << QDate(2026, 6, 1) << QDate(2026, 6, 30) << true;
+        QTest::newRow("cancelled") << "2026-06-10 09:00"
+                                   << "annullata" << g << g << false;
+        QTest::newRow("converted into a contract") << "2026-06-10 09:00"
+                                                   << "convertita" << g << g << false;
+        QTest::newRow("not picked up") << "2026-06-10 09:00"
+                                       << "mancata" << g << g << false;
+        QTest::newRow("period the wrong way round") << "2026-06-10 09:00"
+                                                    << "attiva" << g << g.addDays(-1) << false;
+    }
+    void ritiri()
+    {
+        QFETCH(QString, dal);
+        QFETCH(QString, stato);
+        QFETCH(QDate, da);
+        QFETCH(QDate, a);
+        QFETCH(bool, trovato);
+        const QDateTime inizio = at(qPrintable(dal));
+        prenotazione(veicolo(QStringLiteral("AB123CD")), campione::cliente(QStringLiteral("Mario Rossi")),
+                     inizio, inizio.addDays(2), stato);
+        QCOMPARE(ritiriPrenotati(db(), da, a).righe, trovato ? 1 : 0);
+        // The year and the day read the same bookings.
+        const std::vector<QDate> anno = ritiriAnno(db(), inizio.date().year());
+        QCOMPARE(anno,
+                 stato == QLatin1String("attiva") ? std::vector<QDate>{inizio.date()} : std::vector<QDate>{});
+        QCOMPARE(ritiriDelGiorno(db(), inizio.date()).righe, stato == QLatin1String("attiva") ? 1 : 0);
+    }
+
+    // The rows as the grids show them: a customer of the registry, a walk-in with a phone, a booking
+    // of a type; by pickup.
+    void righeDeiRitiri()
+    {
+        const qint64 c = cliente(QStringLiteral("  Mario Rossi  "));
+        const qint64 v = veicolo(QStringLiteral("AB123CD"), QStringLiteral("Opel"), QStringLiteral("Corsa"));
+        const qint64 tipo =
+            prenotazione(0, 0, at("2026-06-10 17:00"), at("2026-06-11 17:00"), QStringLiteral("attiva"),
+                         QStringLiteral("Neri Ada"), QStringLiteral("06 555"), QStringLiteral("Furgone"));
+        const qint64 registro = prenotazione(v, c, at("2026-06-10 08:15"), at("2026-06-12 10:00"));
+        Q_UNUSED(tipo);
+        Q_UNUSED(registro);
+        const Righe r = ritiriPrenotati(db(), QDate(2026, 6, 10), QDate(2026, 6, 10));
+        QCOMPARE(r.righe, 2);
+        QCOMPARE(r.colonne, int(NumColonne));
+        QCOMPARE(r.testo(0, ColCliente), QStringLiteral("Mario Rossi"));
+        QCOMPARE(r.testo(0, ColVia), QStringLiteral("Via Roma 1"));
+        QCOMPARE(r.testo(0, ColTelefono), QStringLiteral("061234"));
+        QCOMPARE(r.testo(0, ColCellulare), QStringLiteral("3331234567"));
+        QCOMPARE(r.testo(0, ColDataUscita), QStringLiteral("10/06/2026"));
+        QCOMPARE(r.testo(0, ColOraUscita), QStringLiteral("08:15"));
+        QCOMPARE(r.testo(0, ColMarca), QStringLiteral("Opel"));
+        QCOMPARE(r.testo(0, ColModello), QStringLiteral("Corsa"));
+        QCOMPARE(r.testo(0, ColTarga), QStringLiteral("AB123CD"));
+        QCOMPARE(r.testo(0, ColRientroPattuito), QStringLiteral("12/06/2026 10:00"));
+        QCOMPARE(r.testo(0, ColIdNoleggio), QString());
+        QCOMPARE(r.testo(0, ColIdCliente).toLongLong(), c);
+        QCOMPARE(r.testo(0, ColIdVeicolo).toLongLong(), v);
+        QCOMPARE(r.testo(1, ColCliente), QStringLiteral("Neri Ada"));
+        QCOMPARE(r.testo(1, ColVia), QString());
+        QCOMPARE(r.testo(1, ColTelefono), QStringLiteral("06 555"));
+        QCOMPARE(r.testo(1, ColOraUscita), QStringLiteral("17:00"));
+        QCOMPARE(r.testo(1, ColMarca), QStringLiteral("Furgone"));
+        QCOMPARE(r.testo(1, ColTarga), QStringLiteral("da assegnare"));
+        QCOMPARE(r.testo(1, ColIdCliente), QString());
+        QCOMPARE(r.testo(1, ColIdVeicolo), QString());
+
+        const Righe g = ritiriDelGiorno(db(), QDate(2026, 6, 10));
+        QCOMPARE(g.righe, 2);
+        QCOMPARE(g.colonne, int(NumColonneGiorno));
+        QCOMPARE(g.testo(0, GioMarcatore), QStringLiteral("P"));
+        QCOMPARE(g.testo(0, GioCliente), QStringLiteral("Mario Rossi"));
+        QCOMPARE(g.testo(0, GioDataNascita), QStringLiteral("12/05/1980"));
+        QCOMPARE(g.testo(0, GioCellulare), QStringLiteral("3331234567"));
+        QCOMPARE(g.testo(0, GioTarga), QStringLiteral("AB123CD"));
+        QCOMPARE(g.testo(0, GioDataUscita), QStringLiteral("10/06/2026 08:15"));
+        QCOMPARE(g.testo(0, GioRientro), QStringLiteral("12/06/2026 10:00"));
+        QCOMPARE(g.testo(0, GioGiorni), QStringLiteral("3")); // two days and a bit, begun
+        QCOMPARE(g.testo(1, GioCliente), QStringLiteral("Neri Ada"));
+        QCOMPARE(g.testo(1, GioCellulare), QStringLiteral("06 555")); // the walk-in's phone
+        QCOMPARE(g.testo(1, GioMarca), QStringLiteral("Furgone"));
+        QCOMPARE(g.testo(1, GioGiorni), QStringLiteral("1"));
+    }
+
+    // Pickups mark their days in the year beside the contracts' classes, and count apart.
+    void ritiriNellAnno()
+    {
+        const QDate oggi(2027, 6, 15);
+        const std::vector<Scadenza> s{{QDate(2027, 6, 20), false}};
+        const std::vector<QDate> ritiri{QDate(2027, 6, 20), QDate(2027, 7, 1), QDate(2027, 7, 1),
+                                        QDate(2028, 1, 1)};
+        const cal::Anno k = cal::classifica(2027, s, oggi, ritiri);
+        QCOMPARE(k.contratti, 1);
+        QCOMPARE(k.ritiri, 3);
+        QVERIFY(k.ritiro(6, 20));
+        QCOMPARE(k.at(6, 20), cal::Classe::InEssere); // the contract keeps its class
+        QVERIFY(k.ritiro(7, 1));
+        QCOMPARE(k.at(7, 1), cal::Classe::Nessuna);
+        int segnati = 0;
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d)
+                segnati += k.ritiro(m, d);
+        QCOMPARE(segnati, 2);
+        // The pickups' colours are their own.
+        for (auto c : {cal::Classe::Scaduto, cal::Classe::InEssere, cal::Classe::Restituito})
+            QVERIFY(cal::coloreRitiro() != cal::coloreClasse(c));
+        QVERIFY(cal::coloreRitiro() != cal::coloreOggi());
+    }
+
     void giorniNelMese_data()
     {
         QTest::addColumn<int>("anno");

@@ -256,6 +256,69 @@ private slots:
         db().run(QStringLiteral("DELETE FROM Veicoli_anagrafica WHERE Targa = 'ZZ999ZZ'"));
     }
 
+    // "Ritiri prenotati": the period search lists the active bookings picked up in the period, by
+    // pickup, instead of the contracts; "Contratto attivo" has no say meanwhile, and a booking has no
+    // contract to go on to.
+    void ritiriPrenotati()
+    {
+        const qint64 oggi = prenotazione(m_punto, m_rossi, at(m_oggi, 15, 0), at(m_oggi.addDays(2), 15, 0));
+        const qint64 tipo = prenotazione(0, 0, at(m_oggi.addDays(1), 9, 0), at(m_oggi.addDays(3), 9, 0),
+                                         QStringLiteral("attiva"), QStringLiteral("Neri Ada"),
+                                         QStringLiteral("06 555"), QStringLiteral("Furgone"));
+        const qint64 annullata = prenotazione(m_corsa, m_bianchi, at(m_oggi, 10, 0), at(m_oggi, 18, 0),
+                                              QStringLiteral("annullata"));
+        const qint64 lontana =
+            prenotazione(m_corsa, m_bianchi, at(m_oggi.addDays(5), 10, 0), at(m_oggi.addDays(6), 10, 0));
+        Scadenze w;
+        QVERIFY(test::showActive(&w));
+        auto *attivo = test::child<QCheckBox>(&w, "Check3");
+        auto *ritiri = test::child<QCheckBox>(&w, "Check4");
+        auto *vai = test::child<QPushButton>(&w, "Command2");
+        QCOMPARE(ritiri->text(), QStringLiteral("Ritiri prenotati"));
+        QVERIFY(!ritiri->isChecked());
+        test::child<QLineEdit>(&w, "Text1(1)")
+            ->setText(m_oggi.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+        attivo->setChecked(true);
+        ritiri->setChecked(true);
+        QVERIFY(!attivo->isEnabled());
+        cerca(&w, 0);
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        auto *g = griglia(&w, 0);
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(g->textMatrix(1, deadlines::ColCliente), QStringLiteral("Mario Rossi"));
+        QCOMPARE(g->textMatrix(1, deadlines::ColDataUscita), m_oggi.toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(g->textMatrix(1, deadlines::ColOraUscita), QStringLiteral("15:00"));
+        QCOMPARE(g->textMatrix(1, deadlines::ColTarga), QStringLiteral("AB123CD"));
+        QCOMPARE(g->textMatrix(2, deadlines::ColCliente), QStringLiteral("Neri Ada"));
+        QCOMPARE(g->textMatrix(2, deadlines::ColTelefono), QStringLiteral("06 555"));
+        QCOMPARE(g->textMatrix(2, deadlines::ColMarca), QStringLiteral("Furgone"));
+        QCOMPARE(ids(g), (QList<qint64>{0, 0}));
+        QVERIFY(!vai->isEnabled());
+        doubleClick(g, 1); // nothing to open, nothing shown
+        QVERIFY(w.isVisible());
+        QVERIFY(MB::shown().isEmpty());
+
+        // Unticked, the same period lists the contracts again, as "Contratto attivo" says.
+        ritiri->setChecked(false);
+        QVERIFY(attivo->isEnabled());
+        cerca(&w, 0);
+        QCOMPARE(ids(g), (QList<qint64>{m_aperto, m_domani}));
+        QVERIFY(vai->isEnabled());
+
+        // A period without pickups: the usual message.
+        ritiri->setChecked(true);
+        test::child<QLineEdit>(&w, "Text1(0)")
+            ->setText(m_oggi.addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
+        test::child<QLineEdit>(&w, "Text1(1)")
+            ->setText(m_oggi.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+        cerca(&w, 0);
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("NESSUNA ELEMENTO TROVATO!")});
+        QCOMPARE(g->rows(), 1);
+
+        for (qint64 id : {oggi, tipo, annullata, lontana})
+            db().run(QStringLiteral("DELETE FROM Prenotazione WHERE Id_Prenotazione = ?"), {id});
+    }
+
     // The customer tab with "In essere" in both states lists the customers' contracts in force.
     void clienteInEssere_data()
     {

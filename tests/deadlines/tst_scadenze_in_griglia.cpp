@@ -188,6 +188,60 @@ private slots:
                          qPrintable(QStringLiteral("%1/%2").arg(g).arg(mese)));
     }
 
+    // Days with a booking's pickup in their own colour: alone, on lilac; on a day a contract colours,
+    // the contract's colour with the day written in violet. Cancelled bookings mark nothing; a year
+    // with pickups only is not "empty". The day list shows the pickups after the contracts.
+    void ritiriPrenotati()
+    {
+        const int anno = m_oggi.year() + 1;
+        const QDate soloRitiro(anno, 5, 10);
+        const QDate entrambi(anno, 5, 11);
+        const QDate annullata(anno, 5, 12);
+        prenotazione(m_veicolo, m_cliente, at(soloRitiro, 9, 0), at(soloRitiro.addDays(2), 9, 0));
+        prenotazione(0, 0, at(soloRitiro, 17, 30), at(soloRitiro.addDays(1), 17, 30),
+                     QStringLiteral("attiva"), QStringLiteral("Neri Ada"), QStringLiteral("06 555"),
+                     QStringLiteral("Furgone"));
+        prenotazione(m_veicolo, m_cliente, at(entrambi, 9, 0), at(entrambi.addDays(1), 9, 0));
+        prenotazione(m_veicolo, m_cliente, at(annullata, 9, 0), at(annullata.addDays(1), 9, 0),
+                     QStringLiteral("annullata"));
+        scadenze_in_griglia w;
+        QVERIFY(test::showActive(&w));
+        MB::clearShown();
+        scegliAnno(w, anno);
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        const ui::GridModel *m = w.calendario();
+        QCOMPARE(sfondo(m, soloRitiro), cal::coloreRitiro());
+        QCOMPARE(m->cellStyle(soloRitiro.month(), soloRitiro.day()).foreground, QColor(Qt::black));
+        QVERIFY(!sfondo(m, annullata).isValid());
+        QCOMPARE(sfondo(m, entrambi), cal::coloreRitiro()); // no contract yet on that day
+
+        contratto(at(entrambi, 18, 0)); // due back that evening, still out
+        scegliAnno(w, anno);
+        QCOMPARE(sfondo(m, entrambi), bgr(0xC000));
+        QCOMPARE(m->cellStyle(entrambi.month(), entrambi.day()).foreground, cal::coloreTestoRitiro());
+        QCOMPARE(sfondo(m, soloRitiro), cal::coloreRitiro());
+
+        // The day list of a pickup day: the bookings, marked "P" in lilac.
+        auto *lista = test::child<ui::FlexGrid>(&w, "MSFlexGrid2");
+        w.carica_contratti_in_scadenza(soloRitiro.month(), soloRitiro.day());
+        QCOMPARE(test::child<QTabWidget>(&w, "SSTab1")->currentIndex(), 1);
+        QCOMPARE(lista->rows(), 3);
+        QCOMPARE(lista->textMatrix(1, 0), QStringLiteral("P"));
+        QCOMPARE(lista->cellStyle(1, 0).background, cal::coloreRitiro());
+        QCOMPARE(lista->textMatrix(1, 1), QStringLiteral("Mario Rossi"));
+        QCOMPARE(lista->textMatrix(1, 7),
+                 soloRitiro.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 09:00"));
+        QCOMPARE(lista->textMatrix(2, 1), QStringLiteral("Neri Ada"));
+        QCOMPARE(lista->textMatrix(2, 4), QStringLiteral("Furgone"));
+        // A day with both: the contract first, in its colour, then the pickup.
+        w.carica_contratti_in_scadenza(entrambi.month(), entrambi.day());
+        QCOMPARE(lista->rows(), 3);
+        QCOMPARE(lista->textMatrix(1, 0), QString());
+        QCOMPARE(lista->cellStyle(1, 0).background, bgr(0xC0FFC0));
+        QCOMPARE(lista->textMatrix(2, 0), QStringLiteral("P"));
+        QCOMPARE(lista->cellStyle(2, 0).background, cal::coloreRitiro());
+    }
+
     // A double click on a day lists its contracts on the second tab; on a day without contracts the
     // list empties and the calendar stays in front; on a cell beyond the month's end nothing happens.
     void listaDelGiorno()

@@ -7,9 +7,12 @@
 #include "app/shell/mdi_form1.h"
 #include "app/shell/wiring.h"
 #include "data/database.h"
+#include "data/format.h"
+#include "rental/booking_store.h"
 #include "rental/collega.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/griglia.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -57,6 +60,26 @@ void setEngaged(qint64 id, bool engaged)
 {
     db().run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = ? WHERE Id_Veicolo = ?"),
              {engaged ? -1 : 0, id});
+}
+
+// A booking of vehicle `veicolo` for customer `cliente`, saved as the booking window saves it at
+// `fatta` (a moment before its start, so that one already running can be made too).
+qint64 prenota(qint64 veicolo, qint64 cliente, const QDateTime &dal, const QDateTime &al,
+               const QDateTime &fatta = QDateTime::currentDateTime())
+{
+    rental::Prenotazione p;
+    p.idVeicolo = veicolo;
+    p.idCliente = cliente;
+    p.dal = dal;
+    p.al = al;
+    return rental::salvaPrenotazione(db(), p, fatta);
+}
+
+// Now to the minute, as bookings are kept.
+QDateTime adesso()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
 }
 
 template <typename T> T *child(QWidget *w, const char *name)
@@ -582,6 +605,239 @@ private slots:
         QCOMPARE(child<QLabel>(&w, "Label1(1)")->text().toLongLong(), fiat);
         QVERIFY(v->cellStyle(riga, rental::VeiTarga).bold);
         QVERIFY(!confirm(&w)->isEnabled());
+    }
+
+    // A vehicle promised to someone shows it in the grid: the plate in its own light blue (the engaged
+    // red wins: the vehicle is out now) and the next booking's start in the last column. Bookings
+    // cancelled or already over say nothing.
+    void bookedVehiclesShowTheNextPickup()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 rossi = addCustomer(QStringLiteral("Rossi Mario"), QStringLiteral("333"));
+        const qint64 alfa =
+            addVehicle(QStringLiteral("Alfa"), QStringLiteral("Mito"), QStringLiteral("AA111AA"));
+        const qint64 bmw =
+            addVehicle(QStringLiteral("Bmw"), QStringLiteral("X1"), QStringLiteral("BB222BB"), 0, true);
+        const qint64 citroen =
+            addVehicle(QStringLiteral("Citroen"), QStringLiteral("C3"), QStringLiteral("CC333CC"));
+        const qint64 dacia =
+            addVehicle(QStringLiteral("Dacia"), QStringLiteral("Sandero"), QStringLiteral("DD444DD"));
+        const QDateTime ora = adesso();
+        const QDateTime primo(ora.date().addDays(3), QTime(9, 30));
+        const QDateTime secondo(ora.date().addDays(10), QTime(8, 0));
+        // Alfa: two ahead, the nearer one is shown whatever order they were made in.
+        prenota(alfa, rossi, secondo, secondo.addDays(2));
+        prenota(alfa, rossi, primo, primo.addDays(1));
+        // Bmw: out on a rental and booked for later.
+        prenota(bmw, rossi, secondo, secondo.addDays(1));
+        // Citroen: one already running (picked up an hour ago, not yet over) beats one ahead.
+        const QDateTime inCorso = ora.addSecs(-3600);
+        prenota(citroen, rossi, inCorso, ora.addDays(1), inCorso.addSecs(-60));
+        prenota(citroen, rossi, secondo, secondo.addDays(1));
+        // Dacia: one cancelled, one over.
+        const qint64 annullata = prenota(dacia, rossi, primo, primo.addDays(1));
+        rental::annullaPrenotazione(db(), annullata, QStringLiteral("cliente malato"));
+        prenota(dacia, rossi, ora.addDays(-5), ora.addDays(-4), ora.addDays(-6));
+
+        Collega w;
+        open(w);
+        auto *v = vehicles(&w);
+        QAbstractItemModelTester tester(v->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(v->textMatrix(0, rental::VeiPrenotato), QStringLiteral("Prenotazioni"));
+        QVERIFY(v->colWidthTwips(rental::VeiPrenotato) > 0);
+        const QColor azzurro = rental::coloreAzzurroPrenotato();
+        QVERIFY(azzurro != QColor(255, 0, 0) && azzurro != QColor(255, 255, 0));
+
+        struct Atteso
+        {
+            qint64 id;
+            QString testo;
+            QColor targa;
+        };
+        const QString dal = QStringLiteral("Prenotato dal ");
+        const QList<Atteso> attesi{
+            {alfa, dal + data::fmt::formatDateTime(primo), azzurro},
+            {bmw, dal + data::fmt::formatDateTime(secondo), QColor(255, 0, 0)},
+            {citroen, dal + data::fmt::formatDateTime(inCorso), azzurro},
+            {dacia, QString(), QColor()},
+        };
+        for (const Atteso &a : attesi) {
+            const int r = rowOf(v, rental::VeiId, a.id);
+            QVERIFY(r > 0);
+            QCOMPARE(v->textMatrix(r, rental::VeiPrenotato), a.testo);
+            QCOMPARE(v->cellStyle(r, rental::VeiTarga).background, a.targa);
+            QCOMPARE(v->cellStyle(r, rental::VeiPrenotato).background,
+                     a.testo.isEmpty() ? QColor() : azzurro);
+        }
+        QCOMPARE(v->textMatrix(rowOf(v, rental::VeiId, alfa), rental::VeiPrenotato),
+                 QStringLiteral("Prenotato dal %1 09:30").arg(data::fmt::formatDate(primo.date())));
+        // The engaged plate keeps its yellow bold text.
+        QVERIFY(v->cellStyle(rowOf(v, rental::VeiId, bmw), rental::VeiTarga).bold);
+        QVERIFY(!v->cellStyle(rowOf(v, rental::VeiId, alfa), rental::VeiTarga).bold);
+
+        // Sorting by the booking column keeps each text with its colour and its vehicle.
+        ui::ordinaGriglia(rental::VeiPrenotato, v, false);
+        for (const Atteso &a : attesi) {
+            const int r = rowOf(v, rental::VeiId, a.id);
+            QCOMPARE(v->textMatrix(r, rental::VeiPrenotato), a.testo);
+            QCOMPARE(v->cellStyle(r, rental::VeiTarga).background, a.targa);
+        }
+
+        // A booking in the pairing window's own time: none yet for the Dacia, one made meanwhile
+        // appears at the next search.
+        prenota(dacia, rossi, secondo, secondo.addDays(1));
+        search(&w, 1, QString());
+        QCOMPARE(v->textMatrix(rowOf(v, rental::VeiId, dacia), rental::VeiPrenotato),
+                 dal + data::fmt::formatDateTime(secondo));
+    }
+
+    // "Conferma contratto" on a vehicle a booking or a workshop stop holds now: refused naming it, the
+    // contract window not opened. A booking ahead, or one cancelled, lets the vehicle go.
+    void vehicleHeldNowIsNotHandedOver_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("consegnato");
+        QTest::newRow("booked now") << "prenotato adesso" << false;
+        QTest::newRow("booked now, by the customer chosen") << "prenotato adesso dal cliente" << false;
+        QTest::newRow("in the workshop today") << "in officina" << false;
+        QTest::newRow("booked from tomorrow") << "prenotato da domani" << true;
+        QTest::newRow("booking cancelled") << "annullata" << true;
+        QTest::newRow("booking ended an hour ago") << "finita" << true;
+    }
+    void vehicleHeldNowIsNotHandedOver()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, consegnato);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 rossi = addCustomer(QStringLiteral("Rossi Mario"), QStringLiteral("333"));
+        const qint64 verdi = addCustomer(QStringLiteral("Verdi Luca"), QStringLiteral("347"));
+        const qint64 fiat =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const QDateTime ora = adesso();
+        const QDateTime prima = ora.addSecs(-7200);
+        qint64 prenotazione = 0;
+        if (caso.startsWith(QStringLiteral("prenotato adesso")))
+            prenotazione = prenota(fiat, caso.endsWith(QStringLiteral("cliente")) ? rossi : verdi,
+                                   ora.addSecs(-3600), ora.addDays(2), prima);
+        else if (caso == QStringLiteral("prenotato da domani"))
+            prenotazione = prenota(fiat, verdi, ora.addDays(1), ora.addDays(2));
+        else if (caso == QStringLiteral("annullata")) {
+            prenotazione = prenota(fiat, verdi, ora.addSecs(-3600), ora.addDays(2), prima);
+            rental::annullaPrenotazione(db(), prenotazione, QStringLiteral("rinuncia"));
+        } else if (caso == QStringLiteral("finita"))
+            prenotazione = prenota(fiat, verdi, prima, ora.addSecs(-3600), prima.addSecs(-60));
+        else
+            db().run(QStringLiteral("INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, "
+                                    "Data_intervento) VALUES (?, 'Tagliando', ?)"),
+                     {fiat, data::fmt::dateToDb(ora.date())});
+
+        Collega w;
+        open(w);
+        clickRow(customers(&w), rowOf(customers(&w), rental::CliId, rossi));
+        QCOMPARE(text(&w, "Label1(1)").toLongLong(), fiat);
+        // Not engaged: the button is on, the refusal comes with the reason.
+        QVERIFY(confirm(&w)->isEnabled());
+        bool aperto = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *d = QApplication::activeModalWidget(); d && d != &w) {
+                aperto = true;
+                d->close();
+            }
+        });
+        QTest::mouseClick(confirm(&w), Qt::LeftButton);
+        QCOMPARE(aperto, consegnato);
+        if (consegnato) {
+            QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(MB::shown().size(), 1);
+            const QString msg = MB::shown().first().text;
+            QVERIFY2(msg.startsWith(QStringLiteral("ATTENZIONE!! ")), qPrintable(msg));
+            QVERIFY2(msg.contains(QStringLiteral("AB123CD")), qPrintable(msg));
+            QVERIFY2(msg.endsWith(QStringLiteral("CONTRATTO NON APERTO: SCEGLIERE UN ALTRO VEICOLO")),
+                     qPrintable(msg));
+            if (prenotazione != 0) {
+                QVERIFY2(msg.contains(QStringLiteral("prenotazione n. %1").arg(prenotazione)),
+                         qPrintable(msg));
+                QVERIFY2(msg.contains(caso.endsWith(QStringLiteral("cliente"))
+                                          ? QStringLiteral("Rossi Mario")
+                                          : QStringLiteral("Verdi Luca")),
+                         qPrintable(msg));
+            } else {
+                QVERIFY2(msg.contains(QStringLiteral("Tagliando")), qPrintable(msg));
+            }
+            // The vehicle stays chosen, the list shown as it is now.
+            QCOMPARE(text(&w, "Label1(1)").toLongLong(), fiat);
+            QVERIFY(w.isVisible());
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt(), 0);
+    }
+
+    // A booking ahead lets the vehicle be paired, but the contract window refuses an agreed return
+    // that runs into it, naming it, and writes nothing; a return at the booking's very start is
+    // saved (periods are half-open).
+    void contractRunningIntoABookingIsRefused_data()
+    {
+        QTest::addColumn<int>("oreDopoInizio"); // the agreed return against the booking's start
+        QTest::addColumn<bool>("salvato");
+        QTest::newRow("return a day into the booking") << 24 << false;
+        QTest::newRow("return an hour into the booking") << 1 << false;
+        QTest::newRow("return at the booking's start") << 0 << true;
+        QTest::newRow("return a day before") << -24 << true;
+    }
+    void contractRunningIntoABookingIsRefused()
+    {
+        QFETCH(int, oreDopoInizio);
+        QFETCH(bool, salvato);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 rossi = addCustomer(QStringLiteral("Rossi Mario"), QStringLiteral("333"));
+        const qint64 bianchi = addCustomer(QStringLiteral("Bianchi Anna"), QStringLiteral("347"));
+        const qint64 fiat =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"), 1000);
+        const QDate oggi = QDate::currentDate();
+        const QDateTime inizio(oggi.addDays(3), QTime(10, 0));
+        const qint64 prenotazione = prenota(fiat, bianchi, inizio, inizio.addDays(2));
+
+        Collega w;
+        open(w);
+        clickRow(customers(&w), rowOf(customers(&w), rental::CliId, rossi));
+        QVERIFY(confirm(&w)->isEnabled());
+        QString rifiuto;
+        bool ancoraAperta = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *d = qobject_cast<rental::Dettaglio_noleggio *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            // Out today at 00:00 (or now, whichever the contract takes), back as the row says.
+            child<QLineEdit>(d, "Text1(0)")->setText(data::fmt::formatDate(oggi));
+            child<QLineEdit>(d, "Text1(1)")->setText(QStringLiteral("00:00"));
+            child<QLineEdit>(d, "Text1(3)")
+                ->setText(data::fmt::formatDateTime(inizio.addSecs(qint64(oreDopoInizio) * 3600)));
+            d->salva();
+            ancoraAperta = d->isVisible();
+            if (!MB::shown().isEmpty())
+                rifiuto = MB::shown().first().text;
+            if (ancoraAperta)
+                d->reject();
+        });
+        QTest::mouseClick(confirm(&w), Qt::LeftButton);
+        const int contratti = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Noleggio_Veicolo")).toInt();
+        if (salvato) {
+            QVERIFY2(rifiuto.isEmpty(), qPrintable(rifiuto));
+            QCOMPARE(contratti, 1);
+            QVERIFY(!ancoraAperta);
+        } else {
+            QVERIFY(ancoraAperta);
+            QCOMPARE(contratti, 0);
+            QVERIFY2(rifiuto.contains(QStringLiteral("prenotazione n. %1 di Bianchi Anna").arg(prenotazione)),
+                     qPrintable(rifiuto));
+            QVERIFY2(rifiuto.contains(data::fmt::formatDateTime(inizio)), qPrintable(rifiuto));
+            QVERIFY(!rental::veicoloImpegnato(db(), fiat));
+        }
+        // The booking is untouched either way.
+        QCOMPARE(rental::leggiPrenotazione(db(), prenotazione)->stato, rental::StatoPrenotazione::Attiva);
     }
 
     void goToListOption_data()

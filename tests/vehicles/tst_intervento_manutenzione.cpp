@@ -6,6 +6,7 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "data/impegni.h"
 #include "data/money.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -44,6 +45,35 @@ void addIntervention(qint64 vehicle, const QString &tipo, const QDate &d, qint64
     i.costo = data::Money::fromCents(cents);
     i.altro = altro;
     mt::insert(data::Database::shared(), i);
+}
+
+qint64 addVehicle(const QString &targa, const QString &tipo = QStringLiteral("Auto"))
+{
+    db().run(QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Impegnato) "
+                            "VALUES (?, 'Fiat', 'Panda', ?, 0)"),
+             {tipo, targa});
+    return db().lastInsertId();
+}
+
+// A booking as the booking window leaves it ("yyyy-MM-dd HH:mm", half-open), of a walk-in customer.
+qint64 addBooking(qint64 vehicle, const QString &dal, const QString &al, const QString &nome,
+                  const QString &stato = QStringLiteral("attiva"))
+{
+    db().run(QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Nominativo, Dal, Al, Stato) "
+                            "VALUES (?, 'Auto', ?, ?, ?, ?)"),
+             {vehicle, nome, dal, al, stato});
+    return db().lastInsertId();
+}
+
+mt::Intervention stop(qint64 vehicle, const QDate &from, const QDate &to = {})
+{
+    mt::Intervention i;
+    i.vehicleId = vehicle;
+    i.tipo = QStringLiteral("CARROZZERIA");
+    i.data = from;
+    i.fine = to;
+    i.costo = data::Money::fromCents(10000);
+    return i;
 }
 
 int interventions()
@@ -177,6 +207,206 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "Text2(1)")->text(), date);
         QCOMPARE(child<QLineEdit>(&w, "Text2(2)")->text(), cost);
         QCOMPARE(child<QLineEdit>(&w, "Text2(3)")->text(), QStringLiteral("nota"));
+    }
+
+    // "Fino al": empty for the one day, else a real date not before the intervention's.
+    void lastDayOfTheStop_data()
+    {
+        QTest::addColumn<QString>("fine");
+        QTest::addColumn<QDate>("stored"); // invalid: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty: the one day") << "" << QDate(2024, 3, 5) << "";
+        QTest::newRow("blank: the one day") << "  " << QDate(2024, 3, 5) << "";
+        QTest::newRow("the same day") << "05/03/2024" << QDate(2024, 3, 5) << "";
+        QTest::newRow("three days") << "07/03/2024" << QDate(2024, 3, 7) << "";
+        QTest::newRow("before the intervention")
+            << "04/03/2024" << QDate() << "LA DATA DI FINE DEL FERMO NON PUO' ESSERE PRECEDENTE";
+        QTest::newRow("no such day") << "31/04/2024" << QDate() << "LA DATA DI FINE DEL FERMO NON E' VALIDA";
+        QTest::newRow("incomplete") << "07/03/24" << QDate() << "LA DATA DI FINE DEL FERMO NON E' VALIDA";
+    }
+    void lastDayOfTheStop()
+    {
+        QFETCH(QString, fine);
+        QFETCH(QDate, stored);
+        QFETCH(QString, message);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 v = addVehicle(QStringLiteral("AB123CD"));
+        intervento_manutenzione w(nullptr, v);
+        open(w);
+        child<QComboBox>(&w, "Combo1")->setEditText(QStringLiteral("CARROZZERIA"));
+        child<QLineEdit>(&w, "Text2(1)")->setText(QStringLiteral("05/03/2024"));
+        auto *box = child<QLineEdit>(&w, "Text2(4)");
+        box->setText(fine);
+        child<QLineEdit>(&w, "Text2(2)")->setText(QStringLiteral("300"));
+        w.Salva_interventi();
+        if (!stored.isValid()) {
+            QCOMPARE(interventions(), 0);
+            QCOMPARE(MB::shown().size(), 1);
+            QVERIFY2(MB::shown().first().text.startsWith(message), qPrintable(MB::shown().first().text));
+            QCOMPARE(box->text(), fine); // kept, to be corrected
+            return;
+        }
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(interventions(), 1);
+        const QList<mt::Intervention> rows = mt::list(db(), v);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().ultimoGiorno(), stored);
+        QCOMPARE(rows.first().fine.isValid(), !fine.trimmed().isEmpty());
+        // The list says when a stop of several days ends; the box is emptied for the next one.
+        auto *g = grid(&w);
+        QCOMPARE(g->textMatrix(0, 6), QStringLiteral("Fino al"));
+        QCOMPARE(g->textMatrix(1, 6),
+                 stored == QDate(2024, 3, 5) ? QString() : data::fmt::formatDate(stored));
+        QVERIFY(box->text().isEmpty());
+    }
+
+    // A stop of a vehicle against its bookings: refused, naming the booking, when any of its days
+    // meets an active one (whole days: a booking ending at 10:00 holds that day); a cancelled booking,
+    // the vehicle's open contract or another stop of the same days refuse nothing.
+    void stopAgainstBookings_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("saved");
+        // The booking: 10/06/2024 10:00 to 12/06/2024 10:00.
+        QTest::newRow("the first day") << QDate(2024, 6, 10) << QDate() << false;
+        QTest::newRow("the last, morning only") << QDate(2024, 6, 12) << QDate() << false;
+        QTest::newRow("the day before") << QDate(2024, 6, 9) << QDate() << true;
+        QTest::newRow("the day after") << QDate(2024, 6, 13) << QDate() << true;
+        QTest::newRow("a week around it") << QDate(2024, 6, 6) << QDate(2024, 6, 14) << false;
+        QTest::newRow("ending the day before") << QDate(2024, 6, 5) << QDate(2024, 6, 9) << true;
+        QTest::newRow("starting the day after") << QDate(2024, 6, 13) << QDate(2024, 6, 20) << true;
+        QTest::newRow("ending on its first day") << QDate(2024, 6, 8) << QDate(2024, 6, 10) << false;
+    }
+    void stopAgainstBookings()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, saved);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 v = addVehicle(QStringLiteral("AB123CD"));
+        const qint64 other = addVehicle(QStringLiteral("ZZ999ZZ"));
+        const qint64 b = addBooking(v, QStringLiteral("2024-06-10 10:00"), QStringLiteral("2024-06-12 10:00"),
+                                    QStringLiteral("Rossi Mario"));
+        // Around it, nothing that may refuse a stop: a cancelled booking, a booking of another
+        // vehicle, an open contract of this one (a repair during a rental) and another stop of the
+        // vehicle just after the booking (the rows ending there overlap it).
+        addBooking(v, QStringLiteral("2024-06-01 08:00"), QStringLiteral("2024-06-30 08:00"),
+                   QStringLiteral("Verdi Luca"), QStringLiteral("annullata"));
+        addBooking(other, QStringLiteral("2024-06-01 08:00"), QStringLiteral("2024-06-30 08:00"),
+                   QStringLiteral("Bianchi Anna"));
+        db().run(QStringLiteral("INSERT INTO Noleggio_Veicolo (Id_Rel_Noleggio, Data_Uscita, Ora_Uscita, "
+                                "Data_ora_Rientro_pattuito, Consegnata) VALUES (?, '2024-06-01', '08:00', "
+                                "'2024-06-30 08:00', 0)"),
+                 {v});
+        mt::insert(db(), stop(v, QDate(2024, 6, 13), QDate(2024, 6, 14)));
+        const int before = interventions();
+
+        bool refused = false;
+        QString message;
+        try {
+            mt::insert(db(), stop(v, from, to));
+        } catch (const mt::Refused &r) {
+            refused = true;
+            message = r.message();
+        }
+        QCOMPARE(refused, !saved);
+        QCOMPARE(interventions(), before + (saved ? 1 : 0));
+        if (refused) {
+            QVERIFY2(message.contains(QStringLiteral("prenotazione n. %1 di Rossi Mario").arg(b)),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("AB123CD")), qPrintable(message));
+            QVERIFY2(!message.contains(QStringLiteral("Verdi")) &&
+                         !message.contains(QStringLiteral("Bianchi")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("INTERVENTO NON SALVATO")), qPrintable(message));
+        }
+    }
+
+    // The window shows the refusal and keeps the boxes, for other dates.
+    void windowRefusesAStopOnABooking()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 v = addVehicle(QStringLiteral("AB123CD"));
+        const qint64 b = addBooking(v, QStringLiteral("2024-06-10 10:00"), QStringLiteral("2024-06-12 10:00"),
+                                    QStringLiteral("Rossi Mario"));
+        intervento_manutenzione w(nullptr, v);
+        open(w);
+        child<QComboBox>(&w, "Combo1")->setEditText(QStringLiteral("GOMME"));
+        child<QLineEdit>(&w, "Text2(1)")->setText(QStringLiteral("08/06/2024"));
+        child<QLineEdit>(&w, "Text2(4)")->setText(QStringLiteral("11/06/2024"));
+        child<QLineEdit>(&w, "Text2(2)")->setText(QStringLiteral("80"));
+        w.Salva_interventi();
+        QCOMPARE(interventions(), 0);
+        QCOMPARE(MB::shown().size(), 1);
+        QCOMPARE(MB::shown().first().title, QStringLiteral("Tarvio 1.1"));
+        QVERIFY2(
+            MB::shown().first().text.contains(QStringLiteral("prenotazione n. %1 di Rossi Mario").arg(b)),
+            qPrintable(MB::shown().first().text));
+        QCOMPARE(child<QLineEdit>(&w, "Text2(1)")->text(), QStringLiteral("08/06/2024"));
+        QCOMPARE(child<QLineEdit>(&w, "Text2(4)")->text(), QStringLiteral("11/06/2024"));
+        QCOMPARE(child<QComboBox>(&w, "Combo1")->currentText(), QStringLiteral("GOMME"));
+
+        // Moved before the booking, it is saved.
+        MB::clearShown();
+        child<QLineEdit>(&w, "Text2(4)")->setText(QStringLiteral("09/06/2024"));
+        w.Salva_interventi();
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(interventions(), 1);
+    }
+
+    // What a stop holds, as every booking and contract asks: the one day of an intervention without
+    // "Fino al", or every day to its last one, and nothing after.
+    void stopHoldsItsDays_data()
+    {
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("askFrom");
+        QTest::addColumn<QString>("askTo");
+        QTest::addColumn<bool>("free");
+        const QDate none;
+        const QDate three(2024, 9, 3);
+        QTest::newRow("one day: that morning") << none << "01/09/2024 08:00"
+                                               << "01/09/2024 09:00" << false;
+        QTest::newRow("one day: to its midnight") << none << "01/09/2024 23:00"
+                                                  << "02/09/2024 08:00" << false;
+        QTest::newRow("one day: the day after") << none << "02/09/2024 00:00"
+                                                << "02/09/2024 18:00" << true;
+        QTest::newRow("one day: ending at its start") << none << "31/08/2024 08:00"
+                                                      << "01/09/2024 00:00" << true;
+        QTest::newRow("three days: the last evening") << three << "03/09/2024 20:00"
+                                                      << "03/09/2024 21:00" << false;
+        QTest::newRow("three days: the fourth") << three << "04/09/2024 00:00"
+                                                << "05/09/2024 00:00" << true;
+    }
+    void stopHoldsItsDays()
+    {
+        QFETCH(QDate, to);
+        QFETCH(QString, askFrom);
+        QFETCH(QString, askTo);
+        QFETCH(bool, free);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 v = addVehicle(QStringLiteral("AB123CD"));
+        const qint64 id = mt::insert(db(), stop(v, QDate(2024, 9, 1), to));
+        data::impegni::Richiesta r;
+        r.idVeicolo = v;
+        r.dal = data::fmt::parseDateTime(askFrom);
+        r.al = data::fmt::parseDateTime(askTo);
+        QVERIFY(r.dal.isValid() && r.al.isValid());
+        const data::impegni::Esito e =
+            data::impegni::verifica(db(), r, QDateTime(QDate(2024, 8, 1), QTime(9, 0)));
+        QCOMPARE(e.libero, free);
+        if (!free) {
+            QCOMPARE(e.ostacoli.size(), 1);
+            QCOMPARE(e.ostacoli.first().genere, data::impegni::Genere::Manutenzione);
+            QCOMPARE(e.ostacoli.first().id, id);
+            QVERIFY2(
+                e.messaggio.contains(QStringLiteral("fermo per manutenzione n. %1 (CARROZZERIA)").arg(id)),
+                qPrintable(e.messaggio));
+        }
     }
 
     void emptyTypeOrCostDoesNothing()

@@ -56,6 +56,7 @@ private slots:
         QTest::newRow("intervention") << "Command5(0)" << 6 << "Text2(1)";
         QTest::newRow("from") << "Command5(1)" << 7 << "Text1(0)";
         QTest::newRow("to") << "Command5(2)" << 8 << "Text1(1)";
+        QTest::newRow("last day of the stop") << "Command5(3)" << 3 << "Text2(4)";
     }
     void maintenanceDates()
     {
