@@ -471,6 +471,18 @@ void BM_PlannerSteps(benchmark::State &state)
 }
 BENCHMARK(BM_PlannerSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The two questions about the archive's shape that every read of the holds asks first (is there a
+// booking table, has maintenance its end column): on a server each is a catalog query.
+void BM_ShapeChecks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db().hasTable(QStringLiteral("Prenotazione")));
+        benchmark::DoNotOptimize(
+            db().hasColumn(QStringLiteral("interventi_manutenzione"), QStringLiteral("Fine_intervento")));
+    }
+}
+BENCHMARK(BM_ShapeChecks)->Unit(benchmark::kMicrosecond);
+
 // "Settimana >" and "< Settimana" in turn in the window, each read, laid out and painted.
 void BM_ScrollWeek(benchmark::State &state)
 {
