@@ -37,13 +37,24 @@ namespace {
 
 const QString kTitle = QStringLiteral("Tarvio 1.1");
 
-// Left-to-right order of the toolbar buttons on screen.
-constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10};
+// Left-to-right order of the toolbar buttons on screen. The planner came last, so it keeps the last
+// index and sits beside "&Noleggia".
+constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10};
 
 const char *const kCaptions[MDIForm1::kButtons] = {
-    "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche",     "Contratto",
-    "Manutenzione",        "Utenti",         "&Opzioni",      "Memo",
-    "&Noleggia",           "&Scadenze",      "&Uscita Prog.", "Fatturazione",
+    "&Anagrafica Clienti",
+    "&Parco Veicoli",
+    "&Ricerche",
+    "Contratto",
+    "Manutenzione",
+    "Utenti",
+    "&Opzioni",
+    "Memo",
+    "&Noleggia",
+    "&Scadenze",
+    "&Uscita Prog.",
+    "Fatturazione",
+    "Planning",
 };
 
 bool adminOnly(int index)
@@ -64,7 +75,7 @@ bool archivioPresente(const QString &folder)
     return !dir.entryList({QString::fromLatin1(data::archive::kFileName)}, QDir::Files).isEmpty();
 }
 
-// The row of command buttons. On a narrow screen (800 pixels) the twelve buttons do not fit in one
+// The row of command buttons. On a narrow screen (800 pixels) the thirteen buttons do not fit in one
 // row: they wrap onto a second one instead of hiding behind an overflow arrow.
 class BarraComandi : public QWidget
 {

@@ -16,6 +16,7 @@
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
 #include "rental/contract_invoice.h"
+#include "rental/planning_window.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
@@ -139,6 +140,11 @@ void wireMainWindow(MDIForm1 &window)
     window.setOpener(8, [&window] {
         rental::Collega dialog(&window);
         dialog.setApriElencoContratti([&window] { window.button(3)->click(); });
+        dialog.exec();
+    });
+    // "Planning": the fleet's weeks, beside "&Noleggia".
+    window.setOpener(12, [&window] {
+        rental::Planning dialog(&window);
         dialog.exec();
     });
     window.setOpener(7, [&window] {

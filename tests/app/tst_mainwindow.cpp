@@ -62,21 +62,31 @@ private slots:
         QCOMPARE(MDIForm1::current(), &w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvio- GESTIONE NOLEGGIO VEICOLI"));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("StatusBar1")));
-        const QStringList captions = {
-            "&Anagrafica Clienti", "&Parco Veicoli", "&Ricerche",     "Contratto",
-            "Manutenzione",        "Utenti",         "&Opzioni",      "Memo",
-            "&Noleggia",           "&Scadenze",      "&Uscita Prog.", "Fatturazione"};
-        for (int i = 0; i < 12; ++i)
+        const QStringList captions = {"&Anagrafica Clienti",
+                                      "&Parco Veicoli",
+                                      "&Ricerche",
+                                      "Contratto",
+                                      "Manutenzione",
+                                      "Utenti",
+                                      "&Opzioni",
+                                      "Memo",
+                                      "&Noleggia",
+                                      "&Scadenze",
+                                      "&Uscita Prog.",
+                                      "Fatturazione",
+                                      "Planning"};
+        QCOMPARE(MDIForm1::kButtons, int(captions.size()));
+        for (int i = 0; i < MDIForm1::kButtons; ++i)
             QCOMPARE(button(w, i)->text(), captions.at(i));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Left to right on screen (then on a second row when the screen is narrow):
-        // 0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10.
-        const int order[12] = {0, 1, 8, 3, 4, 9, 2, 7, 11, 5, 6, 10};
+        // 0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10: the planner right after "&Noleggia".
+        const int order[MDIForm1::kButtons] = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10};
         for (int width : {1200, 800}) {
             w.resize(width, 600);
             QTRY_COMPARE(w.width(), width);
-            for (int k = 1; k < 12; ++k) {
+            for (int k = 1; k < MDIForm1::kButtons; ++k) {
                 const QRect a = button(w, order[k - 1])->geometry();
                 const QRect b = button(w, order[k])->geometry();
                 QVERIFY2(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()), qPrintable(QString::number(k)));
@@ -182,10 +192,10 @@ private slots:
         TestEnv env(false, user);
         QVERIFY2(env.ok(), qPrintable(env.error()));
         MDIForm1 w;
-        int calls[12] = {};
+        int calls[MDIForm1::kButtons] = {};
         wireAll(w, calls);
         w.inizializza();
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < MDIForm1::kButtons; ++i) {
             const bool adminOnly = i == 2 || i == 4 || i == 5;
             QCOMPARE(button(w, i)->isEnabled(), !adminOnly || admin);
         }
@@ -202,7 +212,7 @@ private slots:
         MDIForm1 w;
         app::shell::wireMainWindow(w);
         w.inizializza();
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < MDIForm1::kButtons; ++i)
             QCOMPARE(button(w, i)->isEnabled(), w.hasOpener(i));
         QVERIFY(button(w, 10)->isEnabled());
         QVERIFY(button(w, 5)->isEnabled());
@@ -218,6 +228,20 @@ private slots:
         button(w, 5)->click();
         QVERIFY2(answer->answered(), qPrintable(answer->failure()));
         QCOMPARE(opened, QStringLiteral("utente"));
+        QVERIFY(modal);
+
+        // "Planning" opens the planner, modal, for every user.
+        QVERIFY(button(w, 12)->isEnabled());
+        opened.clear();
+        modal = false;
+        auto planner = test::answerModal([&](QWidget *m) {
+            opened = m->objectName();
+            modal = m->isModal();
+            m->close();
+        });
+        button(w, 12)->click();
+        QVERIFY2(planner->answered(), qPrintable(planner->failure()));
+        QCOMPARE(opened, QStringLiteral("Planning"));
         QVERIFY(modal);
     }
 
@@ -270,7 +294,7 @@ private slots:
             platform::display::setProgramForTests(QStandardPaths::findExecutable(tool));
         ui::MessageBox::setNextAnswers({ui::MessageBox::Button(answer)});
         MDIForm1 w;
-        int calls[12] = {};
+        int calls[MDIForm1::kButtons] = {};
         wireAll(w, calls);
         w.inizializza();
         const auto shown = ui::MessageBox::shown();
@@ -289,7 +313,7 @@ private slots:
                      refused);
         }
         // Whatever the answer, an ordinary user never gets the administrator's buttons.
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < MDIForm1::kButtons; ++i)
             QCOMPARE(button(w, i)->isEnabled(), !(i == 2 || i == 4 || i == 5));
     }
 

@@ -43,6 +43,7 @@
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/planning_window.h"
 #include "rental/prolunga.h"
 #include "ui/date_picker.h"
 #include "ui/messagebox.h"
@@ -133,6 +134,7 @@ const QList<Finestra> &finestre()
         {"Carica_noleggi", dialogo<rental::Carica_noleggi>()},
         {"Dettaglio_noleggio", dialogo<rental::Dettaglio_noleggio>()},
         {"Collega", dialogo<rental::Collega>()},
+        {"Planning", dialogo<rental::Planning>()},
         {"Ausiliare",
          [](MDIForm1 &main) -> QWidget * {
              return new rental::Ausiliare(
