@@ -384,6 +384,11 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
         esito.messaggio = QStringLiteral("Nessun veicolo in anagrafica è del tipo %1.").arg(tipo);
         return esito;
     }
+    // Without a booking of the type in the way a vehicle that is free itself leaves the count below
+    // the type's size at every moment.
+    if (r.idVeicolo != 0 &&
+        std::none_of(tutti.cbegin(), tutti.cend(), [](const Impegno &i) { return i.idVeicolo == 0; }))
+        return esito;
     QList<QDateTime> istanti{dal};
     for (const Impegno &i : std::as_const(tutti)) {
         if (i.dal > dal && i.dal < fine)
@@ -398,7 +403,11 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
         QList<Impegno> attivi;
         qint64 diTipo = 0;
         for (const Impegno &i : std::as_const(tutti)) {
-            if (!(i.dal <= t && t < i.fineConMargine(margine)))
+            // The requested vehicle itself is not counted: what holds it was answered above (a
+            // contract asks only about bookings and stops; its own vehicle's contracts are the
+            // engaged flag's business).
+            if (!(i.dal <= t && t < i.fineConMargine(margine)) ||
+                (r.idVeicolo != 0 && i.idVeicolo == r.idVeicolo))
                 continue;
             attivi << i;
             if (i.idVeicolo == 0)

@@ -336,7 +336,8 @@ void prenotazioni(const Database &db)
     if (db.hasTable(QStringLiteral("interventi_manutenzione")) &&
         !db.hasColumn(QStringLiteral("interventi_manutenzione"), QStringLiteral("Fine_intervento")))
         db.run(QStringLiteral("ALTER TABLE interventi_manutenzione ADD COLUMN Fine_intervento TEXT"));
-    if (db.hasTable(QStringLiteral("Noleggio_Veicolo")))
+    if (db.hasTable(QStringLiteral("Noleggio_Veicolo")) &&
+        db.hasColumn(QStringLiteral("Noleggio_Veicolo"), QStringLiteral("Consegnata")))
         db.run(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_noleggio_consegnata ON Noleggio_Veicolo(Consegnata)"));
     if (db.engine() != Engine::PostgreSQL)

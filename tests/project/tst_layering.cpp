@@ -19,7 +19,8 @@ namespace {
 
 const QSet<QString> subsystems{QStringLiteral("customers"), QStringLiteral("vehicles"),
                                QStringLiteral("rental"),    QStringLiteral("deadlines"),
-                               QStringLiteral("calendar"),  QStringLiteral("invoicing")};
+                               QStringLiteral("calendar"),  QStringLiteral("invoicing"),
+                               QStringLiteral("police")};
 
 // Height of a folder in the stack; -1 = not a layer (tests, benchmarks may use anything).
 int rank(const QString &folder)

@@ -108,7 +108,7 @@ int serverSequences(const data::ServerArchive &archive)
 
 QStringList copiedTables()
 {
-    return data::schema::tableNames() << QStringLiteral("tarvio_meta");
+    return data::schema::tableNames() + data::schema::addedTableNames() << QStringLiteral("tarvio_meta");
 }
 
 // The key SQLite gives rows of `table` (its INTEGER PRIMARY KEY or its primary key), or empty when
@@ -451,6 +451,13 @@ private slots:
             lite.run(QStringLiteral(
                 "UPDATE interventi_manutenzione SET Costo = 98765432101234 WHERE Id_intervento = 1"));
             lite.run(QStringLiteral("INSERT INTO Mastrino (Iva) VALUES (?), (?)"), {0.1 + 0.2, 1.0 / 3.0});
+            // Bookings, the active one by type and a cancelled one with its reason: copied as they are.
+            lite.run(QStringLiteral(
+                "INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Nominativo, Telefono, Dal, "
+                "Al, Tariffa, Stato, Motivo) VALUES (NULL, 'Auto', 'Verdi Luca', '340 111', "
+                "'2030-06-12 10:00', '2030-06-14 18:00', 450000, 'attiva', NULL), (1, 'Auto', "
+                "NULL, NULL, '2030-06-12 10:00', '2030-06-13 10:00', 0, 'annullata', "
+                "'l''auto è in officina')"));
             // A number in the schema notes' untyped column, kept by SQLite as a number.
             lite.run(QStringLiteral("INSERT INTO tarvio_meta (chiave, valore) VALUES ('prova', 7)"));
             // A gap in the rows of a table without a key: the later rows keep their numbers.
