@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace tools {
 
 namespace {
@@ -135,6 +137,7 @@ void addDemoData(const data::Database &db, const QString &dataFolder)
             {1, 1, -20, 5, true, 45}, {2, 2, -12, 3, true, 60}, {3, 5, -9, 7, true, 90},
             {1, 3, -3, 6, false, 45}, {2, 4, -1, 4, false, 60}, {6, 6, 0, 2, false, 120},
         };
+        std::vector<qint64> contractIds;
         for (const auto &r : rentals) {
             const QDate out = today.addDays(r.startOffset);
             const QDateTime agreed(out.addDays(r.days), QTime(10, 0));
@@ -186,6 +189,7 @@ void addDemoData(const data::Database &db, const QString &dataFolder)
                     QStringLiteral("10%"),
                     QStringLiteral("1.000,00")});
             const qint64 id = db.lastInsertId();
+            contractIds.push_back(id);
             if (!r.returned)
                 db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Impegnato = -1 WHERE Id_Veicolo = ?"),
                        {r.vehicle});
@@ -212,6 +216,54 @@ void addDemoData(const data::Database &db, const QString &dataFolder)
                    "Costo, Altro) VALUES (?,?,?,?,?)"),
                {3, QStringLiteral("GOMME"), f::dateToDb(today.addMonths(-1)), Money::fromCents(64000).toDb(),
                 QStringLiteral("Quattro pneumatici invernali")});
+        // The scooter goes to the body shop for three days next week and the week after.
+        db.run(QStringLiteral(
+                   "INSERT INTO interventi_manutenzione (campo_relazione, Tipo_Intervento, Data_intervento, "
+                   "Costo, Altro, Fine_intervento) VALUES (?,?,?,?,?,?)"),
+               {5, QStringLiteral("CARROZZERIA"), f::dateToDb(today.addDays(10)),
+                Money::fromCents(35000).toDb(), QStringLiteral("Carena laterale"),
+                f::dateToDb(today.addDays(12))});
+
+        // Bookings ahead, none in another's way: (vehicle or 0 with a type, customer or 0 with a walk-in
+        // name, start day and hour from today, end, state, the contract it became).
+        struct Booking
+        {
+            int vehicle;
+            const char *type;
+            int customer;
+            const char *walkIn, *phone;
+            int startDay, startHour, endDay, endHour;
+            const char *state, *reason;
+            int contract; // index into the rentals above, -1 = none
+            int tariffEuros;
+        };
+        const Booking bookings[] = {
+            {4, "Autovettura", 1, nullptr, nullptr, 1, 9, 4, 18, "attiva", nullptr, -1, 40},
+            {3, "Furgone", 0, "Neri Paolo", "3351112233", 2, 8, 3, 20, "attiva", nullptr, -1, 85},
+            {0, "Autovettura", 6, nullptr, nullptr, 5, 10, 8, 10, "attiva", nullptr, -1, 45},
+            {5, "Scooter", 4, nullptr, nullptr, 3, 9, 5, 19, "annullata", "Cambio di programma", -1, 25},
+            {6, "Minibus", 6, nullptr, nullptr, 0, 9, 2, 10, "convertita", nullptr, 5, 120},
+        };
+        const QDateTime created(today.addDays(-7), QTime(11, 0));
+        for (const auto &b : bookings) {
+            const QDateTime from(today.addDays(b.startDay), QTime(b.startHour, b.startDay == 0 ? 30 : 0));
+            const QDateTime to(today.addDays(b.endDay), QTime(b.endHour, 0));
+            db.run(
+                QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Id_Cliente, Nominativo, "
+                               "Telefono, Dal, Al, Luogo_ritiro, Luogo_riconsegna, Tariffa, Deposito, Note, "
+                               "Stato, Motivo, Id_Noleggio, Creata_da, Creata_il) "
+                               "VALUES (?,?,?,?,?,?,?,'Sede','Sede',?,?,?,?,?,?,'administrator',?)"),
+                {b.vehicle ? QVariant(b.vehicle) : QVariant(), QString::fromUtf8(b.type),
+                 b.customer ? QVariant(b.customer) : QVariant(),
+                 b.walkIn ? QString::fromUtf8(b.walkIn) : QString(),
+                 b.phone ? QString::fromUtf8(b.phone) : QString(), f::dateTimeToDb(from), f::dateTimeToDb(to),
+                 Money::fromEuros(b.tariffEuros).toDb(), Money::fromEuros(200).toDb(),
+                 b.walkIn ? QStringLiteral("Richiesta al telefono") : QString(), QString::fromUtf8(b.state),
+                 b.reason ? QString::fromUtf8(b.reason) : QVariant(),
+                 b.contract >= 0 ? QVariant(contractIds.at(size_t(b.contract))) : QVariant(),
+                 f::dateTimeToDb(created)});
+        }
+
         db.run(
             QStringLiteral(
                 "INSERT INTO Agenda (data_agenda, ora_agenda, Indice, Paziente, Notes) VALUES (?,?,0,?,?)"),

@@ -68,18 +68,11 @@ void controllaPrenotazioni(const data::Database &db, const Intervention &i)
     // asked about, a stretch of consecutive days at a time.
     const qint64 giorni = primo.daysTo(ultimo) + 1;
     std::vector<bool> giaFermo(size_t(giorni), false);
-    // The vehicle's own open contract is not in the way either: left out of the question, it is not
-    // counted as one more vehicle of the type taken besides the vehicle the stop keeps.
-    qint64 suoContratto = 0;
     imp::Filtro filtro;
     filtro.idVeicolo = i.vehicleId;
     for (const imp::Impegno &f : imp::leggi(db, QDateTime(primo, QTime(0, 0)),
                                             QDateTime(ultimo.addDays(1), QTime(0, 0)), filtro, adesso)) {
-        if (f.idVeicolo != i.vehicleId)
-            continue;
-        if (f.genere == imp::Genere::Contratto && f.trattiene && suoContratto == 0)
-            suoContratto = f.id;
-        if (f.genere != imp::Genere::Manutenzione || f.id == i.id)
+        if (f.genere != imp::Genere::Manutenzione || f.idVeicolo != i.vehicleId || f.id == i.id)
             continue;
         const QDate fineFermo = f.al.time() == QTime(0, 0) ? f.al.date().addDays(-1) : f.al.date();
         for (QDate d = std::max(f.dal.date(), primo); d <= std::min(fineFermo, ultimo); d = d.addDays(1))
@@ -101,7 +94,6 @@ void controllaPrenotazioni(const data::Database &db, const Intervention &i)
         r.conMargine = false;
         r.senzaContratti = true;
         r.escludiManutenzione = i.id; // an intervention rewritten never stands in its own way
-        r.escludiContratto = suoContratto;
         const imp::Esito esito = imp::verifica(db, r, adesso);
         if (!esito.libero)
             throw Refused(QStringLiteral("ATTENZIONE!! ") + esito.messaggio +

@@ -8,6 +8,7 @@
 #include "data/appstate.h"
 #include "data/archive.h"
 #include "data/database.h"
+#include "data/impegni.h"
 #include "data/settings_files.h"
 #include "platform/display.h"
 #include "platform/media.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTime>
 
@@ -121,6 +123,7 @@ void opzioni_form::carica()
     }
     caricaIntestazione();
     caricaContatori();
+    caricaMargine();
 }
 
 void opzioni_form::caricaIntestazione()
@@ -176,6 +179,8 @@ void opzioni_form::schedaCambiata(int tab)
                 store::leggiContatore(data::Database::shared(), store::Contatore::NumeroFattura));
         } catch (const data::EngineError &) {
         }
+        // Another desk on the same archive may have changed it.
+        caricaMargine();
         return;
     }
     if (tab != 1)
@@ -314,6 +319,27 @@ void opzioni_form::salvaContatore(int i)
     try {
         store::salvaContatore(data::Database::shared(), quali[i], m_contatori[i]->text());
     } catch (const data::EngineError &) {
+    }
+}
+
+void opzioni_form::caricaMargine()
+{
+    try {
+        m_margine->setValue(data::impegni::margineMinuti(data::Database::shared()));
+    } catch (const data::EngineError &) {
+        // Unreadable: the box keeps what it showed; nothing is saved until "Salva".
+    }
+}
+
+void opzioni_form::salvaMargine()
+{
+    try {
+        data::impegni::salvaMargineMinuti(data::Database::shared(), m_margine->value());
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitolo,
+                                 QStringLiteral("IMPOSSIBILE SALVARE IL MARGINE TRA DUE NOLEGGI:\n") +
+                                     e.description());
+        caricaMargine();
     }
 }
 

@@ -10,12 +10,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace app::options {
 
 // "Opzioni Programma" (`opzioni_form`): five tabs `SSTab1` — backup copy and restore, data folder and
-// names with printer and screen, receipt heading lines, counters and system date/time, business name.
+// names with printer and screen, receipt heading lines, counters, the margin between two rentals and
+// system date/time, business name.
 // Every save acts at once; the window tells the operator what happened. The plain work is in
 // copie_sicurezza, cartella_dati and opzioni_store.
 class opzioni_form : public QDialog
@@ -75,6 +77,8 @@ private:
     void mostraRisoluzione();
     void salvaIntestazione();
     void salvaContatore(int i);
+    void caricaMargine();
+    void salvaMargine();
     void salvaDitta();
 
     std::function<bool()> m_primaDelCambio;
@@ -101,6 +105,7 @@ private:
     QLineEdit *m_opzioni[3] = {};
     QCheckBox *m_pannello = nullptr;
     QLabel *m_separatore = nullptr;
+    QSpinBox *m_margine = nullptr; // minutes kept free after every rental and booking
     // tab 4
     QLineEdit *m_ditta = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -252,6 +253,25 @@ QWidget *opzioni_form::schedaParametri()
     connect(m_pannello, &QCheckBox::toggled, this, [](bool on) { data::appstate::state().balloon = on; });
     g->addWidget(m_pannello, 4, 0);
 
+    // The minutes a vehicle stays in after every rental and booking (cleaning, checks): the archive's
+    // own setting, the same for every desk.
+    auto *prenotazioni = cornice(frame, QStringLiteral("FrameMargine"), QStringLiteral("Prenotazioni"));
+    m_margine = new QSpinBox(prenotazioni);
+    m_margine->setObjectName(QStringLiteral("spinMargine"));
+    m_margine->setRange(0, 24 * 60);
+    m_margine->setSingleStep(5);
+    m_margine->setSuffix(QStringLiteral(" minuti"));
+    m_margine->setToolTip(QStringLiteral("Tempo in cui il veicolo resta fermo dopo ogni noleggio e ogni "
+                                         "prenotazione, prima di poter essere di nuovo noleggiato"));
+    auto *salvaMargine = pulsante(prenotazioni, QStringLiteral("cmdSalvaMargine"), QStringLiteral("Salva"));
+    connect(salvaMargine, &QPushButton::clicked, this, &opzioni_form::salvaMargine);
+    auto *gm = new QHBoxLayout(prenotazioni);
+    gm->addWidget(new QLabel(QStringLiteral("Margine tra due noleggi"), prenotazioni));
+    gm->addWidget(m_margine);
+    gm->addWidget(salvaMargine);
+    gm->addStretch(1);
+    g->addWidget(prenotazioni, 5, 0, 1, 3);
+
     auto *orario = cornice(frame, QStringLiteral("Frame5"), QString());
     m_separatore = new QLabel(orario);
     m_separatore->setObjectName(QStringLiteral("Label12"));
@@ -266,7 +286,7 @@ QWidget *opzioni_form::schedaParametri()
     go->addWidget(m_separatore, 0, 1);
     go->addWidget(data, 1, 0);
     go->addWidget(ora, 1, 1);
-    g->addWidget(orario, 5, 0, 1, 3);
+    g->addWidget(orario, 6, 0, 1, 3);
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(frame);

@@ -17,6 +17,7 @@
 #include "data/backup.h"
 #include "data/database.h"
 #include "data/datafolder.h"
+#include "data/impegni.h"
 #include "data/settings_files.h"
 #include "platform/display.h"
 #include "platform/media.h"
@@ -35,6 +36,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -762,6 +764,49 @@ private slots:
         w.mostraScheda(0);
         w.mostraScheda(3);
         QCOMPARE(box->text(), QStringLiteral("77"));
+    }
+
+    // The margin between two rentals: shown from the archive (0 when never set), saved into it by
+    // "Salva" for every desk, read again whenever its tab is shown; the box takes minutes from 0 to a
+    // day.
+    void margineTraNoleggi_data()
+    {
+        QTest::addColumn<int>("scritto");
+        QTest::addColumn<int>("salvato");
+        QTest::newRow("half an hour") << 30 << 30;
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("a day at most") << 5000 << 1440;
+        QTest::newRow("never below zero") << -10 << 0;
+    }
+    void margineTraNoleggi()
+    {
+        QFETCH(int, scritto);
+        QFETCH(int, salvato);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QCOMPARE(data::impegni::margineMinuti(db()), 0);
+        opzioni_form w;
+        QVERIFY(test::showActive(&w));
+        w.mostraScheda(3);
+        auto *box = test::child<QSpinBox>(&w, "spinMargine");
+        QCOMPARE(box->value(), 0);
+        QVERIFY(box->isVisible());
+        box->setValue(scritto);
+        // Not saved until "Salva".
+        QCOMPARE(data::impegni::margineMinuti(db()), 0);
+        click(w, "cmdSalvaMargine");
+        QCOMPARE(data::impegni::margineMinuti(db()), salvato);
+        QCOMPARE(box->value(), salvato);
+        QVERIFY(MB::shown().isEmpty());
+
+        // Another desk changes it: the tab shows the archive's value when shown again, and a new
+        // window opens with it.
+        data::impegni::salvaMargineMinuti(db(), 45);
+        w.mostraScheda(0);
+        w.mostraScheda(3);
+        QCOMPARE(box->value(), 45);
+        opzioni_form altra;
+        QCOMPARE(test::child<QSpinBox>(&altra, "spinMargine")->value(), 45);
     }
 
     // "Pannello Ausiliare" sets the program's flag at once and leaves opzioni.ini alone.

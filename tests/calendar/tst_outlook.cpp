@@ -318,10 +318,12 @@ private slots:
             campione::veicolo(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const auto prenota = [&](const QVariant &idVeicolo, const QVariant &idCliente, const QString &nome,
                                  const QString &dal, const QString &stato) {
+            // Each a day long.
+            const QDateTime inizio = QDateTime::fromString(dal, QStringLiteral("yyyy-MM-dd HH:mm"));
             db.run(
                 QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Id_Cliente, Nominativo, "
-                               "Dal, Al, Stato) VALUES (?, 'Furgone', ?, ?, ?, '2024-06-30 10:00', ?)"),
-                {idVeicolo, idCliente, nome, dal, stato});
+                               "Dal, Al, Stato) VALUES (?, 'Furgone', ?, ?, ?, ?, ?)"),
+                {idVeicolo, idCliente, nome, dal, data::fmt::dateTimeToDb(inizio.addDays(1)), stato});
             return db.lastInsertId();
         };
         const qint64 galli = prenota(veicolo, cliente, QString(), QStringLiteral("2024-06-06 10:00"),

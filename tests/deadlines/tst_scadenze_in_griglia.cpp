@@ -197,7 +197,7 @@ private slots:
         const QDate soloRitiro(anno, 5, 10);
         const QDate entrambi(anno, 5, 11);
         const QDate annullata(anno, 5, 12);
-        prenotazione(m_veicolo, m_cliente, at(soloRitiro, 9, 0), at(soloRitiro.addDays(2), 9, 0));
+        prenotazione(m_veicolo, m_cliente, at(soloRitiro, 9, 0), at(soloRitiro, 19, 0));
         prenotazione(0, 0, at(soloRitiro, 17, 30), at(soloRitiro.addDays(1), 17, 30),
                      QStringLiteral("attiva"), QStringLiteral("Neri Ada"), QStringLiteral("06 555"),
                      QStringLiteral("Furgone"));

@@ -2,6 +2,7 @@
 // and the command line.
 #include "data/database.h"
 #include "data/datafolder.h"
+#include "data/impegni.h"
 #include "data/passwords.h"
 #include "data/settings_files.h"
 #include "tools/demo.h"
@@ -45,6 +46,46 @@ private slots:
                                           "(SELECT Indice FROM Agenda)"))
                      .toInt(),
                  0);
+        // Bookings ahead: active ones of a vehicle and one of a type, a cancelled one with its reason,
+        // one converted into a demo contract of the same vehicle and customer; no active booking is in
+        // another's way, nor in a maintenance stop's or a contract's.
+        const auto conta = [&](const char *where) {
+            return db
+                .scalar(QStringLiteral("SELECT count(*) FROM Prenotazione WHERE ") + QLatin1String(where))
+                .toInt();
+        };
+        QVERIFY(conta("Stato = 'attiva' AND Id_Veicolo IS NOT NULL") >= 2);
+        QCOMPARE(conta("Stato = 'attiva' AND Id_Veicolo IS NULL AND Tipo_Veicolo <> ''"), 1);
+        QCOMPARE(conta("Stato = 'annullata' AND Motivo <> ''"), 1);
+        QCOMPARE(
+            conta("Stato = 'convertita' AND Id_Noleggio IN (SELECT n.Id_Noleggio FROM Noleggio_Veicolo n "
+                  "WHERE n.Id_Rel_Noleggio = Prenotazione.Id_Veicolo AND "
+                  "n.Id_relazione_cliente = Prenotazione.Id_Cliente)"),
+            1);
+        const QDateTime adesso = QDateTime::currentDateTime();
+        auto b = db.run(QStringLiteral(
+            "SELECT Id_Prenotazione, COALESCE(Id_Veicolo, 0), Tipo_Veicolo, Dal, Al FROM Prenotazione WHERE "
+            "Stato = 'attiva'"));
+        int attive = 0;
+        while (b.next()) {
+            ++attive;
+            data::impegni::Richiesta r;
+            r.idVeicolo = b.value(1).toLongLong();
+            r.tipo = b.value(2).toString();
+            r.dal = QDateTime::fromString(b.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm"));
+            r.al = QDateTime::fromString(b.value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm"));
+            r.escludiPrenotazione = b.value(0).toLongLong();
+            QVERIFY(r.dal > adesso); // all still ahead
+            const data::impegni::Esito e = data::impegni::verifica(db, r, adesso);
+            QVERIFY2(e.libero, qPrintable(e.messaggio));
+        }
+        QVERIFY(attive >= 3);
+        // A maintenance stop of several days.
+        QVERIFY(
+            db.scalar(QStringLiteral("SELECT count(*) FROM interventi_manutenzione WHERE Fine_intervento > "
+                                     "Data_intervento"))
+                .toInt() >= 1);
+
         QStringList nome;
         QVERIFY(data::settings::readValues(dir.filePath(QStringLiteral("nome.txt")), nome));
         QCOMPARE(nome.value(1), QStringLiteral("Autonoleggio Demo"));
