@@ -170,7 +170,6 @@ QNetworkRequest CargosClient::richiesta(const QString &percorso) const
 void CargosClient::attendi(
     QNetworkReply *reply, std::function<void(int stato, const QByteArray &corpo, const QString &errore)> fine)
 {
-    QPointer<CargosClient> io(this);
     connect(reply, &QNetworkReply::finished, this, [reply, fine = std::move(fine), attesa = m_attesa] {
         reply->deleteLater();
         const int stato = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
