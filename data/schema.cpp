@@ -358,6 +358,24 @@ void prenotazioni(const Database &db)
         "NULL); END IF; END $$"));
 }
 
+// The police platform's coding tables (0 payment types, 1 places: Italian municipalities and foreign
+// states, 2 vehicle types, 3 document types) as last taken from its web service, with the moment they
+// were taken (Preso_il, "yyyy-MM-dd HH:mm"); and the codes the operator chose once for a text of the
+// archive that matched nothing (a birthplace written in its own way), so that it is asked only once.
+void tabellePolizia(const Database &db)
+{
+    db.run(
+        forEngine(db, QStringLiteral("CREATE TABLE IF NOT EXISTS cargos_tabelle (Tabella INTEGER NOT NULL, "
+                                     "Codice TEXT NOT NULL, Descrizione TEXT, Provincia TEXT, Extra TEXT, "
+                                     "Preso_il TEXT NOT NULL, PRIMARY KEY (Tabella, Codice))")));
+    db.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_cargos_tabelle_descrizione ON cargos_tabelle(Tabella, Descrizione)"));
+    db.run(
+        forEngine(db, QStringLiteral("CREATE TABLE IF NOT EXISTS cargos_corrispondenze (Tabella INTEGER NOT "
+                                     "NULL, Testo TEXT NOT NULL, Codice TEXT NOT NULL, PRIMARY KEY "
+                                     "(Tabella, Testo))")));
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?) "
@@ -378,6 +396,7 @@ void create(const Database &db)
         indiciScadenze(db);
         contatoriFattura(db);
         prenotazioni(db);
+        tabellePolizia(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -395,7 +414,8 @@ QStringList tableNames()
 
 QStringList addedTableNames()
 {
-    return {QStringLiteral("Prenotazione")};
+    return {QStringLiteral("Prenotazione"), QStringLiteral("cargos_tabelle"),
+            QStringLiteral("cargos_corrispondenze")};
 }
 
 int version(const Database &db)
@@ -463,6 +483,13 @@ void upgrade(const Database &db)
             setVersion(db, 6);
         });
         v = 6;
+    }
+    if (v == 6) {
+        db.transaction([&] {
+            tabellePolizia(db);
+            setVersion(db, 7);
+        });
+        v = 7;
     }
 }
 
