@@ -6,9 +6,11 @@
 #include "data/format.h"
 #include "rental/booking_store.h"
 #include "rental/ora.h"
+#include "ui/flexgrid.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QTest>
 
 namespace prenotazioni_campione {
 
@@ -58,6 +60,15 @@ inline int conta(const QString &tabella)
 inline QDateTime dt(int giorno, int ora, int minuti = 0)
 {
     return QDateTime(QDate(2030, 1, giorno), QTime(ora, minuti));
+}
+
+// A double click on a grid row as the mouse makes it: press, release, the double click, release.
+inline void doppioClic(ui::FlexGrid *g, int riga, int colonna)
+{
+    const QPoint p = g->visualRect(g->grid()->index(riga - 1, colonna)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, p);
 }
 
 // The bookings' clock stays where a test put it until the test ends.
