@@ -593,6 +593,7 @@ void Dettaglio_noleggio::apriNuovo(qint64 idCliente, qint64 idVeicolo, const QSt
     d->idNoleggio = 0;
     d->idCliente = idCliente;
     d->idVeicolo = idVeicolo;
+    d->idPrenotazione = 0;
     d->chiuso = false;
     d->caricato = true;
     d->conducenti.clear();
@@ -639,6 +640,7 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
         return;
     }
     d->caricato = true;
+    d->idPrenotazione = 0;
     d->idNoleggio = c->id;
     d->idCliente = c->idCliente;
     d->idVeicolo = c->idVeicolo;
@@ -659,6 +661,26 @@ void Dettaglio_noleggio::apriContratto(qint64 idNoleggio, Mode mode, const QStri
     d->attivazione();
     d->mostraEccedenza(false);
     d->aperto = d->modulo();
+}
+
+void Dettaglio_noleggio::daPrenotazione(qint64 idPrenotazione, const QDateTime &rientroPattuito,
+                                        const data::Money &tariffa, const data::Money &deposito,
+                                        const QString &luogoRitiro, const QString &luogoRiconsegna)
+{
+    if (d->mode != Mode::Uscita || d->idNoleggio != 0)
+        return;
+    d->idPrenotazione = idPrenotazione;
+    d->text1[3]->setText(f::formatDateTime(rientroPattuito));
+    d->text2[0]->setText(tariffa.toItalian());
+    d->text2[7]->setText(deposito.toItalian());
+    d->text2[10]->setText(luogoRitiro);
+    d->text2[11]->setText(luogoRiconsegna);
+    giorni_noleggio();
+}
+
+qint64 Dettaglio_noleggio::idPrenotazione() const
+{
+    return d->idPrenotazione;
 }
 
 Dettaglio_noleggio::Mode Dettaglio_noleggio::mode() const
@@ -755,7 +777,7 @@ void Dettaglio_noleggio::salva()
     try {
         const auto &db = data::Database::shared();
         if (nuovo) {
-            inVigore = nuovoContratto(db, c);
+            inVigore = nuovoContratto(db, c, d->idPrenotazione);
         } else if (prolunga) {
             inVigore = prolungaContratto(db, d->idNoleggio, c, d->conducenti);
         } else {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
+
+namespace data {
+class Money;
+}
 
 namespace rental {
 
@@ -25,6 +30,14 @@ public:
     // vehicle's current kilometres.
     void apriNuovo(qint64 idCliente, qint64 idVeicolo, const QString &bannerCliente,
                    const QString &bannerVeicolo, qint64 kmIniziali);
+
+    // A new contract made at the pickup of booking `idPrenotazione` (after apriNuovo): the agreed
+    // return, tariff, deposit and places as booked; its save marks the booking converted.
+    void daPrenotazione(qint64 idPrenotazione, const QDateTime &rientroPattuito, const data::Money &tariffa,
+                        const data::Money &deposito, const QString &luogoRitiro,
+                        const QString &luogoRiconsegna);
+    // The booking the new contract comes from (0: none).
+    qint64 idPrenotazione() const;
 
     // A stored contract, for change and return (Consegna) or for its extension (Prolungamento);
     // `conducenti` are the additional drivers to carry over to the new contract of an extension.

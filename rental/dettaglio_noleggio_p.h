@@ -39,6 +39,8 @@ struct Dettaglio_noleggio::Impl
     bool chiuso = false;  // the contract shown was already returned or extended
     bool caricato = true; // apriContratto found the contract
     QList<qint64> conducenti;
+    // The booking a new contract comes from: its save marks it converted (0: none).
+    qint64 idPrenotazione = 0;
 
     QLineEdit *text1[10] = {};
     QPlainTextEdit *dichiaro = nullptr; // Text1(8)
