@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -90,6 +91,7 @@ Disponibilita::Disponibilita(QWidget *parent) : QDialog(parent)
     m_veicoli->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_veicoli->setSelectionMode(QAbstractItemView::SingleSelection);
     m_veicoli->setWordWrap(true);
+    m_veicoli->horizontalHeader()->setStretchLastSection(true);
 
     m_perTipo = new ui::FlexGrid(this);
     m_perTipo->setObjectName(QStringLiteral("grdPrenotazioniTipo"));
@@ -98,6 +100,7 @@ Disponibilita::Disponibilita(QWidget *parent) : QDialog(parent)
         {QStringLiteral("Tipo"), QStringLiteral("Prenotazione di un veicolo del tipo")});
     m_perTipo->setColWidthTwips(0, 1500);
     m_perTipo->setColWidthTwips(1, 9000);
+    m_perTipo->horizontalHeader()->setStretchLastSection(true);
     m_perTipo->setMaximumHeight(150);
 
     m_esito = new QLabel(this);

@@ -98,12 +98,13 @@ Elenco_prenotazioni::Elenco_prenotazioni(QWidget *parent) : QDialog(parent)
                                     QStringLiteral("Telefono"), QStringLiteral("Veicolo o tipo"),
                                     QStringLiteral("Dal"), QStringLiteral("Al"), QStringLiteral("Stato"),
                                     QStringLiteral("Motivo")});
-    const int larghezze[NumColonne] = {700, 2800, 1600, 3000, 1900, 1900, 2200, 2600};
+    const int larghezze[NumColonne] = {700, 2800, 1500, 2700, 1700, 1700, 2000, 2600};
     for (int c = 0; c < NumColonne; ++c)
         m_griglia->setColWidthTwips(c, larghezze[c]);
     m_griglia->grid()->setColumnAlignment(ColNumero, Qt::AlignRight | Qt::AlignVCenter);
     m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_griglia->horizontalHeader()->setStretchLastSection(true);
     m_griglia->installEventFilter(this);
 
     m_conteggio = new QLabel(this);

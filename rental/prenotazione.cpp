@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rental::prenotazioni {
@@ -178,6 +179,13 @@ void Prenotazione::costruisci()
     connect(m_annulla, &QPushButton::clicked, this, &Prenotazione::annulla);
     connect(m_mancato, &QPushButton::clicked, this, &Prenotazione::mancatoRitiro);
     connect(m_chiudi, &QPushButton::clicked, this, &Prenotazione::reject);
+
+    // The pickup time may pass while the window is open: "Mancato ritiro" follows the clock.
+    auto *orologio = new QTimer(this);
+    orologio->setObjectName(QStringLiteral("tmrOra"));
+    orologio->setInterval(30000);
+    connect(orologio, &QTimer::timeout, this, &Prenotazione::abilita);
+    orologio->start();
 }
 
 void Prenotazione::caricaVeicoli()

@@ -229,6 +229,32 @@ private slots:
         QVERIFY(barraDi(w->modello(), cc, data::impegni::Genere::Prenotazione, f.prenotazione) >= 0);
     }
 
+    void aBookingOfATypeDraggedOntoACarIsGivenIt()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const Flotta f = flotta();
+        rental::Prenotazione p;
+        p.tipoVeicolo = QStringLiteral("Auto");
+        p.nominativo = QStringLiteral("Gialli Ugo");
+        p.dal = giorno(8, 9);
+        p.al = giorno(10, 9);
+        const qint64 id = rental::salvaPrenotazione(db(), p, giorno(0, 8));
+        auto w = finestra();
+        // Under the type's heading, on a line of its own.
+        QCOMPARE(w->modello().righe.at(1).genere, pl::Riga::Genere::DaAssegnare);
+        QCOMPARE(barraDi(w->modello(), 1, data::impegni::Genere::Prenotazione, id), 0);
+        const int aa = w->modello().rigaVeicolo(f.aa);
+        trascina(w->viewport(), w->punto(1, 9.0), w->punto(aa, 9.0));
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('\n'))));
+        const auto salvata = rental::leggiPrenotazione(db(), id);
+        QCOMPARE(salvata->idVeicolo, f.aa);
+        QCOMPARE(qMakePair(salvata->dal, salvata->al), qMakePair(giorno(8, 9), giorno(10, 9)));
+        const int riga = w->modello().rigaVeicolo(f.aa);
+        QVERIFY(barraDi(w->modello(), riga, data::impegni::Genere::Prenotazione, id) >= 0);
+        QVERIFY(w->modello().righe.at(1).genere != pl::Riga::Genere::DaAssegnare);
+    }
+
     void aRefusedMoveLeavesItInPlace()
     {
         TestEnv env;

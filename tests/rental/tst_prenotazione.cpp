@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using MB = ui::MessageBox;
@@ -378,10 +379,15 @@ private slots:
                      qPrintable(c.adesso.toString()));
         }
 
-        orologio.imposta(dt(10, 11));
+        // A window left open over the pickup time follows the clock.
+        orologio.imposta(dt(10, 9));
         Prenotazione w;
         QVERIFY(w.apri(id));
         QVERIFY(test::showActive(&w));
+        QVERIFY(!child<QPushButton>(&w, "cmdMancatoRitiro")->isEnabled());
+        child<QTimer>(&w, "tmrOra")->setInterval(10);
+        orologio.imposta(dt(10, 11));
+        QTRY_VERIFY(child<QPushButton>(&w, "cmdMancatoRitiro")->isEnabled());
         // "No" to the question leaves it as it was.
         MB::setNextAnswers({MB::No});
         clic(w, "cmdMancatoRitiro");
