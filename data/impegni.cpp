@@ -153,34 +153,41 @@ void prenotazioni(const Database &db, const QDateTime &dal, const QDateTime &al,
     if (!db.hasTable(QStringLiteral("Prenotazione")))
         return;
     const Condizione c = perVeicoli(f, QStringLiteral("p.Id_Veicolo"), true);
-    QString stati = QStringLiteral("p.Stato = 'attiva'");
-    if (f.storici)
-        stati = f.annullate ? QStringLiteral("p.Stato IN ('attiva', 'convertita', 'mancata', 'annullata')")
-                            : QStringLiteral("p.Stato IN ('attiva', 'convertita', 'mancata')");
+    // Active bookings lie mostly ahead, the others behind: the first are found by their start
+    // (state, start index), the others by their end (state, end index), so that neither read walks
+    // the whole history. The "|| ''" keeps the engine off the index of the other column.
+    const QString colonne = QStringLiteral(
+        "SELECT p.Id_Prenotazione, p.Id_Veicolo, COALESCE(v.Tipo_Veicolo, p.Tipo_Veicolo), v.Targa, p.Dal, "
+        "p.Al, p.Stato, COALESCE(a.Cliente, p.Nominativo), p.Id_Cliente FROM Prenotazione p "
+        "LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo = p.Id_Veicolo "
+        "LEFT JOIN Anagrafica_Cliente a ON a.Id_Cliente = p.Id_Cliente WHERE ");
     QVariantList valori{testo(al), testo(dal)};
     valori += c.valori;
-    QSqlQuery q = db.run(
-        QStringLiteral("SELECT p.Id_Prenotazione, p.Id_Veicolo, COALESCE(v.Tipo_Veicolo, p.Tipo_Veicolo), "
-                       "v.Targa, p.Dal, p.Al, p.Stato, COALESCE(a.Cliente, p.Nominativo), p.Id_Cliente "
-                       "FROM Prenotazione p LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo = p.Id_Veicolo "
-                       "LEFT JOIN Anagrafica_Cliente a ON a.Id_Cliente = p.Id_Cliente WHERE ") +
-            stati + QStringLiteral(" AND p.Dal < ? AND p.Al > ?") + c.sql,
-        valori);
-    while (q.next()) {
-        Impegno i;
-        i.genere = Genere::Prenotazione;
-        i.id = q.value(0).toLongLong();
-        i.idVeicolo = q.value(1).toLongLong();
-        i.tipoVeicolo = q.value(2).toString();
-        i.targa = i.idVeicolo != 0 ? q.value(3).toString() : QString();
-        i.dal = daTesto(q.value(4));
-        i.al = daTesto(q.value(5));
-        i.stato = q.value(6).toString();
-        i.chi = q.value(7).toString();
-        i.idCliente = q.value(8).toLongLong();
-        i.trattiene = i.stato == QLatin1String("attiva");
-        if (i.dal.isValid() && i.al.isValid())
-            out << i;
+    QStringList letture{colonne + QStringLiteral("p.Stato = 'attiva' AND p.Dal < ? AND (p.Al || '') > ?") +
+                        c.sql};
+    if (f.storici)
+        letture << colonne +
+                       (f.annullate ? QStringLiteral("p.Stato IN ('convertita', 'mancata', 'annullata')")
+                                    : QStringLiteral("p.Stato IN ('convertita', 'mancata')")) +
+                       QStringLiteral(" AND (p.Dal || '') < ? AND p.Al > ?") + c.sql;
+    for (const QString &lettura : std::as_const(letture)) {
+        QSqlQuery q = db.run(lettura, valori);
+        while (q.next()) {
+            Impegno i;
+            i.genere = Genere::Prenotazione;
+            i.id = q.value(0).toLongLong();
+            i.idVeicolo = q.value(1).toLongLong();
+            i.tipoVeicolo = q.value(2).toString();
+            i.targa = i.idVeicolo != 0 ? q.value(3).toString() : QString();
+            i.dal = daTesto(q.value(4));
+            i.al = daTesto(q.value(5));
+            i.stato = q.value(6).toString();
+            i.chi = q.value(7).toString();
+            i.idCliente = q.value(8).toLongLong();
+            i.trattiene = i.stato == QLatin1String("attiva");
+            if (i.dal.isValid() && i.al.isValid())
+                out << i;
+        }
     }
 }
 
@@ -337,8 +344,17 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
     Filtro filtro;
     filtro.idVeicolo = r.idVeicolo;
     filtro.tipo = r.idVeicolo == 0 ? tipo : QString();
-    filtro.conTipo = r.idVeicolo != 0 && !tipo.isEmpty();
     const QDateTime primaDi = margine > 0 ? dal.addSecs(-qint64(margine) * 60) : dal;
+    // A vehicle's type matters only when a booking of the type falls in the period: then the rest of
+    // the type is read too, else the vehicle's own holds answer alone.
+    filtro.conTipo =
+        r.idVeicolo != 0 && !tipo.isEmpty() && db.hasTable(QStringLiteral("Prenotazione")) &&
+        db.scalar(QStringLiteral(
+                      "SELECT Id_Prenotazione FROM Prenotazione WHERE Tipo_Veicolo = ? AND Id_Veicolo IS "
+                      "NULL AND Stato = 'attiva' AND Dal < ? AND Al > ? AND Id_Prenotazione <> ?"),
+                  {tipo, testo(fine.addSecs(qint64(margine) * 60)), testo(primaDi),
+                   QVariant::fromValue<qlonglong>(r.escludiPrenotazione)})
+            .isValid();
     QList<Impegno> tutti = leggi(db, primaDi, fine, filtro, adesso);
     tutti.erase(std::remove_if(tutti.begin(), tutti.end(),
                                [&](const Impegno &i) {

@@ -333,6 +333,11 @@ void prenotazioni(const Database &db)
     db.run(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS idx_prenotazione_veicolo ON Prenotazione(Id_Veicolo, Dal)"));
     db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prenotazione_stato ON Prenotazione(Stato, Dal)"));
+    // Past bookings are found by their end, bookings of a type by the type.
+    db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prenotazione_fine ON Prenotazione(Stato, Al)"));
+    db.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_prenotazione_tipo ON Prenotazione(Tipo_Veicolo, Dal)"));
+
     if (db.hasTable(QStringLiteral("interventi_manutenzione")) &&
         !db.hasColumn(QStringLiteral("interventi_manutenzione"), QStringLiteral("Fine_intervento")))
         db.run(QStringLiteral("ALTER TABLE interventi_manutenzione ADD COLUMN Fine_intervento TEXT"));

@@ -7,6 +7,8 @@
 #include "rental/contract.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
+#include "rental/disponibilita.h"
+#include "rental/elenco_prenotazioni.h"
 #include "rental/planning_disegno.h"
 #include "ui/messagebox.h"
 
@@ -283,6 +285,13 @@ Planning::Planning(QWidget *parent) : QDialog(parent)
     pdf->setObjectName(QStringLiteral("cmdPdf"));
     auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     chiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    auto *prenotazioni = new QPushButton(QStringLiteral("Prenotazioni"), this);
+    prenotazioni->setObjectName(QStringLiteral("cmdPrenotazioni"));
+    prenotazioni->setToolTip(
+        QStringLiteral("L'elenco delle prenotazioni: nuove, da consegnare, annullate, mancati ritiri"));
+    auto *disponibili = new QPushButton(QStringLiteral("Disponibilità"), this);
+    disponibili->setObjectName(QStringLiteral("cmdDisponibilita"));
+    disponibili->setToolTip(QStringLiteral("I veicoli liberi per un periodo"));
 
     auto *barra = new QHBoxLayout;
     barra->addWidget(indietro);
@@ -291,6 +300,8 @@ Planning::Planning(QWidget *parent) : QDialog(parent)
     barra->addSpacing(12);
     barra->addWidget(m_periodo);
     barra->addStretch(1);
+    barra->addWidget(prenotazioni);
+    barra->addWidget(disponibili);
     barra->addWidget(m_settimane);
     barra->addWidget(aggiorna);
     barra->addWidget(stampa);
@@ -333,6 +344,17 @@ Planning::Planning(QWidget *parent) : QDialog(parent)
     connect(stampa, &QPushButton::clicked, this, &Planning::stampaAnteprima);
     connect(pdf, &QPushButton::clicked, this, &Planning::esportaPdf);
     connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(prenotazioni, &QPushButton::clicked, this, [this] {
+        prenotazioni::apriElencoPrenotazioni(this);
+        ricarica();
+    });
+    connect(disponibili, &QPushButton::clicked, this, [this] {
+        prenotazioni::Disponibilita d(this);
+        d.imposta(QDateTime(adesso().date().addDays(1), QTime(9, 0)),
+                  QDateTime(adesso().date().addDays(2), QTime(9, 0)));
+        d.exec();
+        ricarica();
+    });
     // Every save of this program (a booking, a contract, a return) shows at once.
     connect(&data::Notifiche::istanza(), &data::Notifiche::contratti, this, &Planning::ricarica);
 

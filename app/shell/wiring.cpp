@@ -17,6 +17,7 @@
 #include "rental/collega.h"
 #include "rental/contract_invoice.h"
 #include "rental/planning_window.h"
+#include "rental/prenotazione.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
@@ -145,6 +146,20 @@ void wireMainWindow(MDIForm1 &window)
     // "Planning": the fleet's weeks, beside "&Noleggia".
     window.setOpener(12, [&window] {
         rental::Planning dialog(&window);
+        dialog.exec();
+    });
+    // The planner opens and starts bookings in the booking window.
+    rental::Planning::setApriPrenotazione([&window](qint64 id) {
+        rental::prenotazioni::Prenotazione dialog(QApplication::activeWindow() ? QApplication::activeWindow()
+                                                                               : &window);
+        if (dialog.apri(id))
+            dialog.exec();
+    });
+    rental::Planning::setNuovaPrenotazione([&window](qint64 idVeicolo, const QDateTime &dal,
+                                                     const QDateTime &al) {
+        rental::prenotazioni::Prenotazione dialog(QApplication::activeWindow() ? QApplication::activeWindow()
+                                                                               : &window);
+        dialog.nuovaPerVeicolo(idVeicolo, dal, al);
         dialog.exec();
     });
     window.setOpener(7, [&window] {
