@@ -98,7 +98,7 @@ Elenco_prenotazioni::Elenco_prenotazioni(QWidget *parent) : QDialog(parent)
                                     QStringLiteral("Telefono"), QStringLiteral("Veicolo o tipo"),
                                     QStringLiteral("Dal"), QStringLiteral("Al"), QStringLiteral("Stato"),
                                     QStringLiteral("Motivo")});
-    const int larghezze[NumColonne] = {700, 2800, 1500, 2700, 1700, 1700, 2000, 2600};
+    const int larghezze[NumColonne] = {700, 2200, 1300, 2500, 2000, 2000, 2300, 1700};
     for (int c = 0; c < NumColonne; ++c)
         m_griglia->setColWidthTwips(c, larghezze[c]);
     m_griglia->grid()->setColumnAlignment(ColNumero, Qt::AlignRight | Qt::AlignVCenter);
