@@ -517,6 +517,21 @@ void Prenotazione::mancatoRitiro()
     emit prenotazioneCambiata(m_id);
 }
 
+bool Prenotazione::cambiata(const rental::Prenotazione &salvata) const
+{
+    const auto tariffa = data::Money::parse(m_tariffa->text().trimmed());
+    const auto deposito = data::Money::parse(m_deposito->text().trimmed());
+    const qint64 idVeicolo = m_veicolo->currentData().toLongLong();
+    return m_idCliente != salvata.idCliente || idVeicolo != salvata.idVeicolo ||
+           (idVeicolo == 0 && m_tipo->currentText().trimmed() != salvata.tipoVeicolo) ||
+           m_nominativo->text().trimmed() != salvata.nominativo ||
+           m_telefono->text().trimmed() != salvata.telefono || alMinuto(m_dal->dateTime()) != salvata.dal ||
+           alMinuto(m_al->dateTime()) != salvata.al || m_ritiro->text().trimmed() != salvata.luogoRitiro ||
+           m_riconsegna->text().trimmed() != salvata.luogoRiconsegna || !tariffa ||
+           *tariffa != salvata.tariffa || !deposito || *deposito != salvata.deposito ||
+           m_note->toPlainText().trimmed() != salvata.note;
+}
+
 qint64 Prenotazione::sceltaVeicolo(const QString &tipo, const QDateTime &dal, const QDateTime &al)
 {
     const QDateTime adesso = ora::adesso();
@@ -568,6 +583,26 @@ void Prenotazione::consegna()
         if (p)
             apri(m_id);
         return;
+    }
+    // The contract is made from the booking as stored: changes still in the boxes are saved first, or
+    // left out, as the operator says.
+    if (cambiata(*p)) {
+        if (MB::question(this, kTitolo,
+                         QStringLiteral("La prenotazione ha modifiche non salvate.\nSalvarle prima della "
+                                        "consegna? (No: il contratto riprende la prenotazione com'era "
+                                        "salvata)")) == MB::Yes) {
+            if (!salva())
+                return;
+            try {
+                p = leggiPrenotazione(db(), m_id);
+            } catch (const data::EngineError &e) {
+                MB::critical(this, kTitolo,
+                             QStringLiteral("Impossibile leggere la prenotazione:\n") + e.description());
+                return;
+            }
+            if (!p)
+                return;
+        }
     }
     if (p->idCliente == 0) {
         // The contract needs the customer's full record: the walk-in is first completed in the registry,
@@ -621,7 +656,19 @@ void Prenotazione::consegna()
     connect(&contratto, &Dettaglio_noleggio::contrattoSalvato, this,
             [&idNoleggio](qint64 id) { idNoleggio = id; });
     contratto.exec();
-    apri(m_id);
+    // Closed without a contract the window keeps what the operator typed, unless the booking is no
+    // longer active (another desk cancelled it meanwhile): then it shows it as it is now.
+    bool ancoraAttiva = idNoleggio == 0;
+    if (ancoraAttiva) {
+        try {
+            const auto adessoSalvata = leggiPrenotazione(db(), m_id);
+            ancoraAttiva = adessoSalvata && adessoSalvata->stato == StatoPrenotazione::Attiva;
+        } catch (const data::EngineError &) {
+            ancoraAttiva = false;
+        }
+    }
+    if (!ancoraAttiva)
+        apri(m_id);
     if (idNoleggio != 0) {
         emit prenotazioneCambiata(m_id);
         emit contrattoCreato(idNoleggio);

@@ -12,6 +12,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace rental {
+struct Prenotazione;
+}
+
 // The booking windows live apart from the booking data (rental::Prenotazione, rental::Disponibilita)
 // whose names they share.
 namespace rental::prenotazioni {
@@ -62,6 +66,8 @@ private:
     void abilita();
     // Reads a money box into `unita`; false (the refusal shown) when it holds no amount.
     bool leggiImporto(QLineEdit *box, const QString &nome, qint64 &unita);
+    // True when the boxes differ from booking `salvata` as stored.
+    bool cambiata(const rental::Prenotazione &salvata) const;
     void rifiuta(const QString &titolo, const QString &messaggio, const QString &box);
     // Chooses, for a booking of a type, a vehicle of that type free for the booking's period.
     qint64 sceltaVeicolo(const QString &tipo, const QDateTime &dal, const QDateTime &al);

@@ -468,6 +468,58 @@ private slots:
         QVERIFY(!child<QPushButton>(&w, "cmdConsegna")->isEnabled());
     }
 
+    void consegnaConModificheNonSalvate()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const QDateTime adesso = QDateTime::currentDateTime();
+        OrologioFisso orologio(adesso);
+        const QDateTime dal(adesso.date(), QTime(adesso.time().hour(), 0));
+        const qint64 rossi = cliente(QStringLiteral("Rossi Mario"));
+        const qint64 panda = veicolo(QStringLiteral("Auto"), QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                     QStringLiteral("AB123CD"));
+        const qint64 id = prenota(panda, {}, rossi, {}, dal, dal.addDays(2), adesso);
+        Prenotazione w;
+        QVERIFY(w.apri(id));
+        QVERIFY(test::showActive(&w));
+        child<QLineEdit>(&w, "txtTariffa")->setText(QStringLiteral("50,00"));
+
+        // "No": the contract takes the booking as stored, the change stays in the box unsaved.
+        QString tariffa;
+        {
+            auto contratto =
+                test::answerModal<rental::Dettaglio_noleggio>([&](rental::Dettaglio_noleggio *d) {
+                    tariffa = child<QLineEdit>(d, "Text2(0)")->text();
+                    d->reject();
+                });
+            MB::setNextAnswers({MB::No});
+            clic(w, "cmdConsegna");
+            QVERIFY2(contratto->answered(), qPrintable(contratto->failure()));
+        }
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.contains(QStringLiteral("modifiche non salvate")),
+                 qPrintable(MB::shown().first().text));
+        QCOMPARE(tariffa, QStringLiteral("0,00"));
+        QCOMPARE(letta(id).tariffa, data::Money());
+        QCOMPARE(child<QLineEdit>(&w, "txtTariffa")->text(), QStringLiteral("50,00"));
+
+        // "Yes": saved first, then handed over.
+        MB::clearShown();
+        {
+            auto contratto =
+                test::answerModal<rental::Dettaglio_noleggio>([&](rental::Dettaglio_noleggio *d) {
+                    tariffa = child<QLineEdit>(d, "Text2(0)")->text();
+                    d->reject();
+                });
+            MB::setNextAnswers({MB::Yes});
+            clic(w, "cmdConsegna");
+            QVERIFY2(contratto->answered(), qPrintable(contratto->failure()));
+        }
+        QCOMPARE(tariffa, QStringLiteral("50,00"));
+        QCOMPARE(letta(id).tariffa, data::Money::fromEuros(50));
+        QCOMPARE(conta(QStringLiteral("Noleggio_Veicolo")), 0);
+    }
+
     void consegnaPerTipoSceglieTraILiberi()
     {
         TestEnv env;
