@@ -102,7 +102,12 @@ void contratti(const Database &db, const QDateTime &dal, const QDateTime &al, co
     QVariantList valori{ultimoGiorno};
     valori += c.valori;
     QString sql =
-        colonne + QStringLiteral("(n.Consegnata = 0 OR n.Consegnata IS NULL) AND n.Data_Uscita <= ?") + c.sql;
+        colonne +
+        // One vehicle's contracts are found by the vehicle (a few hundred), not among every open one.
+        (f.idVeicolo != 0 && !f.conTipo
+             ? QStringLiteral("COALESCE(n.Consegnata, 0) = 0 AND n.Data_Uscita <= ?")
+             : QStringLiteral("(n.Consegnata = 0 OR n.Consegnata IS NULL) AND n.Data_Uscita <= ?")) +
+        c.sql;
     auto leggiRighe = [&](const QString &testoSql, const QVariantList &parametri) {
         QSqlQuery q = db.run(testoSql, parametri);
         while (q.next()) {
@@ -163,8 +168,10 @@ void prenotazioni(const Database &db, const QDateTime &dal, const QDateTime &al,
         "LEFT JOIN Anagrafica_Cliente a ON a.Id_Cliente = p.Id_Cliente WHERE ");
     QVariantList valori{testo(al), testo(dal)};
     valori += c.valori;
-    QStringList letture{colonne + QStringLiteral("p.Stato = 'attiva' AND p.Dal < ? AND (p.Al || '') > ?") +
-                        c.sql};
+    // One vehicle's bookings are found by the vehicle and start, not among every active booking.
+    const QString attive = f.idVeicolo != 0 && !f.conTipo ? QStringLiteral("(p.Stato || '') = 'attiva'")
+                                                          : QStringLiteral("p.Stato = 'attiva'");
+    QStringList letture{colonne + attive + QStringLiteral(" AND p.Dal < ? AND (p.Al || '') > ?") + c.sql};
     if (f.storici)
         letture << colonne +
                        (f.annullate ? QStringLiteral("p.Stato IN ('convertita', 'mancata', 'annullata')")
