@@ -3,9 +3,9 @@
 #include "tests/common/testenv.h"
 
 #include "calendar/agenda_store.h"
-#include "calendar/clock.h"
 #include "calendar/outlook.h"
 #include "calendar/week.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 
@@ -65,14 +65,14 @@ BENCHMARK(BM_WeekGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WindowShowsWeek(benchmark::State &state)
 {
-    calendar::clock::imposta([] { return QDateTime(kMonday.addDays(2), QTime(10, 0)); });
+    data::clock::imposta([] { return QDateTime(kMonday.addDays(2), QTime(10, 0)); });
     calendar::outlook w;
     w.show();
     for (auto _ : state) {
         w.mostraSettimana();
         QCoreApplication::processEvents();
     }
-    calendar::clock::imposta({});
+    data::clock::imposta({});
 }
 BENCHMARK(BM_WindowShowsWeek)->Unit(benchmark::kMillisecond);
 

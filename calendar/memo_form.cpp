@@ -1,7 +1,7 @@
 #include "calendar/memo_form.h"
 
-#include "calendar/clock.h"
 #include "calendar/memo_store.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "ui/flexgrid.h"
@@ -195,7 +195,7 @@ Memo_form::Memo_form(QWidget *parent) : QDialog(parent)
     m_tabs->addTab(elenco, QStringLiteral("Elenco Memo"));
 
     // On opening: today in the four day boxes, the current time in the two hour boxes.
-    const QDateTime now = clock::adesso();
+    const QDateTime now = data::clock::adesso();
     for (QLineEdit *e : {m_dataApp, m_dataAvviso, m_da, m_a})
         e->setText(data::fmt::formatDate(now.date()));
     for (QLineEdit *e : {m_oraApp, m_oraAvviso})
@@ -236,7 +236,7 @@ void Memo_form::conferma()
     const QString oraAvviso = oraDi(this, m_oraAvviso, QStringLiteral("Ora dell'avviso"));
     if (oraAvviso.isEmpty())
         return;
-    const QDate oggi = clock::adesso().date();
+    const QDate oggi = data::clock::adesso().date();
     if (avviso < oggi) {
         ui::MessageBox::information(
             this, kTitolo, QStringLiteral("ATTENZIONE!! LA DATA SCELTA E' PRECEDENTE A QUELLA ODIERNA"));

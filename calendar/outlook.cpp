@@ -2,11 +2,11 @@
 
 #include "calendar/agenda_store.h"
 #include "calendar/assegna_appuntamento.h"
-#include "calendar/clock.h"
 #include "calendar/mostra_testo_lungo.h"
 #include "calendar/print_store.h"
 #include "calendar/stampa_outlook.h"
 #include "data/appstate.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/notifiche.h"
 #include "platform/report_engine.h"
@@ -247,7 +247,7 @@ void outlook::naviga(int delta)
 void outlook::vaiAllaCorrente()
 {
     m_weeks->clear();
-    m_weeks->addItems(elencoSettimane(clock::adesso().date()));
+    m_weeks->addItems(elencoSettimane(data::clock::adesso().date()));
     m_weeks->setCurrentIndex(kCurrentWeekItem);
     mostraSettimana();
 }
@@ -270,7 +270,7 @@ void outlook::mostraSettimana()
     // The list always stands round the current week; the same position stays chosen.
     const QSignalBlocker block(m_weeks);
     m_weeks->clear();
-    m_weeks->addItems(elencoSettimane(clock::adesso().date()));
+    m_weeks->addItems(elencoSettimane(data::clock::adesso().date()));
     m_weeks->setCurrentIndex(item);
     QApplication::restoreOverrideCursor();
 }
@@ -278,7 +278,7 @@ void outlook::mostraSettimana()
 void outlook::dipingi()
 {
     using Style = ui::GridModel::CellStyle;
-    const QDateTime now = clock::adesso();
+    const QDateTime now = data::clock::adesso();
     const QColor finestra = palette().color(QPalette::Window);
     const QColor nero(Qt::black);
     const int dataRows = kRows - 1;
@@ -545,7 +545,7 @@ void outlook::apriStampa()
     QList<QDate> days;
     for (int c = 1; c < kCols; ++c)
         days << dataColonna(c);
-    Stampa_Outlook dialog(this, days, clock::adesso().date());
+    Stampa_Outlook dialog(this, days, data::clock::adesso().date());
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.interaSettimana())

@@ -1,8 +1,8 @@
 #include "calendar/sys_tray_mio.h"
 
-#include "calendar/clock.h"
 #include "calendar/memo_store.h"
 #include "data/appstate.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "platform/tray.h"
 
@@ -84,7 +84,7 @@ QString sys_tray_mio::ultimoAvviso() const
 void sys_tray_mio::cerca_systemtray()
 {
     std::optional<memo::Memo> due;
-    const QDateTime adesso = clock::adesso();
+    const QDateTime adesso = data::clock::adesso();
     try {
         const auto &db = data::Database::shared();
         if (!db.isOpen())
@@ -110,7 +110,7 @@ void sys_tray_mio::cerca_systemtray()
 void sys_tray_mio::promemoria_persi()
 {
     // The current minute is the poll's; before it, the last day, but nothing a poll already saw.
-    const QDateTime finoA = minutoDi(clock::adesso());
+    const QDateTime finoA = minutoDi(data::clock::adesso());
     QDateTime da = finoA.addDays(-1);
     if (const QDateTime ultimo = leggiUltimoControllo(); ultimo.isValid() && ultimo.addSecs(60) > da)
         da = ultimo.addSecs(60);

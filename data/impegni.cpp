@@ -155,8 +155,6 @@ void contratti(const Database &db, const QDateTime &dal, const QDateTime &al, co
 void prenotazioni(const Database &db, const QDateTime &dal, const QDateTime &al, const Filtro &f,
                   QList<Impegno> &out)
 {
-    if (!db.hasTable(QStringLiteral("Prenotazione")))
-        return;
     const Condizione c = perVeicoli(f, QStringLiteral("p.Id_Veicolo"), true);
     // Active bookings lie mostly ahead, the others behind: the first are found by their start
     // (state, start index), the others by their end (state, end index), so that neither read walks
@@ -201,8 +199,6 @@ void prenotazioni(const Database &db, const QDateTime &dal, const QDateTime &al,
 void fermi(const Database &db, const QDateTime &dal, const QDateTime &al, const Filtro &f,
            QList<Impegno> &out)
 {
-    if (!db.hasColumn(QStringLiteral("interventi_manutenzione"), QStringLiteral("Fine_intervento")))
-        return;
     const Condizione c = perVeicoli(f, QStringLiteral("m.campo_relazione"), false);
     QVariantList valori{al.date().toString(Qt::ISODate), dal.date().toString(Qt::ISODate)};
     valori += c.valori;
@@ -355,7 +351,7 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
     // A vehicle's type matters only when a booking of the type falls in the period: then the rest of
     // the type is read too, else the vehicle's own holds answer alone.
     filtro.conTipo =
-        r.idVeicolo != 0 && !tipo.isEmpty() && db.hasTable(QStringLiteral("Prenotazione")) &&
+        r.idVeicolo != 0 && !tipo.isEmpty() &&
         db.scalar(QStringLiteral(
                       "SELECT Id_Prenotazione FROM Prenotazione WHERE Tipo_Veicolo = ? AND Id_Veicolo IS "
                       "NULL AND Stato = 'attiva' AND Dal < ? AND Al > ? AND Id_Prenotazione <> ?"),

@@ -1,9 +1,9 @@
 #include "rental/disponibilita.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/impegni.h"
 #include "rental/booking_store.h"
-#include "rental/ora.h"
 #include "rental/prenotazione.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -48,7 +48,7 @@ Disponibilita::Disponibilita(QWidget *parent) : QDialog(parent)
     setWindowTitle(kTitolo);
     resize(1000, 600);
 
-    const QDateTime adesso = ora::adesso();
+    const QDateTime adesso = data::clock::adesso();
     const QDateTime inizio = QDateTime(adesso.date(), QTime(adesso.time().hour(), 0)).addSecs(3600);
     m_dal = dataOra(this, "dtDal", inizio);
     m_al = dataOra(this, "dtAl", inizio.addDays(1));
@@ -143,7 +143,7 @@ void Disponibilita::cerca()
     const QString tipo = m_tipo->currentIndex() > 0 ? m_tipo->currentText() : QString();
     EsitoDisponibilita esito;
     try {
-        esito = cercaDisponibili(data::Database::shared(), dal, al, tipo, ora::adesso());
+        esito = cercaDisponibili(data::Database::shared(), dal, al, tipo, data::clock::adesso());
     } catch (const data::EngineError &e) {
         MB::critical(this, kTitolo,
                      QStringLiteral("Impossibile cercare i veicoli liberi:\n") + e.description());

@@ -1,11 +1,11 @@
 #include "rental/elenco_prenotazioni.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "data/notifiche.h"
 #include "rental/booking_store.h"
 #include "rental/disponibilita.h"
-#include "rental/ora.h"
 #include "rental/prenotazione.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
@@ -66,7 +66,7 @@ Elenco_prenotazioni::Elenco_prenotazioni(QWidget *parent) : QDialog(parent)
     setWindowTitle(kTitolo);
     resize(1000, 560);
 
-    const QDate oggi = ora::adesso().date();
+    const QDate oggi = data::clock::adesso().date();
     m_dal = giornoEdit(this, "dtDal", oggi);
     m_al = giornoEdit(this, "dtAl", oggi.addMonths(2));
     m_stato = new QComboBox(this);
@@ -156,7 +156,7 @@ void Elenco_prenotazioni::aggiorna()
     QList<rental::Prenotazione> elenco;
     try {
         if (scaduti) {
-            elenco = ritiriScaduti(data::Database::shared(), ora::adesso());
+            elenco = ritiriScaduti(data::Database::shared(), data::clock::adesso());
         } else {
             FiltroPrenotazioni filtro;
             filtro.dal = QDateTime(m_dal->date(), QTime(0, 0));

@@ -1,13 +1,13 @@
 #include "rental/prenotazione.h"
 
 #include "data/appstate.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "data/money.h"
 #include "rental/booking_store.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio.h"
-#include "rental/ora.h"
 #include "rental/scelta_veicolo.h"
 #include "ui/messagebox.h"
 
@@ -86,7 +86,7 @@ Prenotazione::Prenotazione(QWidget *parent) : QDialog(parent)
     costruisci();
     caricaVeicoli();
     cercaClienti({});
-    const QDateTime inizio = prossimaOra(ora::adesso());
+    const QDateTime inizio = prossimaOra(data::clock::adesso());
     m_dal->setDateTime(inizio);
     m_al->setDateTime(inizio.addDays(1));
     mostraStato();
@@ -393,7 +393,7 @@ void Prenotazione::abilita()
     m_annulla->setEnabled(salvata);
     // A no-show is marked only once the pickup time has gone by.
     m_mancato->setEnabled(salvata && m_dalSalvato.isValid() &&
-                          alMinuto(ora::adesso()) > alMinuto(m_dalSalvato));
+                          alMinuto(data::clock::adesso()) > alMinuto(m_dalSalvato));
 }
 
 void Prenotazione::showEvent(QShowEvent *event)
@@ -454,7 +454,7 @@ bool Prenotazione::salva()
     p.creataDa = data::appstate::state().userName;
     qint64 id = 0;
     try {
-        id = salvaPrenotazione(db(), p, ora::adesso());
+        id = salvaPrenotazione(db(), p, data::clock::adesso());
     } catch (const Refused &r) {
         rifiuta(r.title(), r.message(), r.box());
         return false;
@@ -479,19 +479,8 @@ void Prenotazione::annulla()
         &ok);
     if (!ok)
         return;
-    try {
-        annullaPrenotazione(db(), m_id, motivo);
-    } catch (const Refused &r) {
-        rifiuta(r.title(), r.message(), r.box());
-        apri(m_id);
-        return;
-    } catch (const data::EngineError &e) {
-        MB::critical(this, kTitolo,
-                     QStringLiteral("Impossibile annullare la prenotazione:\n") + e.description());
-        return;
-    }
-    apri(m_id);
-    emit prenotazioneCambiata(m_id);
+    cambiaStato([&] { annullaPrenotazione(db(), m_id, motivo); },
+                QStringLiteral("Impossibile annullare la prenotazione:\n"));
 }
 
 void Prenotazione::mancatoRitiro()
@@ -502,15 +491,21 @@ void Prenotazione::mancatoRitiro()
                      QStringLiteral("Segnare la prenotazione n. %1 come mancato ritiro?").arg(m_id)) !=
         MB::Yes)
         return;
+    cambiaStato([&] { segnaMancatoRitiro(db(), m_id, data::clock::adesso()); },
+                QStringLiteral("Impossibile segnare il mancato ritiro:\n"));
+}
+
+void Prenotazione::cambiaStato(const std::function<void()> &cambio, const QString &seNonRiesce)
+{
     try {
-        segnaMancatoRitiro(db(), m_id, ora::adesso());
+        cambio();
     } catch (const Refused &r) {
+        // Another desk may have changed it meanwhile: show what it is now.
         rifiuta(r.title(), r.message(), r.box());
         apri(m_id);
         return;
     } catch (const data::EngineError &e) {
-        MB::critical(this, kTitolo,
-                     QStringLiteral("Impossibile segnare il mancato ritiro:\n") + e.description());
+        MB::critical(this, kTitolo, seNonRiesce + e.description());
         return;
     }
     apri(m_id);
@@ -534,7 +529,7 @@ bool Prenotazione::cambiata(const rental::Prenotazione &salvata) const
 
 qint64 Prenotazione::sceltaVeicolo(const QString &tipo, const QDateTime &dal, const QDateTime &al)
 {
-    const QDateTime adesso = ora::adesso();
+    const QDateTime adesso = data::clock::adesso();
     EsitoDisponibilita esito;
     try {
         // From now when the pickup is early: the vehicle leaves now.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -68,6 +70,8 @@ private:
     bool leggiImporto(QLineEdit *box, const QString &nome, qint64 &unita);
     // True when the boxes differ from booking `salvata` as stored.
     bool cambiata(const rental::Prenotazione &salvata) const;
+    // Cancelling and marking a no-show: the change, its refusal or failure shown, the booking read again.
+    void cambiaStato(const std::function<void()> &cambio, const QString &seNonRiesce);
     void rifiuta(const QString &titolo, const QString &messaggio, const QString &box);
     // Chooses, for a booking of a type, a vehicle of that type free for the booking's period.
     qint64 sceltaVeicolo(const QString &tipo, const QDateTime &dal, const QDateTime &al);

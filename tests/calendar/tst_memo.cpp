@@ -1,10 +1,10 @@
 // Memos: the memo window (new memo, list, deletion, its pickers) and the tray window's reminder poll
 // driven with a fixed clock.
-#include "calendar/clock.h"
 #include "calendar/memo_form.h"
 #include "calendar/memo_store.h"
 #include "calendar/sys_tray_mio.h"
 #include "data/appstate.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "platform/tray.h"
@@ -34,7 +34,7 @@ const QDate kOggi(2024, 6, 5);
 
 void fissaOra(const QDateTime &now)
 {
-    calendar::clock::imposta([now] { return now; });
+    data::clock::imposta([now] { return now; });
 }
 
 void memo(const QDate &day, const QString &nota, const QDate &avviso, const QString &ora, int avvisami = -1,
@@ -70,7 +70,7 @@ class TestMemo : public QObject
 private slots:
     void cleanup()
     {
-        calendar::clock::imposta({});
+        data::clock::imposta({});
         platform::Tray::setTrayAvailableForTests(std::nullopt);
         Msg::clearShown();
     }

@@ -4,10 +4,10 @@
 #include "app/shell/wiring.h"
 #include "calendar/agenda_store.h"
 #include "calendar/assegna_appuntamento.h"
-#include "calendar/clock.h"
 #include "calendar/memo_form.h"
 #include "calendar/mostra_testo_lungo.h"
 #include "calendar/outlook.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "tests/calendar/calendar_test.h"
@@ -39,7 +39,7 @@ const QDate kMercoledi(2024, 6, 5); // week of Monday 3 June 2024
 
 void fissaOra(const QDateTime &now)
 {
-    calendar::clock::imposta([now] { return now; });
+    data::clock::imposta([now] { return now; });
 }
 
 qint64 aggiungi(const QDate &d, const QString &ora, const QString &paziente, const QString &notes,
@@ -81,7 +81,7 @@ class TestOutlook : public QObject
 private slots:
     void cleanup()
     {
-        calendar::clock::imposta({});
+        data::clock::imposta({});
         Msg::clearShown();
     }
 

@@ -1,8 +1,8 @@
 // Printing the calendar: the print dialog's choices, the scratch tables of the two print files, the
 // preview and its PDF export read back with pdftotext, and clear messages for missing files.
-#include "calendar/clock.h"
 #include "calendar/outlook.h"
 #include "calendar/stampa_outlook.h"
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "tests/common/pdf_text.h"
@@ -83,7 +83,7 @@ class TestStampa : public QObject
 private slots:
     void cleanup()
     {
-        calendar::clock::imposta({});
+        data::clock::imposta({});
         Msg::clearShown();
     }
 
@@ -138,7 +138,7 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        calendar::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
+        data::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
         aggiungi(kLunedi, QStringLiteral("09:00"), QStringLiteral("Rossi Mario"),
                  QStringLiteral("Fiat Panda"));
         aggiungi(kLunedi.addDays(2), QStringLiteral("15:30"), QStringLiteral("Verdi Anna"),
@@ -186,7 +186,7 @@ private slots:
     {
         TestEnv env;
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        calendar::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
+        data::clock::imposta([] { return QDateTime(kLunedi.addDays(2), QTime(9, 0)); });
         const QDate martedi = kLunedi.addDays(1);
         aggiungi(martedi, QStringLiteral("10:00"), QStringLiteral("Bianchi Luca"),
                  QStringLiteral("Fiat Uno"));

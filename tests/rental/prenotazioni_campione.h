@@ -2,10 +2,10 @@
 
 // Customers, vehicles of two types and bookings for the window tests of the bookings, written
 // straight into the archive or through the booking store the windows use; the bookings' clock fixed.
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "rental/booking_store.h"
-#include "rental/ora.h"
 #include "ui/flexgrid.h"
 
 #include <QDateTime>
@@ -75,11 +75,11 @@ inline void doppioClic(ui::FlexGrid *g, int riga, int colonna)
 struct OrologioFisso
 {
     explicit OrologioFisso(const QDateTime &t) { imposta(t); }
-    ~OrologioFisso() { rental::ora::imposta({}); }
+    ~OrologioFisso() { data::clock::imposta({}); }
     void imposta(const QDateTime &t)
     {
         adesso = t;
-        rental::ora::imposta([this] { return adesso; });
+        data::clock::imposta([this] { return adesso; });
     }
     QDateTime adesso;
 };

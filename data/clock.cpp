@@ -1,6 +1,6 @@
-#include "rental/ora.h"
+#include "data/clock.h"
 
-namespace rental::ora {
+namespace data::clock {
 
 namespace {
 std::function<QDateTime()> &orologio()
@@ -20,4 +20,4 @@ void imposta(std::function<QDateTime()> now)
     orologio() = std::move(now);
 }
 
-} // namespace rental::ora
+} // namespace data::clock
