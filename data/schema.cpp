@@ -381,6 +381,35 @@ void tabellePolizia(const Database &db)
                                      "(Tabella, Testo))")));
 }
 
+// What the police communication needs and the registry did not keep: the customer's (and an
+// additional driver's) document type (a code of the platform's table 3, "IDENT", "PATEN", ...), the
+// places a document and the licence were issued in, and the citizenship (place texts as the archive
+// writes them, "Milano (MI)", "Germania"); the vehicle's colour, satellite tracker and engine
+// immobiliser (-1 yes, 0 no, NULL not said). One row per contract communicated: its state ("inviato",
+// "rifiutato"), the platform's transaction id, when, by whom, the platform's message, and
+// Da_rinviare (-1) once a contract already sent is modified.
+void comunicazioniPolizia(const Database &db)
+{
+    const auto aggiungi = [&](const char *tabella, const char *colonna, const char *tipo) {
+        const QString t = QString::fromLatin1(tabella), c = QString::fromLatin1(colonna);
+        if (db.hasTable(t) && !db.hasColumn(t, c))
+            db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, QString::fromLatin1(tipo)));
+    };
+    for (const char *tabella : {"Anagrafica_Cliente", "responsabile"}) {
+        aggiungi(tabella, "Tipo_Documento", "TEXT");
+        aggiungi(tabella, "Documento_Rilasciato_a", "TEXT");
+        aggiungi(tabella, "Patente_Rilasciata_a", "TEXT");
+        aggiungi(tabella, "Cittadinanza", "TEXT");
+    }
+    aggiungi("responsabile", "Patente_N", "TEXT");
+    aggiungi("Veicoli_anagrafica", "Colore", "TEXT");
+    aggiungi("Veicoli_anagrafica", "Gps", "INTEGER");
+    aggiungi("Veicoli_anagrafica", "Blocco_Motore", "INTEGER");
+    db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS cargos_invii (Id_Noleggio INTEGER PRIMARY KEY, "
+                          "Stato TEXT NOT NULL, Transazione TEXT, Inviato_il TEXT, Operatore TEXT, "
+                          "Messaggio TEXT, Da_rinviare INTEGER DEFAULT 0)"));
+}
+
 void setVersion(const Database &db, int v)
 {
     db.run(QStringLiteral("INSERT INTO tarvio_meta(chiave, valore) VALUES ('schema_version', ?) "
@@ -402,6 +431,7 @@ void create(const Database &db)
         contatoriFattura(db);
         prenotazioni(db);
         tabellePolizia(db);
+        comunicazioniPolizia(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -420,7 +450,7 @@ QStringList tableNames()
 QStringList addedTableNames()
 {
     return {QStringLiteral("Prenotazione"), QStringLiteral("cargos_tabelle"),
-            QStringLiteral("cargos_corrispondenze")};
+            QStringLiteral("cargos_corrispondenze"), QStringLiteral("cargos_invii")};
 }
 
 int version(const Database &db)
@@ -495,6 +525,13 @@ void upgrade(const Database &db)
             setVersion(db, 7);
         });
         v = 7;
+    }
+    if (v == 7) {
+        db.transaction([&] {
+            comunicazioniPolizia(db);
+            setVersion(db, 8);
+        });
+        v = 8;
     }
 }
 

@@ -9,7 +9,7 @@ class Database;
 namespace schema {
 
 // Version written into a new file; upgrade() brings older files up to it step by step.
-inline constexpr int kCurrentVersion = 7;
+inline constexpr int kCurrentVersion = 8;
 
 void create(const Database &db);
 // Names of the program's tables, in the order they are created. An archive needs all of them (a

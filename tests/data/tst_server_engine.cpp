@@ -198,6 +198,9 @@ private slots:
             m_db->run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
         for (const char *table : {"Estensione_Veicolo", "Noleggio_Veicolo"})
             m_db->run(QStringLiteral("ALTER TABLE %1 DROP COLUMN Km_Inclusi").arg(QLatin1String(table)));
+        m_db->run(QStringLiteral("ALTER TABLE Veicoli_anagrafica DROP COLUMN Colore"));
+        m_db->run(QStringLiteral("ALTER TABLE responsabile DROP COLUMN Cittadinanza"));
+        m_db->run(QStringLiteral("DROP TABLE cargos_invii"));
         m_db->run(QStringLiteral("UPDATE tarvio_meta SET valore = '1' WHERE chiave = 'schema_version'"));
         QVERIFY(!hasIndex(*m_db, QStringLiteral("idx_veicolo_targa")));
         QVERIFY(!m_db->hasColumn(QStringLiteral("Noleggio_Veicolo"), QStringLiteral("Km_Inclusi")));
@@ -210,6 +213,9 @@ private slots:
             QVERIFY2(hasIndex(*m_db, QLatin1String(index)), index);
         for (const char *table : {"Estensione_Veicolo", "Noleggio_Veicolo"})
             QVERIFY2(m_db->hasColumn(QLatin1String(table), QStringLiteral("Km_Inclusi")), table);
+        QVERIFY(m_db->hasColumn(QStringLiteral("Veicoli_anagrafica"), QStringLiteral("Colore")));
+        QVERIFY(m_db->hasColumn(QStringLiteral("responsabile"), QStringLiteral("Cittadinanza")));
+        QVERIFY(m_db->hasTable(QStringLiteral("cargos_invii")));
         // A newer archive is refused, and left as it is.
         m_db->run(QStringLiteral("UPDATE tarvio_meta SET valore = '99' WHERE chiave = 'schema_version'"));
         m_db->close();
