@@ -51,4 +51,22 @@ void CredenzialiInMemoria::dimentica()
     m_chiave.reset();
 }
 
+namespace {
+std::shared_ptr<Credenziali> &postazione()
+{
+    static std::shared_ptr<Credenziali> c;
+    return c;
+}
+} // namespace
+
+void impostaCredenzialiPostazione(std::shared_ptr<Credenziali> credenziali)
+{
+    postazione() = std::move(credenziali);
+}
+
+std::shared_ptr<Credenziali> credenzialiPostazione()
+{
+    return postazione();
+}
+
 } // namespace police

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace police {
@@ -51,5 +52,11 @@ private:
 
 // Overwrites the bytes of a secret before it is let go.
 void cancella(QByteArray &segreto);
+
+// The program's one source of the desk's credentials, set at start-up (the secret store when the
+// desktop has one, else asked once per run); the windows that send take it from here, so that what
+// was asked once is not asked again in the same run. Null until set.
+void impostaCredenzialiPostazione(std::shared_ptr<Credenziali> credenziali);
+std::shared_ptr<Credenziali> credenzialiPostazione();
 
 } // namespace police
