@@ -18,6 +18,7 @@
 #include "tests/common/server_test.h"
 #include "tests/common/testenv.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/impegni.h"
 #include "rental/booking_store.h"
@@ -487,7 +488,7 @@ BENCHMARK(BM_ShapeChecks)->Unit(benchmark::kMicrosecond);
 void BM_ScrollWeek(benchmark::State &state)
 {
     rental::Planning w;
-    w.impostaAdesso(kAdesso);
+    data::clock::imposta([] { return kAdesso; });
     w.resize(1400, 900);
     w.show();
     w.mostra(kAdesso.date(), int(state.range(0)));

@@ -6,7 +6,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace data::impegni {
 
@@ -408,33 +409,59 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
     if (r.idVeicolo != 0 &&
         std::none_of(tutti.cbegin(), tutti.cend(), [](const Impegno &i) { return i.idVeicolo == 0; }))
         return esito;
-    QList<QDateTime> istanti{dal};
-    for (const Impegno &i : std::as_const(tutti)) {
-        if (i.dal > dal && i.dal < fine)
-            istanti << i.dal;
-        const QDateTime f = i.fineConMargine(margine);
-        if (f > dal && f < fine)
-            istanti << f;
+    // A sweep over the starts and ends, in order: the vehicles held (each once, however many things
+    // hold it) and the bookings of the type are counted as they come and go, and checked at the
+    // period's start and wherever the count changes within it.
+    struct Evento
+    {
+        qint64 t;
+        int delta;
+        qsizetype indice;
+    };
+    std::vector<Evento> eventi;
+    eventi.reserve(std::size_t(tutti.size()) * 2);
+    for (qsizetype k = 0; k < tutti.size(); ++k) {
+        const Impegno &i = tutti.at(k);
+        // The requested vehicle itself is not counted: what holds it was answered above (a contract
+        // asks only about bookings and stops; its own vehicle's contracts are the engaged flag's
+        // business).
+        if (r.idVeicolo != 0 && i.idVeicolo == r.idVeicolo)
+            continue;
+        const qint64 a = i.dal.toMSecsSinceEpoch(), b = i.fineConMargine(margine).toMSecsSinceEpoch();
+        if (b <= a)
+            continue;
+        eventi.push_back({a, 1, k});
+        eventi.push_back({b, -1, k});
     }
-    std::sort(istanti.begin(), istanti.end());
-    for (const QDateTime &t : std::as_const(istanti)) {
-        std::map<qint64, bool> veicoli;
-        QList<Impegno> attivi;
-        qint64 diTipo = 0;
-        for (const Impegno &i : std::as_const(tutti)) {
-            // The requested vehicle itself is not counted: what holds it was answered above (a
-            // contract asks only about bookings and stops; its own vehicle's contracts are the
-            // engaged flag's business).
-            if (!(i.dal <= t && t < i.fineConMargine(margine)) ||
-                (r.idVeicolo != 0 && i.idVeicolo == r.idVeicolo))
-                continue;
-            attivi << i;
-            if (i.idVeicolo == 0)
-                ++diTipo;
-            else
-                veicoli[i.idVeicolo] = true;
+    std::sort(eventi.begin(), eventi.end(), [](const Evento &x, const Evento &y) { return x.t < y.t; });
+    std::unordered_map<qint64, int> perVeicolo;
+    qint64 veicoliTenuti = 0, diTipo = 0;
+    const auto applica = [&](const Evento &e) {
+        const Impegno &i = tutti.at(e.indice);
+        if (i.idVeicolo == 0) {
+            diTipo += e.delta;
+            return;
         }
-        if (qint64(veicoli.size()) + diTipo + 1 > quanti) {
+        int &n = perVeicolo[i.idVeicolo];
+        if (e.delta > 0 && n++ == 0)
+            ++veicoliTenuti;
+        else if (e.delta < 0 && --n == 0)
+            --veicoliTenuti;
+    };
+    const qint64 inizio = dal.toMSecsSinceEpoch(), termine = fine.toMSecsSinceEpoch();
+    std::size_t prossimo = 0;
+    qint64 t = inizio;
+    while (prossimo < eventi.size() && eventi[prossimo].t <= inizio)
+        applica(eventi[prossimo++]);
+    for (;;) {
+        if (veicoliTenuti + diTipo + 1 > quanti) {
+            const QDateTime momento = t == inizio ? dal : QDateTime::fromMSecsSinceEpoch(t);
+            QList<Impegno> attivi;
+            for (const Impegno &i : std::as_const(tutti)) {
+                const qint64 a = i.dal.toMSecsSinceEpoch(), b = i.fineConMargine(margine).toMSecsSinceEpoch();
+                if (a <= t && t < b && !(r.idVeicolo != 0 && i.idVeicolo == r.idVeicolo))
+                    attivi << i;
+            }
             QStringList righe;
             for (const Impegno &i : std::as_const(attivi))
                 righe << QStringLiteral("- ") +
@@ -444,13 +471,18 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
             esito.messaggio =
                 QStringLiteral("Nessun veicolo del tipo %1 è libero per tutto il periodo dal %2 al %3: il %4 "
                                "%5.\n%6%7")
-                    .arg(tipo, quando(dal), quando(al), quando(t),
+                    .arg(tipo, quando(dal), quando(al), quando(momento),
                          quanti == 1
                              ? QStringLiteral("l'unico veicolo del tipo è impegnato")
                              : QStringLiteral("tutti i %1 veicoli del tipo sono impegnati").arg(quanti),
                          righe.join(QLatin1Char('\n')), conMargine(margine));
             return esito;
         }
+        if (prossimo >= eventi.size() || eventi[prossimo].t >= termine)
+            break;
+        t = eventi[prossimo].t;
+        while (prossimo < eventi.size() && eventi[prossimo].t == t)
+            applica(eventi[prossimo++]);
     }
     return esito;
 }

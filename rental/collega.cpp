@@ -279,6 +279,11 @@ void Collega::carica_Veicoli(const QString &testo)
         return;
     }
     riempi(m_grid[kVeicoli], std::move(veicoli));
+    // The next booking is what the operator pairing a vehicle must see: right after the plate, not
+    // past the right edge of the window.
+    QHeaderView *h = m_grid[kVeicoli]->horizontalHeader();
+    if (h->visualIndex(VeiPrenotato) != VeiTarga + 1)
+        h->moveSection(h->visualIndex(VeiPrenotato), VeiTarga + 1);
 }
 
 void Collega::selezionaCliente()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,8 @@ Planning componi(const QDate &primoGiorno, int settimane, const QList<VeicoloPla
     p.primoGiorno = primoGiorno;
     p.giorni = std::clamp(settimane, kSettimaneMin, kSettimaneMax) * 7;
     p.adesso = adesso;
+    p.flotta = veicoli;
+    p.impegni = impegni;
 
     // The bars, each on its vehicle or on its type's list of bookings still to assign.
     QHash<qint64, QList<Barra>> perVeicolo;
@@ -270,6 +273,34 @@ Planning leggi(const data::Database &db, const QDate &primoGiorno, int settimane
         imp::leggi(db, QDateTime(primoGiorno, QTime(0, 0)),
                    QDateTime(primoGiorno.addDays(giorni), QTime(0, 0)), filtro, adesso);
     return componi(primoGiorno, settimane, veicoliPlanning(db), impegni, adesso);
+}
+
+Planning scorri(const data::Database &db, const Planning &attuale, int settimane, const QDateTime &adesso)
+{
+    const int giorni = attuale.giorni;
+    const QDate primo = attuale.primoGiorno.addDays(qint64(settimane) * 7);
+    const auto alMinuto = [](const QDateTime &t) {
+        return t.addSecs(-t.time().second()).addMSecs(-t.time().msec());
+    };
+    if (settimane == 0 || std::abs(settimane) * 7 >= giorni || !attuale.adesso.isValid() ||
+        alMinuto(attuale.adesso) != alMinuto(adesso))
+        return leggi(db, primo, giorni / 7, adesso);
+
+    const QDateTime dal(primo, QTime(0, 0)), al(primo.addDays(giorni), QTime(0, 0));
+    imp::Filtro filtro;
+    filtro.storici = true;
+    QList<imp::Impegno> impegni = settimane > 0 ? imp::leggi(db, attuale.al(), al, filtro, attuale.adesso)
+                                                : imp::leggi(db, dal, attuale.dal(), filtro, attuale.adesso);
+    // What reaches into the new days was read again just now; the rest still in view comes from before.
+    QSet<QPair<int, qint64>> letti;
+    for (const imp::Impegno &i : std::as_const(impegni))
+        letti.insert({int(i.genere), i.id});
+    for (const imp::Impegno &i : attuale.impegni)
+        if (i.dal < al && i.al > dal && !letti.contains({int(i.genere), i.id}))
+            impegni << i;
+    std::stable_sort(impegni.begin(), impegni.end(),
+                     [](const imp::Impegno &x, const imp::Impegno &y) { return x.dal < y.dal; });
+    return componi(primo, giorni / 7, attuale.flotta, impegni, attuale.adesso);
 }
 
 QDate lunediDi(const QDate &d)

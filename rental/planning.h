@@ -76,6 +76,9 @@ struct Planning
     int giorni = 0;
     QDateTime adesso;
     QList<Riga> righe;
+    // What the rows were made of, kept so that scrolling reads only the days that come into view.
+    QList<VeicoloPlanning> flotta;
+    QList<data::impegni::Impegno> impegni;
 
     QDate ultimoGiorno() const { return primoGiorno.addDays(giorni - 1); }
     // The window [first day 00:00, day after the last 00:00).
@@ -100,6 +103,12 @@ Planning componi(const QDate &primoGiorno, int settimane, const QList<VeicoloPla
 
 // Reads the fleet and everything that touches the weeks from `primoGiorno` and lays them out.
 Planning leggi(const data::Database &db, const QDate &primoGiorno, int settimane, const QDateTime &adesso);
+
+// The same number of weeks moved by `settimane` weeks (negative: back), at `adesso`: what `attuale`
+// read of the days still in view is kept with its fleet, and only the days coming into view are read.
+// A move of the whole window, or a `adesso` in another minute than attuale's (an overdue contract
+// runs to now), reads everything as leggi() does; so does the planner's refresh.
+Planning scorri(const data::Database &db, const Planning &attuale, int settimane, const QDateTime &adesso);
 
 // The Monday of the week of `d` (the planner scrolls by whole weeks).
 QDate lunediDi(const QDate &d);

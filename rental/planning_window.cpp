@@ -1,5 +1,6 @@
 #include "rental/planning_window.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "data/notifiche.h"
@@ -336,9 +337,9 @@ Planning::Planning(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_vista, 1);
     layout->addWidget(legenda);
 
-    connect(indietro, &QPushButton::clicked, this, [this] { mostra(m_primo.addDays(-7), 0); });
-    connect(avanti, &QPushButton::clicked, this, [this] { mostra(m_primo.addDays(7), 0); });
-    connect(oggi, &QPushButton::clicked, this, [this] { mostra(adesso().date(), 0); });
+    connect(indietro, &QPushButton::clicked, this, [this] { scorri(-1); });
+    connect(avanti, &QPushButton::clicked, this, [this] { scorri(1); });
+    connect(oggi, &QPushButton::clicked, this, [this] { mostra(data::clock::adesso().date(), 0); });
     connect(m_settimane, &QComboBox::currentIndexChanged, this, [this] { mostra(m_primo, 0); });
     connect(aggiorna, &QPushButton::clicked, this, &Planning::ricarica);
     connect(stampa, &QPushButton::clicked, this, &Planning::stampaAnteprima);
@@ -350,15 +351,15 @@ Planning::Planning(QWidget *parent) : QDialog(parent)
     });
     connect(disponibili, &QPushButton::clicked, this, [this] {
         prenotazioni::Disponibilita d(this);
-        d.imposta(QDateTime(adesso().date().addDays(1), QTime(9, 0)),
-                  QDateTime(adesso().date().addDays(2), QTime(9, 0)));
+        d.imposta(QDateTime(data::clock::adesso().date().addDays(1), QTime(9, 0)),
+                  QDateTime(data::clock::adesso().date().addDays(2), QTime(9, 0)));
         d.exec();
         ricarica();
     });
     // Every save of this program (a booking, a contract, a return) shows at once.
     connect(&data::Notifiche::istanza(), &data::Notifiche::contratti, this, &Planning::ricarica);
 
-    mostra(adesso().date(), 0);
+    mostra(data::clock::adesso().date(), 0);
 }
 
 Planning::~Planning() = default;
@@ -377,9 +378,9 @@ void Planning::ricarica()
 {
     const int settimane = m_settimane->currentData().toInt();
     try {
-        m_vista->modello = pl::leggi(db(), m_primo, settimane, adesso());
+        m_vista->modello = pl::leggi(db(), m_primo, settimane, data::clock::adesso());
     } catch (const data::EngineError &e) {
-        m_vista->modello = pl::componi(m_primo, settimane, {}, {}, adesso());
+        m_vista->modello = pl::componi(m_primo, settimane, {}, {}, data::clock::adesso());
         ui::MessageBox::critical(this, QStringLiteral("Planning"),
                                  QStringLiteral("Impossibile leggere il planning:\n%1").arg(e.description()));
     }
@@ -428,14 +429,23 @@ QString Planning::suggerimento(int riga, int barra) const
     return righe.join(QLatin1Char('\n'));
 }
 
-void Planning::impostaAdesso(const QDateTime &adesso)
+void Planning::scorri(int settimane)
 {
-    m_adesso = adesso;
-}
-
-QDateTime Planning::adesso() const
-{
-    return m_adesso.isValid() ? m_adesso : QDateTime::currentDateTime();
+    const pl::Planning &attuale = m_vista->modello;
+    if (attuale.giorni != m_settimane->currentData().toInt() * 7 || attuale.primoGiorno != m_primo) {
+        mostra(m_primo.addDays(qint64(settimane) * 7), 0);
+        return;
+    }
+    m_primo = m_primo.addDays(qint64(settimane) * 7);
+    try {
+        m_vista->modello = pl::scorri(db(), attuale, settimane, data::clock::adesso());
+    } catch (const data::EngineError &e) {
+        m_vista->modello = pl::componi(m_primo, attuale.giorni / 7, {}, {}, data::clock::adesso());
+        ui::MessageBox::critical(this, QStringLiteral("Planning"),
+                                 QStringLiteral("Impossibile leggere il planning:\n%1").arg(e.description()));
+    }
+    aggiornaEtichette();
+    m_vista->aggiornaScorrimento();
 }
 
 void Planning::apri(int riga, int barra)
@@ -513,7 +523,7 @@ void Planning::spostaPrenotazione(int riga, int barra, int giorni, int rigaArriv
         p->al = p->al.addDays(giorni);
         p->idVeicolo = arrivo.genere == pl::Riga::Genere::Veicolo ? arrivo.idVeicolo : 0;
         p->tipoVeicolo = arrivo.tipo;
-        salvaPrenotazione(db(), *p, adesso());
+        salvaPrenotazione(db(), *p, data::clock::adesso());
     } catch (const Refused &e) {
         ui::MessageBox::warning(this, e.title(), e.message());
     } catch (const data::EngineError &e) {

@@ -54,9 +54,9 @@ public:
     // What hovering bar `barra` of row `riga` tells.
     QString suggerimento(int riga, int barra) const;
 
-    // The clock the window reads (tests set it; invalid = the system clock).
-    void impostaAdesso(const QDateTime &adesso);
-    QDateTime adesso() const;
+    // "Settimana >" and "< Settimana": the weeks moved by `settimane`, reading only the days that come
+    // into view.
+    void scorri(int settimane);
 
     // Gestures of the view, also called by it.
     void apri(int riga, int barra);
@@ -74,7 +74,6 @@ private:
     QComboBox *m_settimane = nullptr;
     QLabel *m_periodo = nullptr;
     QDate m_primo;
-    QDateTime m_adesso;
 };
 
 } // namespace rental

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -91,6 +92,7 @@ Prenotazione::Prenotazione(QWidget *parent) : QDialog(parent)
     m_al->setDateTime(inizio.addDays(1));
     mostraStato();
     abilita();
+    m_mostrata = istantanea();
 }
 
 Prenotazione::~Prenotazione() = default;
@@ -287,6 +289,7 @@ void Prenotazione::nuovaPerVeicolo(qint64 idVeicolo, const QDateTime &dal, const
     m_al->setDateTime(alMinuto(al));
     mostraStato();
     abilita();
+    m_mostrata = istantanea();
 }
 
 void Prenotazione::nuovaPerTipo(const QString &tipo, const QDateTime &dal, const QDateTime &al)
@@ -305,6 +308,7 @@ void Prenotazione::nuovaPerTipo(const QString &tipo, const QDateTime &dal, const
     m_al->setDateTime(alMinuto(al));
     mostraStato();
     abilita();
+    m_mostrata = istantanea();
 }
 
 bool Prenotazione::apri(qint64 idPrenotazione)
@@ -366,6 +370,7 @@ bool Prenotazione::apri(qint64 idPrenotazione)
             QStringLiteral(" (creata da %1 il %2)").arg(p->creataDa, data::fmt::formatDateTime(p->creataIl));
     m_stato->setText(stato);
     abilita();
+    m_mostrata = istantanea();
     return true;
 }
 
@@ -383,9 +388,19 @@ void Prenotazione::abilita()
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_cercaCliente, m_clienti, m_senzaCliente, m_veicolo, m_dal, m_al})
         w->setEnabled(scrivibile);
-    for (QLineEdit *e : {m_nominativo, m_telefono, m_ritiro, m_riconsegna, m_tariffa, m_deposito})
+    // Read-only boxes keep their text selectable but take the window's colour, so that they do not
+    // look as if they could be typed in.
+    const auto solaLettura = [this, scrivibile](QWidget *w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, palette().color(scrivibile ? QPalette::Base : QPalette::Window));
+        w->setPalette(p);
+    };
+    for (QLineEdit *e : {m_nominativo, m_telefono, m_ritiro, m_riconsegna, m_tariffa, m_deposito}) {
         e->setReadOnly(!scrivibile);
+        solaLettura(e);
+    }
     m_note->setReadOnly(!scrivibile);
+    solaLettura(m_note);
     m_tipo->setEnabled(scrivibile && m_veicolo->currentData().toLongLong() == 0);
     m_salva->setEnabled(scrivibile);
     const bool salvata = m_id != 0 && m_attiva;
@@ -510,6 +525,34 @@ void Prenotazione::cambiaStato(const std::function<void()> &cambio, const QStrin
     }
     apri(m_id);
     emit prenotazioneCambiata(m_id);
+}
+
+QStringList Prenotazione::istantanea() const
+{
+    return {QString::number(m_idCliente),
+            m_veicolo->currentData().toString(),
+            m_tipo->currentText().trimmed(),
+            m_nominativo->text().trimmed(),
+            m_telefono->text().trimmed(),
+            alMinuto(m_dal->dateTime()).toString(Qt::ISODate),
+            alMinuto(m_al->dateTime()).toString(Qt::ISODate),
+            m_ritiro->text().trimmed(),
+            m_riconsegna->text().trimmed(),
+            m_tariffa->text().trimmed(),
+            m_deposito->text().trimmed(),
+            m_note->toPlainText().trimmed()};
+}
+
+void Prenotazione::reject()
+{
+    if (m_attiva && istantanea() != m_mostrata &&
+        MB::question(this, kTitolo,
+                     m_id == 0 ? QStringLiteral("La nuova prenotazione non è stata salvata.\nChiudere senza "
+                                                "salvarla?")
+                               : QStringLiteral("La prenotazione ha modifiche non salvate.\nChiudere senza "
+                                                "salvarle?")) != MB::Yes)
+        return;
+    QDialog::reject();
 }
 
 bool Prenotazione::cambiata(const rental::Prenotazione &salvata) const

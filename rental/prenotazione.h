@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -47,6 +48,8 @@ public:
     void consegna();
     void annulla();
     void mancatoRitiro();
+    // "Chiudi" and Escape: changes not saved are lost only when the operator says so.
+    void reject() override;
 
 signals:
     // The booking was saved, cancelled or marked (its id).
@@ -68,6 +71,8 @@ private:
     void abilita();
     // Reads a money box into `unita`; false (the refusal shown) when it holds no amount.
     bool leggiImporto(QLineEdit *box, const QString &nome, qint64 &unita);
+    // What the boxes hold, to tell whether the operator changed anything since the booking was shown.
+    QStringList istantanea() const;
     // True when the boxes differ from booking `salvata` as stored.
     bool cambiata(const rental::Prenotazione &salvata) const;
     // Cancelling and marking a no-show: the change, its refusal or failure shown, the booking read again.
@@ -80,6 +85,7 @@ private:
     qint64 m_idCliente = 0;
     bool m_attiva = true;
     QDateTime m_dalSalvato; // the stored pickup time (the no-show needs it passed)
+    QStringList m_mostrata; // istantanea() when the booking was shown or saved
 
     QLineEdit *m_cercaCliente = nullptr;
     QListWidget *m_clienti = nullptr;

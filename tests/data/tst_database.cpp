@@ -111,7 +111,9 @@ private slots:
         QCOMPARE(customer.at(6), QStringLiteral("Nato_a"));
         QCOMPARE(customer.at(7), QStringLiteral("Data_Nascita"));
         QCOMPARE(customer.at(9), QStringLiteral("Cod_Fisc"));
-        QCOMPARE(customer.size(), 25);
+        // Columns added later go after the delivered ones, so the positional readers still find theirs.
+        QCOMPARE(customer.mid(25), QStringList({"Tipo_Documento", "Documento_Rilasciato_a",
+                                                "Patente_Rilasciata_a", "Cittadinanza"}));
         QCOMPARE(columns(db, QStringLiteral("Veicoli_anagrafica")).mid(0, 5),
                  QStringList({"Id_Veicolo", "Tipo_Veicolo", "Marca", "Modello", "Targa"}));
         QCOMPARE(columns(db, QStringLiteral("Ragione_Sociale_ditta")),

@@ -78,7 +78,7 @@ private slots:
         m_db->close();
         data::Database riaperto;
         m_archivio->open(riaperto);
-        QCOMPARE(data::schema::version(riaperto), 7);
+        QCOMPARE(data::schema::version(riaperto), data::schema::kCurrentVersion);
         QVERIFY(riaperto.hasTable(QStringLiteral("cargos_tabelle")));
         QVERIFY(riaperto.hasTable(QStringLiteral("cargos_corrispondenze")));
         QCOMPARE(riaperto.scalar(QStringLiteral("SELECT Targa FROM Veicoli_anagrafica")).toString(),

@@ -646,6 +646,8 @@ private slots:
         QAbstractItemModelTester tester(v->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(v->textMatrix(0, rental::VeiPrenotato), QStringLiteral("Prenotazioni"));
         QVERIFY(v->colWidthTwips(rental::VeiPrenotato) > 0);
+        // Shown right after the plate, inside the window.
+        QCOMPARE(v->horizontalHeader()->visualIndex(rental::VeiPrenotato), rental::VeiTarga + 1);
         const QColor azzurro = rental::coloreAzzurroPrenotato();
         QVERIFY(azzurro != QColor(255, 0, 0) && azzurro != QColor(255, 255, 0));
 

@@ -102,6 +102,26 @@ QStringList righe(const pl::Planning &p)
     return out;
 }
 
+// Every row with its bars, as plain text to compare whole layouts.
+QStringList disegno(const pl::Planning &p)
+{
+    QStringList out;
+    for (const pl::Riga &r : p.righe) {
+        QStringList barre;
+        for (const pl::Barra &b : r.barre)
+            barre << QStringLiteral("%1#%2 %3-%4 %5%6%7")
+                         .arg(int(b.impegno.genere))
+                         .arg(b.impegno.id)
+                         .arg(b.inizio)
+                         .arg(b.fine)
+                         .arg(int(b.tipo))
+                         .arg(b.tagliataPrima ? QStringLiteral("<") : QString(),
+                              b.tagliataDopo ? QStringLiteral(">") : QString());
+        out << r.testo() + QStringLiteral(": ") + barre.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestPlanning : public QObject
@@ -284,6 +304,57 @@ private slots:
         QCOMPARE(u->fine, 7.0);
         QCOMPARE(u->etichetta, QStringLiteral("Manutenzione"));
         QVERIFY(!barra(p, v, data::impegni::Genere::Manutenzione, prima));
+    }
+
+    // Moving by weeks keeps what was read of the days still in view and reads only the new ones: the
+    // layout must be the one a whole read of the new weeks gives, for every kind of hold and for holds
+    // crossing the weeks' edges.
+    void scrollingReadsOnlyTheNewDays()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 v1 = veicolo(QStringLiteral("Auto"), QStringLiteral("AA111AA"));
+        const qint64 v2 = veicolo(QStringLiteral("Auto"), QStringLiteral("BB222BB"));
+        const qint64 v3 =
+            veicolo(QStringLiteral("Furgone"), QStringLiteral("CC333CC"), QStringLiteral("Ducato"));
+        const qint64 c = cliente(QStringLiteral("Verdi Anna"));
+        const QDateTime adesso = giorno(10, 15);
+        contratto(v1, c, giorno(-9, 10), giorno(-2, 10), giorno(-1, 18));
+        contratto(v1, c, giorno(5, 10), giorno(8, 10)); // overdue: runs to now
+        contratto(v2, c, giorno(12, 9), giorno(30, 18));
+        contratto(v3, c, giorno(6, 12), giorno(7, 12), giorno(7, 12));
+        prenotazione(v2, QStringLiteral("Auto"), QStringLiteral("Bianchi"), giorno(-3, 9), giorno(13, 9));
+        prenotazione(0, QStringLiteral("Furgone"), QStringLiteral("Neri"), giorno(13, 9), giorno(22, 9));
+        prenotazione(0, QStringLiteral("Auto"), QStringLiteral("Gialli"), giorno(20, 9), giorno(21, 9));
+        prenotazione(v3, QStringLiteral("Furgone"), QStringLiteral("Mancata"), giorno(27, 9), giorno(29, 9),
+                     QStringLiteral("mancata"));
+        fermo(v3, QStringLiteral("Tagliando"), kPrimo.addDays(13), kPrimo.addDays(15));
+        fermo(v1, QString(), kPrimo.addDays(21));
+
+        for (const int settimane : {1, 3}) {
+            for (const int passo : {1, -1, 2, -2, 3}) {
+                const pl::Planning prima = pl::leggi(db(), kPrimo, settimane, adesso);
+                const pl::Planning dopo = pl::scorri(db(), prima, passo, adesso);
+                const pl::Planning tutto = pl::leggi(db(), kPrimo.addDays(7 * passo), settimane, adesso);
+                QCOMPARE(dopo.primoGiorno, tutto.primoGiorno);
+                QCOMPARE(dopo.giorni, tutto.giorni);
+                QCOMPARE(disegno(dopo), disegno(tutto));
+                // And once more from there, back where it started.
+                QCOMPARE(disegno(pl::scorri(db(), dopo, -passo, adesso)), disegno(prima));
+            }
+        }
+
+        // What comes into view is read now; what stayed in view is read again once the minute changed
+        // (an overdue contract runs to now).
+        const pl::Planning prima = pl::leggi(db(), kPrimo, 2, adesso);
+        const qint64 nuova =
+            prenotazione(v1, QStringLiteral("Auto"), QStringLiteral("Nuova"), giorno(15, 9), giorno(16, 9));
+        const qint64 restata =
+            prenotazione(v1, QStringLiteral("Auto"), QStringLiteral("Restata"), giorno(9, 9), giorno(10, 9));
+        QVERIFY(barra(pl::scorri(db(), prima, 1, adesso), v1, data::impegni::Genere::Prenotazione, nuova));
+        const pl::Planning piuTardi = pl::scorri(db(), prima, 1, adesso.addSecs(120));
+        QVERIFY(barra(piuTardi, v1, data::impegni::Genere::Prenotazione, restata));
+        QCOMPARE(disegno(piuTardi), disegno(pl::leggi(db(), kPrimo.addDays(7), 2, adesso.addSecs(120))));
     }
 
     void positionsAndMoments()

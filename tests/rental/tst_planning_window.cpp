@@ -7,6 +7,7 @@
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
 #include "rental/booking_store.h"
@@ -110,7 +111,7 @@ void trascina(QWidget *w, const QPoint &da, const QPoint &a)
 std::unique_ptr<Planning> finestra()
 {
     auto w = std::make_unique<Planning>();
-    w->impostaAdesso(giorno(1, 10));
+    data::clock::imposta([] { return giorno(1, 10); });
     w->resize(1200, 600);
     test::showActive(w.get());
     w->mostra(kPrimo, 2);
@@ -137,6 +138,7 @@ private slots:
         Planning::setApriPrenotazione({});
         Planning::setNuovaPrenotazione({});
         MB::clearShown();
+        data::clock::imposta({});
     }
 
     void rowsAndWeeks()
@@ -168,7 +170,7 @@ private slots:
         auto *settimane = test::child<QComboBox>(w.get(), "cboSettimane");
         settimane->setCurrentIndex(7);
         QCOMPARE(w->modello().giorni, 56);
-        w->impostaAdesso(giorno(10, 12)); // a Thursday of the week after
+        data::clock::imposta([] { return giorno(10, 12); }); // a Thursday of the week after
         test::child<QPushButton>(w.get(), "cmdOggi")->click();
         QCOMPARE(w->modello().primoGiorno, kPrimo.addDays(7));
         QCOMPARE(w->modello().posizioneAdesso(), 3.5);

@@ -224,6 +224,57 @@ private slots:
         QCOMPARE(conta(QStringLiteral("Prenotazione")), 0);
     }
 
+    // Escape and "Chiudi" lose what was typed only when the operator says so; a window with nothing
+    // changed since it was shown or saved closes at once.
+    void chiusuraConModificheChiede()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        OrologioFisso orologio(dt(5, 12));
+        const qint64 panda = veicolo(QStringLiteral("Auto"), QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                     QStringLiteral("AB123CD"));
+        {
+            Prenotazione w;
+            QVERIFY(test::showActive(&w));
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(MB::shown().isEmpty());
+            QVERIFY(!w.isVisible());
+        }
+        Prenotazione w;
+        QVERIFY(test::showActive(&w));
+        child<QLineEdit>(&w, "txtNominativo")->setText(QStringLiteral("Verdi Luca"));
+        scegliVeicolo(w, panda);
+        periodo(w, dt(10, 9), dt(11, 9));
+        MB::setNextAnswers({MB::No});
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.contains(QStringLiteral("non è stata salvata")),
+                 qPrintable(MB::shown().first().text));
+        QVERIFY(w.isVisible());
+        QCOMPARE(child<QLineEdit>(&w, "txtNominativo")->text(), QStringLiteral("Verdi Luca"));
+
+        clic(w, "cmdSalva");
+        QVERIFY(w.idPrenotazione() != 0);
+        MB::clearShown();
+        child<QLineEdit>(&w, "txtLuogoRitiro")->setText(QStringLiteral("Stazione"));
+        MB::setNextAnswers({MB::Yes});
+        clic(w, "cmdChiudi");
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.contains(QStringLiteral("modifiche non salvate")),
+                 qPrintable(MB::shown().first().text));
+        QVERIFY(!w.isVisible());
+        // Closed without saving: the stored booking has no pickup place.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Luogo_ritiro FROM Prenotazione")).toString(), QString());
+
+        // Saved and untouched: no question.
+        MB::clearShown();
+        QVERIFY(test::showActive(&w));
+        QVERIFY(w.apri(w.idPrenotazione()));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(MB::shown().isEmpty());
+        QVERIFY(!w.isVisible());
+    }
+
     void perTipoFinoAllUltimo()
     {
         TestEnv env;
