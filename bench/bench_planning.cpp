@@ -653,6 +653,9 @@ int main(int argc, char **argv)
             "Archive: %d vehicles, %d contracts, %d bookings, %d maintenance stops (seeded in %.1f s)\n",
             g_vehicles, g_vehicles * g_contractsPer, g_vehicles * g_bookingsPer, g_vehicles * g_stopsPer,
             double(t.nsecsElapsed()) / 1e9);
+        // TARVIO_BENCH_COPIA: the seeded archive also written to that file, to look at its plans by hand.
+        if (const QString copia = qEnvironmentVariable("TARVIO_BENCH_COPIA"); !copia.isEmpty())
+            db().run(QStringLiteral("VACUUM INTO ?"), {copia});
         // The bookings' window read, tried with an index by end beside the one by start.
         if (qEnvironmentVariableIsSet("TARVIO_BENCH_INDICE_FINE")) {
             db().run(QStringLiteral(

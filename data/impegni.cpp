@@ -75,12 +75,10 @@ Condizione perVeicoli(const Filtro &f, const QString &colonnaVeicolo, bool preno
             }
         }
     } else if (!f.tipo.isNull()) {
-        parti << QStringLiteral("v.Tipo_Veicolo = ?");
+        // A booking keeps its vehicle's type (the fleet's save moves the active ones along), so the
+        // type's bookings are found by their own type, on its index.
+        parti << (prenotazioni ? QStringLiteral("p.Tipo_Veicolo = ?") : QStringLiteral("v.Tipo_Veicolo = ?"));
         c.valori << f.tipo;
-        if (prenotazioni) {
-            parti << QStringLiteral("(p.Id_Veicolo IS NULL AND p.Tipo_Veicolo = ?)");
-            c.valori << f.tipo;
-        }
     }
     if (!parti.isEmpty())
         c.sql = QStringLiteral(" AND (") + parti.join(QStringLiteral(" OR ")) + QStringLiteral(")");
@@ -168,6 +166,7 @@ void prenotazioni(const Database &db, const QDateTime &dal, const QDateTime &al,
     QVariantList valori{testo(al), testo(dal)};
     valori += c.valori;
     // One vehicle's bookings are found by the vehicle and start, not among every active booking.
+    // A type's by state, type and start.
     const QString attive = f.idVeicolo != 0 && !f.conTipo ? QStringLiteral("(p.Stato || '') = 'attiva'")
                                                           : QStringLiteral("p.Stato = 'attiva'");
     QStringList letture{colonne + attive + QStringLiteral(" AND p.Dal < ? AND (p.Al || '') > ?") + c.sql};

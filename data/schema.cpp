@@ -381,6 +381,22 @@ void tabellePolizia(const Database &db)
                                      "(Tabella, Testo))")));
 }
 
+// A type's active bookings are found by state, type and start (a type's check, the availability of a
+// type), not among all the type's bookings of the past. Since they are found by their own type, the
+// active bookings of a vehicle carry the vehicle's type as it is now: those written before a change of
+// the vehicle's type are brought in step.
+void prenotazioniPerTipo(const Database &db)
+{
+    if (!db.hasTable(QStringLiteral("Prenotazione")) || !db.hasTable(QStringLiteral("Veicoli_anagrafica")))
+        return;
+    db.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_prenotazione_stato_tipo ON Prenotazione(Stato, Tipo_Veicolo, Dal)"));
+    db.run(QStringLiteral("UPDATE Prenotazione SET Tipo_Veicolo = (SELECT v.Tipo_Veicolo FROM "
+                          "Veicoli_anagrafica v WHERE v.Id_Veicolo = Prenotazione.Id_Veicolo) WHERE "
+                          "Stato = 'attiva' AND Id_Veicolo IS NOT NULL AND EXISTS (SELECT 1 FROM "
+                          "Veicoli_anagrafica v WHERE v.Id_Veicolo = Prenotazione.Id_Veicolo)"));
+}
+
 // What the police communication needs and the registry did not keep: the customer's (and an
 // additional driver's) document type (a code of the platform's table 3, "IDENT", "PATEN", ...), the
 // places a document and the licence were issued in, and the citizenship (place texts as the archive
@@ -432,6 +448,7 @@ void create(const Database &db)
         prenotazioni(db);
         tabellePolizia(db);
         comunicazioniPolizia(db);
+        prenotazioniPerTipo(db);
         setVersion(db, kCurrentVersion);
     });
 }
@@ -529,6 +546,7 @@ void upgrade(const Database &db)
     if (v == 7) {
         db.transaction([&] {
             comunicazioniPolizia(db);
+            prenotazioniPerTipo(db);
             setVersion(db, 8);
         });
         v = 8;

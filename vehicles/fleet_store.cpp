@@ -83,6 +83,11 @@ void update(const data::Database &db, const Vehicle &v)
                    "WHERE Id_Veicolo = ?"),
                {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km),
                 v.notes, v.altro, data::fmt::dateToDb(v.dataArrivo), QVariant::fromValue<qlonglong>(v.id)});
+        // The vehicle's active bookings count among its type's: they follow it to its new type, so
+        // that a check of "one of a type" finds them by the booking's own type.
+        db.run(QStringLiteral("UPDATE Prenotazione SET Tipo_Veicolo = ? WHERE Id_Veicolo = ? AND Stato = "
+                              "'attiva' AND (Tipo_Veicolo IS NULL OR Tipo_Veicolo <> ?)"),
+               {v.tipo, QVariant::fromValue<qlonglong>(v.id), v.tipo});
     });
 }
 

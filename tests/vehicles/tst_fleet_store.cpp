@@ -3,6 +3,7 @@
 #include "tests/common/testenv.h"
 
 #include "data/database.h"
+#include "data/impegni.h"
 #include "vehicles/fleet_store.h"
 #include "vehicles/maintenance_store.h"
 
@@ -233,6 +234,55 @@ private slots:
         QVERIFY(v->impegnato);
         fleet::unlock(data::Database::shared(), id);
         QVERIFY(!fleet::find(data::Database::shared(), id)->impegnato);
+    }
+
+    // A vehicle moved to another type takes its active bookings along, so that the new type's check
+    // counts them; past bookings keep the type they were made for.
+    void newTypeTakesTheActiveBookingsAlong()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const auto &db = data::Database::shared();
+        const qint64 a =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Doblò"), QStringLiteral("AB123CD"));
+        const qint64 f =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Ducato"), QStringLiteral("FU444RG"));
+        auto va = fleet::find(db, a), vf = fleet::find(db, f);
+        va->tipo = QStringLiteral("Auto");
+        vf->tipo = QStringLiteral("Furgone");
+        fleet::update(db, *va);
+        fleet::update(db, *vf);
+        const auto prenota = [&](const QVariant &veicolo, const QString &tipo, const QString &stato) {
+            db.run(QStringLiteral("INSERT INTO Prenotazione (Id_Veicolo, Tipo_Veicolo, Nominativo, Dal, Al, "
+                                  "Tariffa, Deposito, Stato) VALUES (?, ?, 'Rossi', '2030-05-10 09:00', "
+                                  "'2030-05-12 09:00', 0, 0, ?)"),
+                   {veicolo, tipo, stato});
+            return db.lastInsertId();
+        };
+        const qint64 attiva = prenota(a, QStringLiteral("Auto"), QStringLiteral("attiva"));
+        const qint64 passata = prenota(a, QStringLiteral("Auto"), QStringLiteral("convertita"));
+        prenota(QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("Furgone"),
+                QStringLiteral("attiva"));
+
+        va->tipo = QStringLiteral("Furgone");
+        fleet::update(db, *va);
+        const auto tipoDi = [&](qint64 id) {
+            return db
+                .scalar(QStringLiteral("SELECT Tipo_Veicolo FROM Prenotazione WHERE Id_Prenotazione = ?"),
+                        {id})
+                .toString();
+        };
+        QCOMPARE(tipoDi(attiva), QStringLiteral("Furgone"));
+        QCOMPARE(tipoDi(passata), QStringLiteral("Auto"));
+        // Two vans now: one booked by plate, one by type; a third booking of a van is refused.
+        data::impegni::Richiesta r;
+        r.tipo = QStringLiteral("Furgone");
+        r.dal = QDateTime(QDate(2030, 5, 11), QTime(9, 0));
+        r.al = QDateTime(QDate(2030, 5, 11), QTime(18, 0));
+        const data::impegni::Esito e =
+            data::impegni::verifica(db, r, QDateTime(QDate(2030, 5, 1), QTime(9, 0)));
+        QVERIFY(!e.libero);
+        QVERIFY2(e.messaggio.contains(QStringLiteral("AB123CD")), qPrintable(e.messaggio));
     }
 
     void extrasKeepOneRowPerVehicle()
