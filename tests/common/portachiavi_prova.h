@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // The suites that touch the desktop's secret store never reach the keyring of whoever runs them. In
@@ -14,7 +15,7 @@ inline bool portachiaviDiProva()
 {
     if (qEnvironmentVariableIsSet("TARVIO_TEST_PORTACHIAVI"))
         return true;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvio-test-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/tarvio-test-bus"));
     return false;
 }
 
