@@ -60,12 +60,6 @@ class TestCredenzialiPortachiavi : public QObject
 
     static QString servizio() { return QStringLiteral("tarvio-prova-") + QTest::currentTestFunction(); }
 
-    static void servePortachiavi()
-    {
-        if (!g_conPortachiavi)
-            QSKIP("runs in the @portachiavi run, which starts a Secret Service of its own");
-    }
-
 private slots:
     void senzaPortachiavi()
     {
@@ -108,7 +102,8 @@ private slots:
 
     void primoAvvioChiedeEConserva()
     {
-        servePortachiavi();
+        if (!g_conPortachiavi)
+            QSKIP("runs in the @portachiavi run, which starts a Secret Service of its own");
         Banco b(servizio());
         b.risposte = {QByteArray("pw-1"), kChiave};
         QCOMPARE(b.credenziali->password(), QByteArray("pw-1"));
@@ -127,7 +122,8 @@ private slots:
 
     void rifiutoChiedeESostituisce()
     {
-        servePortachiavi();
+        if (!g_conPortachiavi)
+            QSKIP("runs in the @portachiavi run, which starts a Secret Service of its own");
         Banco b(servizio());
         QVERIFY(b.credenziali->sostituisci("sbagliata", kChiave).ok());
         b.riavvia(servizio());
@@ -148,7 +144,8 @@ private slots:
 
     void unaCoppiaPerUtente()
     {
-        servePortachiavi();
+        if (!g_conPortachiavi)
+            QSKIP("runs in the @portachiavi run, which starts a Secret Service of its own");
         Banco b(servizio());
         QVERIFY(b.credenziali->sostituisci("pw-primo", kChiave).ok());
         b.utente = QStringLiteral("AG002-secondo");
@@ -167,7 +164,8 @@ private slots:
 
     void sostituisciECancella()
     {
-        servePortachiavi();
+        if (!g_conPortachiavi)
+            QSKIP("runs in the @portachiavi run, which starts a Secret Service of its own");
         Banco b(servizio());
         QVERIFY(b.credenziali->sostituisci("pw-1", kChiave).ok());
         // An empty value leaves that one as it is.
