@@ -3,6 +3,7 @@
 #include "app/options/cartella_dati.h"
 #include "app/options/copie_sicurezza.h"
 #include "app/options/opzioni_store.h"
+#include "app/options/scheda_cargos.h"
 #include "app/shell/resolution.h"
 #include "app/users/password_server.h"
 #include "data/appstate.h"
@@ -173,6 +174,10 @@ void opzioni_form::proponiCartellaProgramma()
 
 void opzioni_form::schedaCambiata(int tab)
 {
+    if (tab == 5) {
+        m_cargos->carica();
+        return;
+    }
     if (tab == 3) {
         try {
             m_contatori[0]->setText(

@@ -15,9 +15,11 @@ class QTabWidget;
 
 namespace app::options {
 
-// "Opzioni Programma" (`opzioni_form`): five tabs `SSTab1` — backup copy and restore, data folder and
+class SchedaCargos;
+
+// "Opzioni Programma" (`opzioni_form`): tabs `SSTab1` — backup copy and restore, data folder and
 // names with printer and screen, receipt heading lines, counters, the margin between two rentals and
-// system date/time, business name.
+// system date/time, business name; then the police platform's settings and credentials.
 // Every save acts at once; the window tells the operator what happened. The plain work is in
 // copie_sicurezza, cartella_dati and opzioni_store.
 class opzioni_form : public QDialog
@@ -28,7 +30,7 @@ public:
 
     explicit opzioni_form(QWidget *parent = nullptr);
 
-    // Shows tab `tab` (0 " Utilità " .. 4 " Cancellazione").
+    // Shows tab `tab` (0 " Utilità " .. 4 " Cancellazione", 5 "Ca.R.G.O.S.").
     void mostraScheda(int tab);
     // The start-up found no data folder: the path box proposes the program folder, wholly selected and
     // focused, under "Percorso fonte dati Rilevato:", and the names cannot be saved until a data folder
@@ -108,6 +110,8 @@ private:
     QSpinBox *m_margine = nullptr; // minutes kept free after every rental and booking
     // tab 4
     QLineEdit *m_ditta = nullptr;
+    // tab 5
+    SchedaCargos *m_cargos = nullptr;
 };
 
 } // namespace app::options

@@ -1,6 +1,7 @@
 // The controls of the options window, tab by tab, with the documented names and captions.
 
 #include "app/options/opzioni_form.h"
+#include "app/options/scheda_cargos.h"
 
 #include "data/appstate.h"
 #include "ui/key_filters.h"
@@ -59,6 +60,8 @@ void opzioni_form::costruisci()
     m_tab->addTab(schedaIntestazione(), QStringLiteral(" Intestaz. ricevute"));
     m_tab->addTab(schedaParametri(), QStringLiteral(" Settag. e Param."));
     m_tab->addTab(schedaCancellazione(), QStringLiteral(" Cancellazione"));
+    m_cargos = new SchedaCargos;
+    m_tab->addTab(m_cargos, QStringLiteral("Ca.R.G.O.S."));
 
     auto *chiudi = pulsante(this, QStringLiteral("cmdChiudi"), QStringLiteral("&Chiudi"));
     connect(chiudi, &QPushButton::clicked, this, &QDialog::close);

@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/options/credenziali_cargos.h"
 #include "app/shell/mdi_form1.h"
 #include "app/shell/riepilogo.h"
 #include "app/shell/wiring.h"
@@ -227,6 +228,7 @@ int run(QApplication &app)
     riepilogo splash;
     if (apriCartellaDati(&splash) == Avvio::Esci)
         return 0;
+    options::installaCredenzialiCargos();
     splash.mostraDitta();
 
     std::unique_ptr<users::frmLogin> login;

@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/media.h"
 #include "platform/printer_choice.h"
+#include "police/cargos_impostazioni.h"
 #include "ui/date_picker.h"
 #include "ui/messagebox.h"
 #include "ui/orologio.h"
@@ -135,8 +136,8 @@ private slots:
         QCOMPARE(w.objectName(), QStringLiteral("opzioni_form"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Opzioni Programma"));
         auto *tabs = test::child<QTabWidget>(&w, "SSTab1");
-        const QStringList captions{" Utilità ", "Impostazioni", " Intestaz. ricevute", " Settag. e Param.",
-                                   " Cancellazione"};
+        const QStringList captions{" Utilità ",         "Impostazioni",   " Intestaz. ricevute",
+                                   " Settag. e Param.", " Cancellazione", "Ca.R.G.O.S."};
         QCOMPARE(tabs->count(), captions.size());
         for (int i = 0; i < tabs->count(); ++i)
             QCOMPARE(tabs->tabText(i), captions.at(i));
@@ -864,6 +865,52 @@ private slots:
         QCOMPARE(data::settings::leggiIni(env.dataFile("Config.ini"), "DITTA", "nome_ditta"),
                  QStringLiteral("Autonoleggio Verdi & C."));
         QVERIFY(MB::shown().isEmpty());
+    }
+
+    // The police platform's settings are kept in the archive and come back when the window is opened
+    // again (the address with its final "/"); an API key shorter than the platform's saves nothing; the
+    // boxes of the secrets show dots and nothing is shown back.
+    void cargos()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        {
+            opzioni_form w;
+            w.mostraScheda(5);
+            QCOMPARE(text(w, "txtCargosIndirizzo"), police::indirizzoPredefinito());
+            QCOMPARE(text(w, "txtCargosUtente"), QString());
+            test::child<QLineEdit>(&w, "txtCargosIndirizzo")->setText("https://prova.example.it/CARGOS_API");
+            test::child<QLineEdit>(&w, "txtCargosUtente")->setText("AG001-l'Autonoleggio");
+            test::child<QLineEdit>(&w, "txtCargosAgenzia")->setText("000123");
+            test::child<QLineEdit>(&w, "txtCargosTelefono")->setText("06 5550123");
+            test::child<QLineEdit>(&w, "txtCargosChiave")->setText(QString(47, QLatin1Char('k')));
+            click(w, "cmdSalvaCargos");
+            QCOMPARE(MB::shownTexts(), QStringList{"La chiave API deve avere almeno 48 caratteri."});
+            QCOMPARE(police::leggiImpostazioni(db()).utente, QString());
+
+            test::child<QLineEdit>(&w, "txtCargosChiave")->clear();
+            MB::clearShown();
+            click(w, "cmdSalvaCargos");
+            QCOMPARE(MB::shownTexts(), QStringList{"Impostazioni salvate."});
+            QCOMPARE(text(w, "txtCargosIndirizzo"), QStringLiteral("https://prova.example.it/CARGOS_API/"));
+        }
+        opzioni_form w;
+        w.mostraScheda(5);
+        QCOMPARE(text(w, "txtCargosIndirizzo"), QStringLiteral("https://prova.example.it/CARGOS_API/"));
+        QCOMPARE(text(w, "txtCargosUtente"), QStringLiteral("AG001-l'Autonoleggio"));
+        QCOMPARE(text(w, "txtCargosAgenzia"), QStringLiteral("000123"));
+        QCOMPARE(text(w, "txtCargosTelefono"), QStringLiteral("06 5550123"));
+        for (const char *segreta : {"txtCargosPassword", "txtCargosChiave"}) {
+            QCOMPARE(text(w, segreta), QString());
+            QCOMPARE(test::child<QLineEdit>(&w, segreta)->echoMode(), QLineEdit::Password);
+        }
+        // Another desk changed them meanwhile: the tab reads them again when shown.
+        police::ImpostazioniCargos altra = police::leggiImpostazioni(db());
+        altra.telefono = QStringLiteral("06 7770000");
+        police::salvaImpostazioni(db(), altra);
+        w.mostraScheda(0);
+        w.mostraScheda(5);
+        QCOMPARE(text(w, "txtCargosTelefono"), QStringLiteral("06 7770000"));
     }
 
     // The main window opens it from "&Opzioni" on tab 0 and from panel 1 on tab 1; a change of data
