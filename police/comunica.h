@@ -1,6 +1,7 @@
 #pragma once
 
 #include "police/cargos_client.h"
+#include "police/cargos_store.h"
 
 #include <QList>
 #include <QObject>
@@ -71,6 +72,11 @@ public:
     void invia(const QList<qint64> &ids, Progresso progresso, Fatto fatto);
     // api/Check: the platform says what it would refuse; nothing is kept.
     void controlla(const QList<qint64> &ids, Progresso progresso, Fatto fatto);
+
+    // Test hook: every Comunicazione reads its records through `lettore` instead of
+    // leggiRecordContratto; an empty one goes back to it.
+    using LettoreRecord = std::function<RecordCargos(const data::Database &, qint64, const Postazione &)>;
+    static void setLettorePerProve(LettoreRecord lettore);
 
 private:
     void esegui(bool invio, const QList<qint64> &ids, Progresso progresso, Fatto fatto);
