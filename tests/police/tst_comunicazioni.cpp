@@ -396,6 +396,8 @@ private slots:
             w.apriNuovo(senzaNascita, m_veicolo, QString(), QString(), 12000);
             w.show();
             QVERIFY(QTest::qWaitForWindowActive(&w));
+            child<QLineEdit>(&w, "Text1(0)")->setText(QStringLiteral("10/05/2026"));
+            child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("09:30"));
             child<QLineEdit>(&w, "Text1(3)")->setText(QStringLiteral("12/05/2026 18:00"));
             child<QLineEdit>(&w, "Text1(9)")->setText(QStringLiteral("3"));
             QStringList prima, dopo;
@@ -414,7 +416,8 @@ private slots:
                 dopo = d->mancanze();
                 child<QPushButton>(d, "cmdSalvaComunque")->click();
             });
-            MB::setNextAnswers({MB::No}); // the hand-over's warning
+            if (salva)
+                MB::setNextAnswers({MB::No}); // the hand-over's warning
             QTest::mouseClick(child<QPushButton>(&w, "Command1(1)"), Qt::LeftButton);
             QVERIFY2(risposta->answered(), qPrintable(risposta->failure()));
             QVERIFY2(prima.contains(mancaNascita), qPrintable(prima.join(QLatin1Char('|'))));
