@@ -63,21 +63,29 @@ QString uscita(const QDate &d)
 
 } // namespace
 
-QString descrizioneEsito(const RisultatoComunicazione &r)
+QString descrizioneEsito(const RisultatoComunicazione &r, bool invio)
 {
     using S = EsitoContratto::Stato;
     QStringList righe;
     if (!r.errore.isEmpty())
         righe << r.errore;
     if (const int n = r.quanti(S::Inviato))
-        righe << QStringLiteral("Contratti comunicati: %1").arg(n);
+        righe << (invio ? QStringLiteral("Contratti comunicati: %1")
+                        : QStringLiteral("Contratti che la piattaforma accetterebbe: %1"))
+                     .arg(n);
     if (const int n = r.quanti(S::Rifiutato))
-        righe << QStringLiteral("Contratti rifiutati dalla piattaforma: %1").arg(n);
+        righe << (invio ? QStringLiteral("Contratti rifiutati dalla piattaforma: %1")
+                        : QStringLiteral("Contratti che la piattaforma rifiuterebbe: %1"))
+                     .arg(n);
+    if (const int n = r.quanti(S::NonInviato); n && !r.errore.isEmpty())
+        righe << QStringLiteral("Contratti non inviati: %1").arg(n);
     if (const int n = r.quanti(S::Incompleto))
         righe << QStringLiteral("Contratti non inviati perché incompleti: %1").arg(n);
     int dettagli = 0;
     for (const EsitoContratto &e : r.esiti) {
-        if (e.stato == S::Inviato || (e.stato == S::NonInviato && e.messaggi.join(QString()).isEmpty()))
+        // A failed call is said once, above.
+        if (e.stato == S::Inviato || (e.stato == S::NonInviato && (e.messaggi.join(QString()).isEmpty() ||
+                                                                   e.messaggi == QStringList{r.errore})))
             continue;
         if (dettagli++ == kDettagliMassimi) {
             righe << QStringLiteral("...");
@@ -292,7 +300,7 @@ void Comunicazioni::esegui(bool invio)
 void Comunicazioni::concluso(bool invio, const RisultatoComunicazione &r)
 {
     m_occupato = false;
-    const QString testo = descrizioneEsito(r);
+    const QString testo = descrizioneEsito(r, invio);
     m_esito->setText(testo.section(QLatin1Char('\n'), 0, 3));
     if (invio) {
         // Those still to be sent stay selected, so that a second press retries them.
@@ -304,14 +312,13 @@ void Comunicazioni::concluso(bool invio, const RisultatoComunicazione &r)
         selezionaContratti(restano);
     }
     abilita();
-    const bool tuttoBene = r.errore.isEmpty() && r.quanti(EsitoContratto::Stato::Inviato) == r.esiti.size();
-    if (!invio && r.errore.isEmpty() && r.quanti(EsitoContratto::Stato::Inviato) == r.esiti.size())
-        ui::MessageBox::information(
-            this, kTitolo, QStringLiteral("La piattaforma accetterebbe tutti i contratti selezionati."));
-    else if (tuttoBene)
+    if (!r.errore.isEmpty() || r.quanti(EsitoContratto::Stato::Inviato) != r.esiti.size())
+        ui::MessageBox::warning(this, kTitolo, testo);
+    else if (invio)
         ui::MessageBox::information(this, kTitolo, testo);
     else
-        ui::MessageBox::warning(this, kTitolo, testo);
+        ui::MessageBox::information(
+            this, kTitolo, QStringLiteral("La piattaforma accetterebbe tutti i contratti selezionati."));
 }
 
 void Comunicazioni::stampa()

@@ -97,7 +97,8 @@ void comunicaContratto(QWidget *parent, const data::Database &db, qint64 idNoleg
 // refused, or changed since) and offers to send it now.
 void avvisoConsegna(QWidget *parent, const data::Database &db, qint64 idNoleggio);
 
-// What the text of an outcome says, for the message boxes and the window's summary.
-QString descrizioneEsito(const RisultatoComunicazione &r);
+// What the text of an outcome says, for the message boxes and the window's summary; `invio` false for
+// the platform's check, which keeps nothing.
+QString descrizioneEsito(const RisultatoComunicazione &r, bool invio = true);
 
 } // namespace police

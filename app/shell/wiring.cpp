@@ -30,11 +30,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace app::shell {
 
@@ -69,21 +69,21 @@ void wirePolizia(MDIForm1 &window)
     rental::polizia::setAvvisoConsegna([](QWidget *parent, qint64 idNoleggio) {
         police::avvisoConsegna(parent, data::Database::shared(), idNoleggio);
     });
-    // The customer's registry is a child of the frame; over the contract window it opens in a dialog
-    // of its own, on the customer of the contract.
+    // The customer's registry is a child of the frame; over the contract window it opens as a window
+    // of its own, on the customer of the contract, and the check goes on once it has closed.
     const auto apriCliente = [](QWidget *parent, qint64 idCliente) {
-        QDialog dialog(parent);
-        dialog.setWindowTitle(QStringLiteral("Anagrafica Clienti"));
-        auto *registro = new customers::nuovo_cliente_ana(&dialog);
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(registro);
+        auto *registro = new customers::nuovo_cliente_ana(parent);
+        registro->setWindowFlag(Qt::Window, true);
+        registro->setWindowModality(Qt::ApplicationModal);
+        registro->setAttribute(Qt::WA_DeleteOnClose);
         const int riga = selezionaPerId(registro->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")),
                                         customers::ColId, idCliente);
         if (riga > 0)
             registro->leggi_griglia(riga);
-        dialog.resize(registro->sizeHint().expandedTo(QSize(900, 600)));
-        dialog.exec();
+        QEventLoop attesa;
+        QObject::connect(registro, &QObject::destroyed, &attesa, &QEventLoop::quit);
+        registro->show();
+        attesa.exec();
     };
     const auto apriVeicolo = [](QWidget *parent, qint64 idVeicolo) {
         vehicles::Veicolo_noleggio dialog(parent);
