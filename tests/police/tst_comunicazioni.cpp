@@ -7,6 +7,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "police/cargos_bozza_store.h"
 #include "police/cargos_impostazioni.h"
 #include "police/cargos_invii_store.h"
 #include "police/cargos_tabelle_store.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
@@ -275,7 +277,7 @@ private slots:
         w.selezionaContratti({a});
         premi(w, "cmdInvia");
         QCOMPARE(testi(), QStringList{QStringLiteral("Credenziali Ca.R.G.O.S. non configurate: impostarle "
-                                                     "nelle Opzioni")});
+                                                     "nelle Opzioni\nContratti non inviati: 1")});
         QVERIFY(m_servizio->percorsi.isEmpty());
         QVERIFY(statoInvio(db(), a).stato.isEmpty());
     }
