@@ -348,6 +348,8 @@ void Comunicazioni::stampa()
         QStringList{QStringLiteral("N. Contratto"), QStringLiteral("Uscita"),   QStringLiteral("Cliente"),
                     QStringLiteral("Targa"),        QStringLiteral("Ricevuta"), QStringLiteral("Ora"),
                     QStringLiteral("Operatore")};
+    r.layout.headingColumns = r.heading;
+    r.layout.detailColumns = r.heading;
     for (const VoceInvio &v : voci)
         r.rows << QStringList{
             QString::number(v.idNoleggio), uscita(v.uscita), v.cliente, v.targa, v.transazione,

@@ -401,7 +401,7 @@ private slots:
             child<QLineEdit>(&w, "Text1(0)")->setText(QStringLiteral("10/05/2026"));
             child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("09:30"));
             child<QLineEdit>(&w, "Text1(3)")->setText(QStringLiteral("12/05/2026 18:00"));
-            child<QLineEdit>(&w, "Text1(9)")->setText(QStringLiteral("3"));
+            child<QLineEdit>(&w, "Text1(9)")->setText(QStringLiteral("3/4"));
             QStringList prima, dopo;
             bool clienteAttivo = false, veicoloAttivo = true;
             auto risposta = test::answerModal<Controllo_uscita>([&](Controllo_uscita *d) {
@@ -421,7 +421,8 @@ private slots:
             if (salva)
                 MB::setNextAnswers({MB::No}); // the hand-over's warning
             QTest::mouseClick(child<QPushButton>(&w, "Command1(1)"), Qt::LeftButton);
-            QVERIFY2(risposta->answered(), qPrintable(risposta->failure()));
+            QVERIFY2(risposta->answered(),
+                     qPrintable(risposta->failure() + QLatin1Char(' ') + testi().join(QLatin1Char('|'))));
             QVERIFY2(prima.contains(mancaNascita), qPrintable(prima.join(QLatin1Char('|'))));
             QVERIFY(clienteAttivo);
             QVERIFY(!veicoloAttivo);
