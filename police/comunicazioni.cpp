@@ -130,7 +130,7 @@ Comunicazioni::Comunicazioni(QWidget *parent) : QDialog(parent)
                                  QStringLiteral("Cliente"), QStringLiteral("Targa"), QStringLiteral("Stato"),
                                  QStringLiteral("Ricevuta / Messaggio"), QStringLiteral("Inviato il"),
                                  QStringLiteral("Operatore")});
-    const int larghezze[NumColonne] = {1100, 1200, 3000, 1300, 1900, 4200, 1800, 1500};
+    const int larghezze[NumColonne] = {1400, 1200, 3000, 1300, 1900, 4200, 1800, 1500};
     for (int c = 0; c < NumColonne; ++c)
         m_grid->setColWidthTwips(c, larghezze[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -301,7 +301,14 @@ void Comunicazioni::concluso(bool invio, const RisultatoComunicazione &r)
 {
     m_occupato = false;
     const QString testo = descrizioneEsito(r, invio);
-    m_esito->setText(testo.section(QLatin1Char('\n'), 0, 3));
+    // The counts; the contracts one by one are in the message and in the lists.
+    QStringList riepilogo;
+    for (const QString &riga : testo.split(QLatin1Char('\n'))) {
+        if (riga.startsWith(QLatin1String("Contratto ")))
+            break;
+        riepilogo << riga;
+    }
+    m_esito->setText(riepilogo.join(QLatin1Char('\n')));
     if (invio) {
         // Those still to be sent stay selected, so that a second press retries them.
         QList<qint64> restano;

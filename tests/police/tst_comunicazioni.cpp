@@ -5,6 +5,8 @@
 // save says what its communication lacks, and the hand-over warns while it has not gone.
 #include "servizio_prova.h"
 
+#include "app/shell/mdi_form1.h"
+#include "app/shell/wiring.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "police/cargos_bozza_store.h"
@@ -446,6 +448,24 @@ private slots:
                                                 "consegna del veicolo?")
                                      .arg(id)});
         }
+    }
+
+    // The main window opens the communications from its toolbar, and gives the contract windows their
+    // entries to the police communication.
+    void dalFinestraPrincipale()
+    {
+        app::shell::MDIForm1 main;
+        app::shell::wireMainWindow(main);
+        main.inizializza();
+        auto *pulsante = child<QPushButton>(&main, "Command2(13)");
+        QCOMPARE(pulsante->text(), QStringLiteral("Ca.R.G.O.S."));
+        QVERIFY(pulsante->isEnabled());
+        QVERIFY(rental::polizia::comunica());
+        QVERIFY(rental::polizia::controlloUscita());
+        QVERIFY(rental::polizia::avvisoConsegna());
+        test::NextModal<Comunicazioni> finestra;
+        pulsante->click();
+        QVERIFY(finestra.seen());
     }
 
     // The hand-over says nothing once the contract was sent, and again once it is changed after.
