@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "rental/ausiliare.h"
+#include "rental/comunicazione_polizia.h"
 #include "rental/contract_invoice.h"
 #include "rental/contract_list.h"
 #include "rental/contract_store.h"
@@ -393,6 +394,10 @@ void Carica_noleggi::preparaMenu()
     m_prolunga->setEnabled(r >= 1 && !rigaChiusaGriglia(r));
     const qint64 id = r >= 1 ? cella(r, ColIdNoleggio).toLongLong() : 0;
     m_fattura->setEnabled(id > 0);
+    if (auto *comunica = m_menu->findChild<QAction *>(QStringLiteral("mnuComunica"))) {
+        comunica->setVisible(static_cast<bool>(polizia::comunica()));
+        comunica->setEnabled(id > 0);
+    }
     m_fattura->setText(id > 0 && contrattoFatturato(data::Database::shared(), id)
                            ? QStringLiteral("Fattura (contratto gia' fatturato)")
                            : QStringLiteral("Fattura"));

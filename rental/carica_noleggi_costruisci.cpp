@@ -1,6 +1,7 @@
 // The contract list's controls: counters, the three search tabs, the contract grid with its floating
 // drivers button and pop-up menu, the five detail tabs and the hidden labels that hold the selection.
 #include "rental/carica_noleggi.h"
+#include "rental/comunicazione_polizia.h"
 
 #include "rental/contract_list.h"
 #include "rental/griglia_modello.h"
@@ -141,6 +142,16 @@ void Carica_noleggi::costruisci()
     m_menu->addSeparator();
     m_fattura = m_menu->addAction(QStringLiteral("Fattura"));
     m_fattura->setObjectName(QStringLiteral("mnuFattura"));
+    m_menu->addSeparator();
+    // The police communication of the contract, when the program has it (polizia::comunica()).
+    auto *comunica = m_menu->addAction(QStringLiteral("Comunica"));
+    comunica->setObjectName(QStringLiteral("mnuComunica"));
+    connect(comunica, &QAction::triggered, this, [this] {
+        const int r = rigaCorrente();
+        const qint64 id = r >= 1 ? cella(r, lista::ColIdNoleggio).toLongLong() : 0;
+        if (id > 0 && polizia::comunica())
+            polizia::comunica()(this, id);
+    });
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(alto);

@@ -1,6 +1,7 @@
 // The contract list's documents: the printed contract from its template, the driver-data
 // communication for a fine, and handing an attachment to the e-mail window.
 #include "rental/carica_noleggi.h"
+#include "rental/comunicazione_polizia.h"
 
 #include "data/appstate.h"
 #include "data/database.h"
@@ -85,6 +86,9 @@ void Carica_noleggi::DOC_ESTERNI()
     if (r < 1)
         return;
     const qint64 id = cella(r, ColIdNoleggio).toLongLong();
+    // The contract is printed when the car is handed over: its police communication goes first.
+    if (!rigaChiusaGriglia(r) && polizia::avvisoConsegna())
+        polizia::avvisoConsegna()(this, id);
     const bool polacco = m_check2->isChecked();
     const QString modello = documento::percorsoModello(
         data::appstate::state().dataFolder, documento::sceltaModello(m_breve->isChecked(), polacco));

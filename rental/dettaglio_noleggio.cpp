@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/format.h"
 #include "data/money.h"
+#include "rental/comunicazione_polizia.h"
 #include "rental/contract_invoice.h"
 #include "rental/contract_store.h"
 #include "rental/dettaglio_noleggio_p.h"
@@ -234,6 +235,7 @@ void Dettaglio_noleggio::Impl::aggiornaFattura()
     const bool restituito = caricato && chiuso && idNoleggio != 0 && mode == Mode::Consegna;
     fattura->setVisible(restituito);
     fatturato->setVisible(restituito && contrattoFatturato(data::Database::shared(), idNoleggio));
+    comunica->setVisible(caricato && idNoleggio != 0 && static_cast<bool>(polizia::comunica()));
 }
 
 // --- refusals: the message, then the focus back on the box at fault ---
@@ -549,6 +551,10 @@ Dettaglio_noleggio::Dettaglio_noleggio(QWidget *parent) : QDialog(parent), d(new
         fatturaContratto(this, data::Database::shared(), d->idNoleggio);
         d->aggiornaFattura();
     });
+    connect(d->comunica, &QPushButton::clicked, this, [this] {
+        if (d->idNoleggio != 0 && polizia::comunica())
+            polizia::comunica()(this, d->idNoleggio);
+    });
     connect(d->oggi, &QPushButton::clicked, this,
             [this] { d->text1[4]->setText(f::formatDate(QDate::currentDate())); });
     connect(d->adesso, &QPushButton::clicked, this,
@@ -773,6 +779,15 @@ void Dettaglio_noleggio::salva()
     c.idVeicolo = d->idVeicolo;
     // The extras carry the excess-kilometre charge they hold, into an extension too.
     c.addebitoKm = d->addebitoKm;
+    // The car must not leave before its police communication: what it still lacks is said now,
+    // while the customer is at the desk.
+    if (nuovo && polizia::controlloUscita()) {
+        const polizia::Uscita u{c.idCliente, c.idVeicolo,       c.dataUscita,
+                                c.oraUscita, c.rientroPattuito, c.modalitaPagamento,
+                                c.il,        c.luogoRitiro,     c.luogoRiconsegna};
+        if (!polizia::controlloUscita()(this, u))
+            return;
+    }
     qint64 inVigore = 0;
     try {
         const auto &db = data::Database::shared();
@@ -796,6 +811,9 @@ void Dettaglio_noleggio::salva()
         return;
     }
     emit contrattoSalvato(inVigore);
+    // The vehicle leaves with this save.
+    if (nuovo && polizia::avvisoConsegna())
+        polizia::avvisoConsegna()(this, inVigore);
     accept();
 }
 

@@ -73,6 +73,9 @@ void Dettaglio_noleggio::Impl::costruisci()
     fatturato->setObjectName(QStringLiteral("lblFatturato"));
     fatturato->setStyleSheet(QStringLiteral("color:#006000; font-weight:bold;"));
     fatturato->hide();
+    comunica = bottone(QStringLiteral("cmdComunica"), QStringLiteral("Comunica"));
+    comunica->setToolTip(QStringLiteral("Comunica il contratto alla Polizia di Stato (Ca.R.G.O.S.)"));
+    comunica->hide();
     // Closing checks nothing: leaving a box on the way to "Chiudi" must not hold the operator back.
     chiudi->setFocusPolicy(Qt::NoFocus);
 
@@ -192,6 +195,7 @@ void Dettaglio_noleggio::Impl::costruisci()
     pulsanti->addWidget(consegna);
     pulsanti->addWidget(fattura);
     pulsanti->addWidget(fatturato);
+    pulsanti->addWidget(comunica);
     pulsanti->addStretch(1);
     pulsanti->addWidget(salva);
     pulsanti->addWidget(chiudi);

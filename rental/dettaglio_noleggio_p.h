@@ -64,6 +64,7 @@ struct Dettaglio_noleggio::Impl
     QPushButton *orologio = nullptr;    // Command4
     QPushButton *fattura = nullptr;     // cmdFattura: the invoice of a returned contract
     QLabel *fatturato = nullptr;        // lblFatturato: "FATTURATO" once its invoice is attached
+    QPushButton *comunica = nullptr;    // cmdComunica: the police communication of a saved contract
 
     // The excess kilometres at the return: what they cost is shown beside the final kilometres and
     // goes into "Spese Acces." only when the operator says so.

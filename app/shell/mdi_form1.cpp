@@ -37,9 +37,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Tarvio 1.1");
 
-// Left-to-right order of the toolbar buttons on screen. The planner came last, so it keeps the last
-// index and sits beside "&Noleggia".
-constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10};
+// Left-to-right order of the toolbar buttons on screen. The planner came last, so it keeps its index
+// and sits beside "&Noleggia"; the police communications sit beside the invoicing.
+constexpr std::array<int, MDIForm1::kButtons> kScreenOrder = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 13, 5, 6, 10};
 
 const char *const kCaptions[MDIForm1::kButtons] = {
     "&Anagrafica Clienti",
@@ -55,6 +55,7 @@ const char *const kCaptions[MDIForm1::kButtons] = {
     "&Uscita Prog.",
     "Fatturazione",
     "Planning",
+    "Ca.R.G.O.S.",
 };
 
 bool adminOnly(int index)

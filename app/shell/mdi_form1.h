@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace app::shell {
 
-// The main window `MDIForm1`: toolbar `Command2(0..12)`, status bar `StatusBar1` with panels
+// The main window `MDIForm1`: toolbar `Command2(0..13)`, status bar `StatusBar1` with panels
 // `Panel1`..`Panel6` (and `lblArchivio`, the archive in use), and an MDI area for the child windows (customer
 // registry, weekly calendar). A toolbar button is enabled only once a window is wired to it with setOpener();
 // buttons 2, 4 and 5 are for the administrator alone.
@@ -20,7 +20,7 @@ class MDIForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    static constexpr int kButtons = 13;
+    static constexpr int kButtons = 14;
     static constexpr int kExitButton = 10;
 
     // What the options window is asked to show.

@@ -5,24 +5,32 @@
 #include "app/users/utente.h"
 #include "calendar/memo_form.h"
 #include "calendar/outlook.h"
+#include "customers/customer_store.h"
 #include "customers/nuovo_cliente_ana.h"
 #include "customers/stampa_immagine.h"
+#include "data/database.h"
 #include "deadlines/scadenze.h"
 #include "deadlines/scadenze_in_griglia.h"
 #include "invoicing/fattura_elettronica.h"
 #include "invoicing/fattura_writer.h"
 #include "invoicing/invia_mail.h"
 #include "platform/printer_choice.h"
+#include "police/cargos_bozza_store.h"
+#include "police/comunicazioni.h"
+#include "police/controllo_uscita.h"
 #include "rental/carica_noleggi.h"
 #include "rental/collega.h"
+#include "rental/comunicazione_polizia.h"
 #include "rental/contract_invoice.h"
 #include "rental/planning_window.h"
 #include "rental/prenotazione.h"
+#include "ui/flexgrid.h"
 #include "vehicles/intervento_manutenzione.h"
 #include "vehicles/veicolo_noleggio.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -30,8 +38,80 @@
 
 namespace app::shell {
 
+namespace {
+
+// Makes the row of `grid` whose column `colonna` holds `id` the current one; its number, or 0.
+int selezionaPerId(ui::FlexGrid *grid, int colonna, qint64 id)
+{
+    if (!grid)
+        return 0;
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, colonna).toLongLong() == id) {
+            grid->setCurrent(r, 0);
+            grid->selectRow(r - 1);
+            grid->scrollTo(grid->model()->index(r - 1, 0));
+            return r;
+        }
+    return 0;
+}
+
+// The police communication of the contracts: the window of what is sent, the contract's own
+// "Comunica", the check of a new contract before the car leaves and the warning at its hand-over.
+void wirePolizia(MDIForm1 &window)
+{
+    window.setOpener(13, [&window] {
+        police::Comunicazioni dialog(&window);
+        dialog.exec();
+    });
+    rental::polizia::setComunica([](QWidget *parent, qint64 idNoleggio) {
+        police::comunicaContratto(parent, data::Database::shared(), idNoleggio);
+    });
+    rental::polizia::setAvvisoConsegna([](QWidget *parent, qint64 idNoleggio) {
+        police::avvisoConsegna(parent, data::Database::shared(), idNoleggio);
+    });
+    // The customer's registry is a child of the frame; over the contract window it opens as a window
+    // of its own, on the customer of the contract, and the check goes on once it has closed.
+    const auto apriCliente = [](QWidget *parent, qint64 idCliente) {
+        auto *registro = new customers::nuovo_cliente_ana(parent);
+        registro->setWindowFlag(Qt::Window, true);
+        registro->setWindowModality(Qt::ApplicationModal);
+        registro->setAttribute(Qt::WA_DeleteOnClose);
+        const int riga = selezionaPerId(registro->findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")),
+                                        customers::ColId, idCliente);
+        if (riga > 0)
+            registro->leggi_griglia(riga);
+        QEventLoop attesa;
+        QObject::connect(registro, &QObject::destroyed, &attesa, &QEventLoop::quit);
+        registro->show();
+        attesa.exec();
+    };
+    const auto apriVeicolo = [](QWidget *parent, qint64 idVeicolo) {
+        vehicles::Veicolo_noleggio dialog(parent);
+        selezionaPerId(dialog.findChild<ui::FlexGrid *>(QStringLiteral("MSFlexGrid1")),
+                       vehicles::Veicolo_noleggio::ColId, idVeicolo);
+        dialog.exec();
+    };
+    rental::polizia::setControlloUscita(
+        [apriCliente, apriVeicolo](QWidget *parent, const rental::polizia::Uscita &u) {
+            police::BozzaContratto b;
+            b.idCliente = u.idCliente;
+            b.idVeicolo = u.idVeicolo;
+            b.dataUscita = u.dataUscita;
+            b.oraUscita = u.oraUscita;
+            b.rientroPattuito = u.rientroPattuito;
+            b.pagamento = u.pagamento;
+            b.il = u.il;
+            b.luogoRitiro = u.luogoRitiro;
+            b.luogoRiconsegna = u.luogoRiconsegna;
+            return police::controllaUscita(parent, data::Database::shared(), b, apriCliente, apriVeicolo);
+        });
+}
+
+} // namespace
+
 void wireMainWindow(MDIForm1 &window)
 {
+    wirePolizia(window);
     // "&Anagrafica Clienti": a child window of the frame, one at a time, restored if minimised.
     window.setOpener(0, [&window] {
         window.openChild(QStringLiteral("nuovo_cliente_ana"), [&window]() -> QWidget * {

@@ -74,15 +74,17 @@ private slots:
                                       "&Scadenze",
                                       "&Uscita Prog.",
                                       "Fatturazione",
-                                      "Planning"};
+                                      "Planning",
+                                      "Ca.R.G.O.S."};
         QCOMPARE(MDIForm1::kButtons, int(captions.size()));
         for (int i = 0; i < MDIForm1::kButtons; ++i)
             QCOMPARE(button(w, i)->text(), captions.at(i));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Left to right on screen (then on a second row when the screen is narrow):
-        // 0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10: the planner right after "&Noleggia".
-        const int order[MDIForm1::kButtons] = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 5, 6, 10};
+        // 0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 13, 5, 6, 10: the planner right after "&Noleggia", the police
+        // communications after the invoicing.
+        const int order[MDIForm1::kButtons] = {0, 1, 8, 12, 3, 4, 9, 2, 7, 11, 13, 5, 6, 10};
         for (int width : {1200, 800}) {
             w.resize(width, 600);
             QTRY_COMPARE(w.width(), width);

@@ -38,6 +38,8 @@
 #include "platform/media.h"
 #include "platform/printer_choice.h"
 #include "platform/tray.h"
+#include "police/comunicazioni.h"
+#include "police/controllo_uscita.h"
 #include "rental/aggiugi_a_volo.h"
 #include "rental/ausiliare.h"
 #include "rental/carica_noleggi.h"
@@ -217,6 +219,16 @@ const QList<Finestra> &finestre()
         {"ListaClientiFattura", dialogo<invoicing::ListaClientiFattura>()},
         {"MieiDatiFatElettronica", dialogo<invoicing::MieiDatiFatElettronica>()},
         {"NuovoClienteFattura", dialogo<invoicing::NuovoClienteFattura>()},
+        {"Comunicazioni", dialogo<police::Comunicazioni>()},
+        {"Controllo_uscita",
+         [](MDIForm1 &main) -> QWidget * {
+             return new police::Controllo_uscita(
+                 {QStringLiteral("Manca: cittadinanza del conducente")},
+                 [](QWidget *parent) {
+                     ui::MessageBox::information(parent, QString(), QStringLiteral("cliente"));
+                 },
+                 {}, [] { return QStringList{QStringLiteral("Manca: cittadinanza del conducente")}; }, &main);
+         }},
         {"Date_Picker", dialogo<ui::Date_Picker>()},
         {"orologio", dialogo<ui::orologio>()},
         {"orologio_lungo", dialogo<ui::orologio_lungo>()},

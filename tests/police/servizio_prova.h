@@ -29,6 +29,8 @@ public:
     QByteArray utente = "AG001-prova";
     QByteArray password = "Pw-d3l-banco!";
     QByteArray chiave = "K3y-0123456789abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJ";
+    // Records refused by their contract number (the line's first field), besides those starting "RIFIUTA".
+    QStringList daRifiutare;
     // How the token call and the other calls answer.
     Modo modoToken = Modo::Normale;
     Modo modoChiamate = Modo::Normale;
@@ -198,7 +200,8 @@ private:
                     esiti.append(
                         QJsonObject{{"esito", false},
                                     {"errore", QJsonObject{{"error_description", "Lunghezza errata"}}}});
-                else if (record.startsWith(QLatin1String("RIFIUTA")))
+                else if (record.startsWith(QLatin1String("RIFIUTA")) ||
+                         daRifiutare.contains(record.left(50).trimmed()))
                     esiti.append(QJsonObject{
                         {"esito", false},
                         {"errore",
