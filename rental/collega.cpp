@@ -246,7 +246,7 @@ void Collega::costruisciGriglie()
                 QStringLiteral("ID")},
                wClienti, {CliNatoIl});
     static const int wVeicoli[kColsVeicoli] = {0,    1700, 1800, 1800, 1500, 800,
-                                               1300, 1800, 2400, 1500, 0,    2900};
+                                               1300, 1800, 2400, 1500, 0,    3300};
     layoutGrid(m_grid[kVeicoli],
                {QStringLiteral("ID_rel"), QStringLiteral("Tipo Veicolo"), QStringLiteral("Marca"),
                 QStringLiteral("Modello"), QStringLiteral("Targa"), QStringLiteral("Anno"),

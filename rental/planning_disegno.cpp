@@ -63,9 +63,13 @@ void disegnaIntestazione(QPainter &p, const Planning &pl, const Geometria &g, QF
         p.drawText(cella, Qt::AlignCenter, testo);
         // The month over its first day shown, and over the first day of each new month.
         if (d == 0 || giorno.day() == 1) {
+            // Cut to the month's own days, so that a month with one day shown does not write over the next.
             p.setFont(grassetto);
-            p.drawText(QRectF(cella.left() + 3, 0, 12 * g.carattere, h), Qt::AlignLeft | Qt::AlignVCenter,
-                       mese(giorno));
+            const int giorniDelMese = std::min(giorno.daysInMonth() - giorno.day() + 1, pl.giorni - d);
+            const double spazio = std::min(12 * g.carattere, giorniDelMese * g.giorno - 6);
+            if (spazio > 0)
+                p.drawText(QRectF(cella.left() + 3, 0, spazio, h), Qt::AlignLeft | Qt::AlignVCenter,
+                           p.fontMetrics().elidedText(mese(giorno), Qt::ElideRight, int(spazio)));
             p.setPen(kLinee);
             p.drawLine(QPointF(cella.left(), 0), QPointF(cella.left(), h));
         }
