@@ -796,6 +796,132 @@ private slots:
         QVERIFY(caricaConducenti(db(), id).isEmpty());
     }
 
+    // The driver's data for the police communication: stored with the rest, codes in capitals, empty
+    // boxes as "not said"; corrected like the rest; copied to an extension with the driver.
+    void driversCommunicationFields()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
+        Conducente c;
+        c.contratto = id;
+        c.cognomeNome = QStringLiteral("Müller Hans");
+        c.dataNascita = QStringLiteral("12/05/1975");
+        c.luogo = QStringLiteral("Monaco");
+        c.tipoDoc = QStringLiteral("Passaporto");
+        c.numero = QStringLiteral("C01X00T47");
+        c.tipoDocumento = QStringLiteral(" pasor ");
+        c.patenteN = QStringLiteral("B072RRE2I55");
+        c.documentoRilasciatoA = QStringLiteral("Germania");
+        c.cittadinanza = QStringLiteral("Germania");
+        c.id = nuovoConducente(db(), c);
+
+        Conducente letto = caricaConducenti(db(), id).first();
+        QCOMPARE(letto.tipoDocumento, QStringLiteral("PASOR"));
+        QCOMPARE(letto.patenteN, QStringLiteral("B072RRE2I55"));
+        QCOMPARE(letto.documentoRilasciatoA, QStringLiteral("Germania"));
+        QCOMPARE(letto.cittadinanza, QStringLiteral("Germania"));
+        QVERIFY(letto.patenteRilasciataA.isEmpty());
+        QVERIFY(db().scalar(QStringLiteral(
+                                "SELECT Patente_Rilasciata_a FROM responsabile WHERE id_responsabile = ?"),
+                            {c.id})
+                    .isNull());
+
+        letto.patenteRilasciataA = QStringLiteral("Roma (RM)");
+        letto.tipoDocumento = QStringLiteral("PATEN");
+        letto.cittadinanza.clear();
+        modificaConducente(db(), letto);
+        letto = caricaConducenti(db(), id).first();
+        QCOMPARE(letto.patenteRilasciataA, QStringLiteral("Roma (RM)"));
+        QCOMPARE(letto.tipoDocumento, QStringLiteral("PATEN"));
+        QVERIFY(letto.cittadinanza.isEmpty());
+        QCOMPARE(letto.numero, QStringLiteral("C01X00T47"));
+
+        Contratto ext = *leggiContratto(db(), id);
+        ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
+        const qint64 fresh = prolungaContratto(db(), id, ext, {c.id});
+        const Conducente copiato = caricaConducenti(db(), fresh).first();
+        QCOMPARE(copiato.tipoDocumento, QStringLiteral("PATEN"));
+        QCOMPARE(copiato.patenteN, QStringLiteral("B072RRE2I55"));
+        QCOMPARE(copiato.documentoRilasciatoA, QStringLiteral("Germania"));
+        QCOMPARE(copiato.patenteRilasciataA, QStringLiteral("Roma (RM)"));
+    }
+
+    // A contract the police already received is marked to be communicated again when it is saved again
+    // or its drivers change, in the same save; a refused one, or one never sent, is left alone, and so
+    // is every other contract.
+    void changesAfterTheCommunicationMarkIt_data()
+    {
+        QTest::addColumn<int>("operazione");
+        QTest::addColumn<QString>("stato");
+        QTest::addColumn<int>("attesa");
+        const char *nomi[] = {"contratto risalvato", "conducente aggiunto", "conducente corretto",
+                              "conducente cancellato"};
+        for (int op = 0; op < 4; ++op) {
+            QTest::addRow("%s, inviato", nomi[op]) << op << QStringLiteral("inviato") << -1;
+            QTest::addRow("%s, rifiutato", nomi[op]) << op << QStringLiteral("rifiutato") << 0;
+        }
+        QTest::addRow("mai comunicato") << 0 << QString() << 0;
+    }
+    void changesAfterTheCommunicationMarkIt()
+    {
+        QFETCH(int, operazione);
+        QFETCH(QString, stato);
+        QFETCH(int, attesa);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 id =
+            nuovoContratto(db(), contract(cu, addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                                         QStringLiteral("AB123CD"))));
+        const qint64 altro =
+            nuovoContratto(db(), contract(cu, addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"),
+                                                         QStringLiteral("CD456EF"))));
+        Conducente d;
+        d.contratto = id;
+        d.cognomeNome = QStringLiteral("Neri Paolo");
+        d.dataNascita = QStringLiteral("05/06/1970");
+        d.id = nuovoConducente(db(), d);
+        const auto invio = [](qint64 contratto, const QString &s) {
+            db().run(QStringLiteral("INSERT INTO cargos_invii (Id_Noleggio, Stato, Transazione, Inviato_il, "
+                                    "Da_rinviare) VALUES (?, ?, 'TX1', '2024-03-01 09:00', 0)"),
+                     {contratto, s});
+        };
+        if (!stato.isEmpty())
+            invio(id, stato);
+        invio(altro, QStringLiteral("inviato"));
+
+        switch (operazione) {
+        case 0: {
+            Contratto c = *leggiContratto(db(), id);
+            c.dichiaroChe = QStringLiteral("graffio");
+            modificaContratto(db(), c);
+            break;
+        }
+        case 1: {
+            Conducente nuovo = d;
+            nuovo.cognomeNome = QStringLiteral("Bruni Ada");
+            nuovoConducente(db(), nuovo);
+            break;
+        }
+        case 2:
+            d.luogo = QStringLiteral("Bari");
+            modificaConducente(db(), d);
+            break;
+        default:
+            cancellaConducente(db(), d.id);
+        }
+
+        const auto daRinviare = [](qint64 contratto) {
+            return db().scalar(QStringLiteral("SELECT Da_rinviare FROM cargos_invii WHERE Id_Noleggio = ?"),
+                               {contratto});
+        };
+        if (stato.isEmpty())
+            QVERIFY(!daRinviare(id).isValid());
+        else
+            QCOMPARE(daRinviare(id).toInt(), attesa);
+        QCOMPARE(daRinviare(altro).toInt(), 0);
+    }
+
     void attachmentsNewestFirst()
     {
         const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
