@@ -276,31 +276,10 @@ void nuovo_cliente_ana::costruisci()
     main->addWidget(m_grid, 1);
 
     // Tab order as the boxes are laid out.
-    QList<QWidget *> order{box(0),
-                           box(1),
-                           box(2),
-                           box(3),
-                           box(4),
-                           box(5),
-                           m_maschio,
-                           m_femmina,
-                           box(6),
-                           box(8),
-                           box(7),
-                           box(10),
-                           box(11),
-                           box(12),
-                           box(13),
-                           box(14),
-                           box(15),
-                           box(16),
-                           box(17),
-                           box(18),
-                           m_tipoDocumento,
-                           m_documentoRilasciatoA,
-                           m_patenteRilasciataA,
-                           m_cittadinanza,
-                           m_note};
+    QList<QWidget *> order{box(0),    box(1),  box(2),  box(3),  box(4),  box(5),  m_maschio,
+                           m_femmina, box(6),  box(8),  box(7),  box(10), box(11), box(12),
+                           box(13),   box(14), box(15), box(16), box(17), box(18)};
+    order << m_tipoDocumento << m_documentoRilasciatoA << m_patenteRilasciataA << m_cittadinanza << m_note;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
