@@ -270,25 +270,32 @@ std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId)
     return e;
 }
 
+namespace {
+
+// One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one. Inside
+// the caller's transaction, so a failure leaves the previous row in place.
+void scriviExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
+{
+    const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
+    db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
+    db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
+                          "Franchigia_Casco, Franchigia_Furto, Km_Inclusi) VALUES (?, ?, ?, ?, ?, ?)"),
+           {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto,
+            e.kmInclusi ? QVariant::fromValue<qlonglong>(*e.kmInclusi) : QVariant()});
+}
+
+} // namespace
+
 void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
 {
-    // One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one,
-    // in a single transaction so a failure leaves the previous row in place.
-    db.transaction([&] {
-        const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
-        db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
-        db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
-                              "Franchigia_Casco, Franchigia_Furto, Km_Inclusi) VALUES (?, ?, ?, ?, ?, ?)"),
-               {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto,
-                e.kmInclusi ? QVariant::fromValue<qlonglong>(*e.kmInclusi) : QVariant()});
-    });
+    db.transaction([&] { scriviExtras(db, vehicleId, e); });
 }
 
 void saveDettagli(const data::Database &db, qint64 vehicleId, const Extras &extras,
                   const DatiComunicazione &polizia)
 {
     db.transaction([&] {
-        saveExtras(db, vehicleId, extras);
+        scriviExtras(db, vehicleId, extras);
         db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Colore = ?, Gps = ?, Blocco_Motore = ? WHERE "
                               "Id_Veicolo = ?"),
                {colorePerDb(polizia.colore), siNoPerDb(polizia.gps), siNoPerDb(polizia.bloccoMotore),

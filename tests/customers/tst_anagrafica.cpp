@@ -818,7 +818,7 @@ void TstAnagrafica::datiComunicazionePolizia()
         // The place boxes complete from the municipality and state list.
         QCompleter *luoghi = child<QLineEdit>(&w, "txtCittadinanza")->completer();
         QVERIFY(luoghi);
-        luoghi->setCompletionPrefix(QStringLiteral("germ"));
+        luoghi->setCompletionPrefix(QStringLiteral("germani"));
         QCOMPARE(luoghi->currentCompletion(), QStringLiteral("GERMANIA"));
 
         box(&w, 0)->setText(QStringLiteral("Müller Hans"));

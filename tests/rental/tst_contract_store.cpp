@@ -72,6 +72,20 @@ Contratto contract(qint64 customer, qint64 vehicle, qint64 km = 10000)
     return c;
 }
 
+// A driver with the contract's own fields only (the communication's are left empty).
+Conducente conducente(qint64 contratto, const QString &nome, const QString &nascita, const QString &luogo,
+                      const QString &tipoDoc, const QString &numero)
+{
+    Conducente c;
+    c.contratto = contratto;
+    c.cognomeNome = nome;
+    c.dataNascita = nascita;
+    c.luogo = luogo;
+    c.tipoDoc = tipoDoc;
+    c.numero = numero;
+    return c;
+}
+
 qint64 count(const QString &sql, const QVariantList &params = {})
 {
     return db().scalar(sql, params).toLongLong();
@@ -283,13 +297,8 @@ private slots:
         const qint64 v2 =
             addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
         const qint64 id = nuovoContratto(db(), contract(cu, ve));
-        Conducente d{0,
-                     id,
-                     QStringLiteral("Bianchi Anna"),
-                     QStringLiteral("01/02/1990"),
-                     QStringLiteral("Roma"),
-                     QStringLiteral("Patente"),
-                     QStringLiteral("RM123")};
+        Conducente d = conducente(id, QStringLiteral("Bianchi Anna"), QStringLiteral("01/02/1990"),
+                                  QStringLiteral("Roma"), QStringLiteral("Patente"), QStringLiteral("RM123"));
         nuovoConducente(db(), d);
 
         if (timing == QLatin1String("DROP"))
@@ -613,11 +622,12 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 old = nuovoContratto(db(), contract(cu, ve));
-        const qint64 keep = nuovoConducente(db(), {0, old, QStringLiteral("D'Angelo Carla"),
-                                                   QStringLiteral("03/04/1985"), QStringLiteral("L'Aquila"),
-                                                   QStringLiteral("Patente"), QStringLiteral("AQ1")});
-        nuovoConducente(db(), {0, old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        const qint64 keep = nuovoConducente(
+            db(), conducente(old, QStringLiteral("D'Angelo Carla"), QStringLiteral("03/04/1985"),
+                             QStringLiteral("L'Aquila"), QStringLiteral("Patente"), QStringLiteral("AQ1")));
+        nuovoConducente(db(),
+                        conducente(old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                   QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")));
 
         Contratto ext = *leggiContratto(db(), old);
         ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
@@ -674,8 +684,9 @@ private slots:
         consegnaVeicolo(db(), closed, QDate(2024, 3, 5), QTime(10, 0), QString());
         const qint64 open = nuovoContratto(db(), contract(cu, ve));
         aggiungiAllegato(db(), closed, QDate(2024, 3, 5), QStringLiteral("/dati/contratto.pdf"));
-        nuovoConducente(db(), {0, closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        nuovoConducente(db(),
+                        conducente(closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                   QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")));
 
         cancellaContratto(db(), closed);
         QVERIFY(engaged(ve)); // still out on the newer contract
@@ -765,9 +776,10 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 id = nuovoContratto(db(), contract(cu, ve));
-        const qint64 d = nuovoConducente(db(), {0, id, QStringLiteral("O'Brien \"Jack\""),
-                                                QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
-                                                QStringLiteral("Passaporto"), QStringLiteral("YA'123")});
+        const qint64 d =
+            nuovoConducente(db(), conducente(id, QStringLiteral("O'Brien \"Jack\""),
+                                             QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
+                                             QStringLiteral("Passaporto"), QStringLiteral("YA'123")));
         auto list = caricaConducenti(db(), id);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().cognomeNome, QStringLiteral("O'Brien \"Jack\""));
@@ -776,8 +788,9 @@ private slots:
 
         // A malformed date is refused, nothing written.
         QVERIFY_THROWS_EXCEPTION(
-            Refused, nuovoConducente(db(), {0, id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
-                                            QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W")}));
+            Refused,
+            nuovoConducente(db(), conducente(id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
+                                             QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W"))));
         QCOMPARE(caricaConducenti(db(), id).size(), 1);
 
         // An emptied birth date in the grid stores "1980"; the row then still takes other corrections.
