@@ -6,7 +6,9 @@
 #include "data/database.h"
 #include "police/cargos_store.h"
 #include "police/cargos_tabelle_store.h"
+#include "tools/demo.h"
 
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -40,9 +42,11 @@ class TestCargosStore : public QObject
     const Postazione m_postazione{QStringLiteral("AG001"), QStringLiteral("0612345678"),
                                   QStringLiteral("ADMINISTRATOR")};
 
-private slots:
-    void init()
+    // A new archive with the business, a few municipalities and the platform's tables in it.
+    void archivio()
     {
+        m_db.reset();
+        m_archivio.reset();
         m_archivio = std::make_unique<test::TestArchive>();
         m_db = std::make_unique<data::Database>();
         m_archivio->create(*m_db);
@@ -72,7 +76,12 @@ private slots:
                            presa);
         // The operator said once that the fleet's "Auto" is the platform's car.
         ricordaCorrispondenza(db(), TipiVeicolo, QStringLiteral("Auto"), QStringLiteral("0"));
+    }
 
+private slots:
+    void init()
+    {
+        archivio();
         m_cliente =
             inserisci(QStringLiteral(
                           "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
@@ -259,6 +268,35 @@ private slots:
                                "'Roma', '', 'AX1234567', 'IDENT')"),
                 {id});
         QCOMPARE(controllaRecord(leggiRecordContratto(db(), id, m_postazione)), attese);
+    }
+
+    // The demo archive: the customer out with the Golf is complete and her contract passes the check
+    // once the platform's tables are in; the one out with the Panda lacks his document data, named.
+    void contrattiDimostrativi()
+    {
+        // The demo's contracts name their customers and vehicles by the keys a new archive gives.
+        archivio();
+        const QTemporaryDir cartella;
+        tools::addDemoData(db(), cartella.path());
+        const auto contrattoDi = [&](const char *cliente) {
+            return db()
+                .scalar(QStringLiteral(
+                            "SELECT n.Id_Noleggio FROM Noleggio_Veicolo n JOIN Anagrafica_Cliente c ON "
+                            "c.Id_Cliente = n.Id_relazione_cliente WHERE c.Cliente = ? AND "
+                            "n.Consegnata = 0"),
+                        {QString::fromUtf8(cliente)})
+                .toLongLong();
+        };
+        const RecordCargos completo = leggiRecordContratto(db(), contrattoDi("Esposito Anna"), m_postazione);
+        QCOMPARE(completo.veicolo.targa, QStringLiteral("GB456DE"));
+        QCOMPARE(controllaRecord(completo), QStringList());
+
+        const QStringList mancanze =
+            controllaRecord(leggiRecordContratto(db(), contrattoDi("D'Amico Giuseppe"), m_postazione));
+        for (const char *attesa :
+             {"Manca: cittadinanza del conducente", "Manca: tipo di documento del conducente",
+              "Manca: luogo di rilascio della patente del conducente"})
+            QVERIFY2(mancanze.contains(QString::fromUtf8(attesa)), attesa);
     }
 
     // Texts that match nothing are named; a contract without drivers has no second driver; a remembered
