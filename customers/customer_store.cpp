@@ -70,6 +70,12 @@ Righe leggi(data::RowReader &q, std::size_t attese = 512)
     return r;
 }
 
+// A box left empty is "not said": NULL, as a row that never had the column.
+QVariant testoONull(const QString &t)
+{
+    return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
+}
+
 QVariantList valori(const Cliente &c, bool *datesOk)
 {
     bool ok = true;
@@ -79,17 +85,32 @@ QVariantList valori(const Cliente &c, bool *datesOk)
         ok = ok && one;
         return v;
     };
-    QVariantList v{c.cliente,        c.via,
-                   c.citta,          c.telefono,
-                   c.cellulare,      c.natoA,
-                   d(c.dataNascita), c.email,
-                   c.codFisc,        c.sesso == 0 ? 0 : 1,
-                   c.foto,           c.foto2,
-                   c.note,           c.cartaCredito,
-                   d(c.scadenzaCC),  c.patente,
-                   c.categoria,      c.rilasciataDa,
-                   d(c.il),          d(c.scadenzaPatente),
-                   c.cartaIdentita,  d(c.dataIdentita)};
+    QVariantList v{c.cliente,
+                   c.via,
+                   c.citta,
+                   c.telefono,
+                   c.cellulare,
+                   c.natoA,
+                   d(c.dataNascita),
+                   c.email,
+                   c.codFisc,
+                   c.sesso == 0 ? 0 : 1,
+                   c.foto,
+                   c.foto2,
+                   c.note,
+                   c.cartaCredito,
+                   d(c.scadenzaCC),
+                   c.patente,
+                   c.categoria,
+                   c.rilasciataDa,
+                   d(c.il),
+                   d(c.scadenzaPatente),
+                   c.cartaIdentita,
+                   d(c.dataIdentita),
+                   testoONull(c.tipoDocumento.trimmed().toUpper()),
+                   testoONull(c.documentoRilasciatoA.simplified()),
+                   testoONull(c.patenteRilasciataA.simplified()),
+                   testoONull(c.cittadinanza.simplified())};
     if (datesOk)
         *datesOk = ok;
     return v;
@@ -173,8 +194,9 @@ qint64 nuovoCliente(const data::Database &db, const Cliente &c)
                    "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
                    "Data_Nascita, Posta_elettronica, Cod_Fisc, Sesso, Foto, Foto_2, Notes, "
                    "Carta_credito, Scadenza_CC, Patente_N, Categoria, Rilasciata_da, Il, "
-                   "Scadenza_patente, Carta_Identita, Data_identita, Adulto_Bambino) "
-                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,-1)"),
+                   "Scadenza_patente, Carta_Identita, Data_identita, Tipo_Documento, "
+                   "Documento_Rilasciato_a, Patente_Rilasciata_a, Cittadinanza, Adulto_Bambino) "
+                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,-1)"),
                v);
         id = db.lastInsertId();
     });
@@ -194,9 +216,24 @@ void modificaCliente(const data::Database &db, const Cliente &c)
                    "Cellulare = ?, Nato_a = ?, Data_Nascita = ?, Posta_elettronica = ?, Cod_Fisc = ?, "
                    "Sesso = ?, Foto = ?, Foto_2 = ?, Notes = ?, Carta_credito = ?, Scadenza_CC = ?, "
                    "Patente_N = ?, Categoria = ?, Rilasciata_da = ?, Il = ?, Scadenza_patente = ?, "
-                   "Carta_Identita = ?, Data_identita = ? WHERE Id_Cliente = ?"),
+                   "Carta_Identita = ?, Data_identita = ?, Tipo_Documento = ?, Documento_Rilasciato_a = ?, "
+                   "Patente_Rilasciata_a = ?, Cittadinanza = ? WHERE Id_Cliente = ?"),
                v);
     });
+}
+
+void leggiDatiComunicazione(const data::Database &db, Cliente &c)
+{
+    QSqlQuery q =
+        db.run(QStringLiteral("SELECT Tipo_Documento, Documento_Rilasciato_a, Patente_Rilasciata_a, "
+                              "Cittadinanza FROM Anagrafica_Cliente WHERE Id_Cliente = ?"),
+               {c.id});
+    if (!q.next())
+        return;
+    c.tipoDocumento = q.value(0).toString();
+    c.documentoRilasciatoA = q.value(1).toString();
+    c.patenteRilasciataA = q.value(2).toString();
+    c.cittadinanza = q.value(3).toString();
 }
 
 void eliminaCliente(const data::Database &db, qint64 id)

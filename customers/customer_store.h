@@ -57,6 +57,10 @@ struct Cliente
     QString cartaCredito, scadenzaCC, patente, categoria, rilasciataDa, il, scadenzaPatente;
     QString cartaIdentita, dataIdentita;
     QString foto, foto2;
+    // For the police communication: the platform's document type code, the places the document and
+    // the licence were issued in and the citizenship, as place texts ("Milano", "Germania"). Not in
+    // the grid: read per customer with leggiDatiComunicazione.
+    QString tipoDocumento, documentoRilasciatoA, patenteRilasciataA, cittadinanza;
 };
 
 // The rows for the grid: `rows` data rows of NumColonne cells each, row by row.
@@ -82,8 +86,11 @@ QString testoCodice(qint64 id);
 
 // Inserts the customer (Adulto_Bambino true) and returns the key the engine gave it.
 qint64 nuovoCliente(const data::Database &db, const Cliente &c);
-// Rewrites every shown field of customer `c.id`.
+// Rewrites every shown field of customer `c.id`, the communication fields included.
 void modificaCliente(const data::Database &db, const Cliente &c);
+// Fills the communication fields of `c` (tipoDocumento ... cittadinanza) from customer `c.id`'s row;
+// left as they are when the customer is not there.
+void leggiDatiComunicazione(const data::Database &db, Cliente &c);
 // Deletes one customer; nothing else is touched.
 void eliminaCliente(const data::Database &db, qint64 id);
 

@@ -1,10 +1,12 @@
 #include "customers/nuovo_cliente_ana.h"
 
 #include "customers/comuni.h"
+#include "customers/comuni_store.h"
 #include "customers/frm_scanner.h"
 #include "customers/stampa_immagine.h"
 #include "data/database.h"
 #include "data/format.h"
+#include "data/tipi_documento_store.h"
 #include "platform/printer_choice.h"
 #include "ui/flexgrid.h"
 #include "ui/key_filters.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,6 +49,8 @@ nuovo_cliente_ana::nuovo_cliente_ana(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("nuovo_cliente_ana"));
     setWindowTitle(QStringLiteral("Anagrafica Cliente"));
     costruisci();
+    caricaTipiDocumento();
+    completaLuoghi();
     popola_griglia();
     carica_clienti();
     if (m_grid->rows() > 1) {
@@ -81,6 +88,48 @@ void nuovo_cliente_ana::codiceFiscaleConfermato(const QString &codice)
 {
     box(7)->setText(codice);
     box(8)->setFocus();
+}
+
+void nuovo_cliente_ana::caricaTipiDocumento()
+{
+    m_tipoDocumento->clear();
+    m_tipoDocumento->addItem(QString(), QString());
+    QList<data::TipoDocumento> tipi;
+    try {
+        tipi = data::tipiDocumento(data::Database::shared());
+    } catch (const data::EngineError &) {
+        // The four common types still come first below; the platform's own list is a bonus.
+    }
+    for (const data::TipoDocumento &t : tipi)
+        m_tipoDocumento->addItem(data::testoTipoDocumento(t), t.codice);
+}
+
+void nuovo_cliente_ana::mostraTipoDocumento(const QString &codice)
+{
+    const QString c = codice.trimmed();
+    int i = m_tipoDocumento->findData(c);
+    if (i < 0) {
+        m_tipoDocumento->addItem(c, c);
+        i = m_tipoDocumento->count() - 1;
+    }
+    m_tipoDocumento->setCurrentIndex(i);
+}
+
+void nuovo_cliente_ana::completaLuoghi()
+{
+    QStringList luoghi;
+    try {
+        luoghi = comuni::elenco(data::Database::shared());
+    } catch (const data::EngineError &) {
+        return; // the boxes still take any text
+    }
+    auto *modello = new QStringListModel(luoghi, this);
+    for (QLineEdit *e : {m_documentoRilasciatoA, m_patenteRilasciataA, m_cittadinanza}) {
+        auto *c = new QCompleter(modello, e);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setFilterMode(Qt::MatchStartsWith);
+        e->setCompleter(c);
+    }
 }
 
 void nuovo_cliente_ana::riempi(Righe &&righe)
@@ -162,6 +211,16 @@ void nuovo_cliente_ana::leggi_griglia(int row)
     box(16)->setText(c.scadenzaPatente);
     box(17)->setText(c.cartaIdentita);
     box(18)->setText(c.dataIdentita);
+    Cliente polizia = c;
+    try {
+        leggiDatiComunicazione(data::Database::shared(), polizia);
+    } catch (const data::EngineError &e) {
+        ui::MessageBox::critical(this, kTitolo, e.description());
+    }
+    mostraTipoDocumento(polizia.tipoDocumento);
+    m_documentoRilasciatoA->setText(polizia.documentoRilasciatoA);
+    m_patenteRilasciataA->setText(polizia.patenteRilasciataA);
+    m_cittadinanza->setText(polizia.cittadinanza);
     m_id = c.id;
     m_codice->setText(testoCodice(c.id));
     m_percorso[Fronte] = c.foto;
@@ -194,6 +253,9 @@ void nuovo_cliente_ana::blocca(bool locked)
     m_note->setReadOnly(locked);
     m_maschio->setEnabled(!locked);
     m_femmina->setEnabled(!locked);
+    m_tipoDocumento->setEnabled(!locked);
+    for (QLineEdit *e : {m_documentoRilasciatoA, m_patenteRilasciataA, m_cittadinanza})
+        e->setReadOnly(locked);
 }
 
 void nuovo_cliente_ana::svuota()
@@ -204,6 +266,9 @@ void nuovo_cliente_ana::svuota()
             e->clear();
     m_note->clear();
     m_maschio->setChecked(true);
+    m_tipoDocumento->setCurrentIndex(0);
+    for (QLineEdit *e : {m_documentoRilasciatoA, m_patenteRilasciataA, m_cittadinanza})
+        e->clear();
 }
 
 void nuovo_cliente_ana::nessunCliente()
@@ -325,6 +390,10 @@ Cliente nuovo_cliente_ana::daiBox() const
     c.scadenzaPatente = box(16)->text();
     c.cartaIdentita = box(17)->text();
     c.dataIdentita = box(18)->text();
+    c.tipoDocumento = m_tipoDocumento->currentData().toString();
+    c.documentoRilasciatoA = m_documentoRilasciatoA->text();
+    c.patenteRilasciataA = m_patenteRilasciataA->text();
+    c.cittadinanza = m_cittadinanza->text();
     return c;
 }
 

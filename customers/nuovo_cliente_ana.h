@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -108,6 +109,11 @@ private:
     bool scriviScansione(Slot slot);
     void dataLasciata(QLineEdit *box);
     QString percorsoRiga(Slot slot) const;
+    // The police communication's boxes: the document types offered, the stored code shown (a code no
+    // longer offered is added, so that nothing read is lost), the place list for completion.
+    void caricaTipiDocumento();
+    void mostraTipoDocumento(const QString &codice);
+    void completaLuoghi();
     QLineEdit *box(int index) const;
 
     // The date boxes Text1(n), each adding its own "/"; the last one (a document's expiry) takes any
@@ -135,6 +141,10 @@ private:
     QLabel *m_image[2] = {};
     QLabel *m_marker[2] = {};
     ui::FlexGrid *m_grid = nullptr;
+    QComboBox *m_tipoDocumento = nullptr;
+    QLineEdit *m_documentoRilasciatoA = nullptr;
+    QLineEdit *m_patenteRilasciataA = nullptr;
+    QLineEdit *m_cittadinanza = nullptr;
 
     bool m_nuovo = false;
     bool m_modifica = false;

@@ -9,6 +9,7 @@
 #include "ui/routines.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -211,7 +212,40 @@ void nuovo_cliente_ana::costruisci()
     m_scanner->setEnabled(false);
     fl->addWidget(m_seconda, 2, 0);
     fl->addWidget(m_scanner, 2, 1);
-    top->addWidget(frame, 0, Qt::AlignTop);
+    // What the police communication needs and the rest of the registry does not say, beside the
+    // document it is about.
+    auto *polizia = new QGroupBox(QStringLiteral("Dati per la comunicazione alla Polizia"), this);
+    polizia->setObjectName(QStringLiteral("fraPolizia"));
+    auto *pl = new QGridLayout(polizia);
+    pl->setVerticalSpacing(1);
+    m_tipoDocumento = new QComboBox(polizia);
+    m_tipoDocumento->setObjectName(QStringLiteral("cmbTipoDocumento"));
+    m_documentoRilasciatoA = new QLineEdit(polizia);
+    m_documentoRilasciatoA->setObjectName(QStringLiteral("txtDocumentoRilasciatoA"));
+    m_patenteRilasciataA = new QLineEdit(polizia);
+    m_patenteRilasciataA->setObjectName(QStringLiteral("txtPatenteRilasciataA"));
+    m_cittadinanza = new QLineEdit(polizia);
+    m_cittadinanza->setObjectName(QStringLiteral("txtCittadinanza"));
+    for (QLineEdit *e : {m_documentoRilasciatoA, m_patenteRilasciataA, m_cittadinanza}) {
+        e->setMaxLength(60);
+        e->setToolTip(
+            QStringLiteral("Comune (con la provincia tra parentesi se ce ne sono omonimi) o Stato estero"));
+    }
+    const std::pair<const char *, QWidget *> campiPolizia[] = {
+        {"Tipo documento", m_tipoDocumento},
+        {"Documento rilasciato a", m_documentoRilasciatoA},
+        {"Patente rilasciata a", m_patenteRilasciataA},
+        {"Cittadinanza", m_cittadinanza}};
+    int rigaPolizia = 0;
+    for (const auto &[testo, w] : campiPolizia) {
+        pl->addWidget(new QLabel(QString::fromUtf8(testo), polizia), rigaPolizia, 0);
+        pl->addWidget(w, rigaPolizia++, 1);
+    }
+    auto *destra = new QVBoxLayout;
+    destra->addWidget(frame);
+    destra->addWidget(polizia);
+    destra->addStretch();
+    top->addLayout(destra);
 
     // Buttons and search.
     auto *buttons = new QHBoxLayout;
@@ -244,7 +278,8 @@ void nuovo_cliente_ana::costruisci()
     // Tab order as the boxes are laid out.
     QList<QWidget *> order{box(0),    box(1),  box(2),  box(3),  box(4),  box(5),  m_maschio,
                            m_femmina, box(6),  box(8),  box(7),  box(10), box(11), box(12),
-                           box(13),   box(14), box(15), box(16), box(17), box(18), m_note};
+                           box(13),   box(14), box(15), box(16), box(17), box(18)};
+    order << m_tipoDocumento << m_documentoRilasciatoA << m_patenteRilasciataA << m_cittadinanza << m_note;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 

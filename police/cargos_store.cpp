@@ -75,6 +75,42 @@ Ditta ditta(const data::Database &db)
     return d;
 }
 
+// A document type as stored with the customer or the driver: already the platform's code. Once the
+// platform's table of document types is in the archive the code must be one of its rows, so that a
+// code typed by hand that the platform does not know is named before sending, not after.
+Codice codiceDocumento(const data::Database &db, const QString &testo)
+{
+    const QString codice = testo.simplified().toUpper();
+    if (codice.isEmpty())
+        return {};
+    const QList<VoceTabella> voci = vociTabella(db, TipiDocumento);
+    if (voci.isEmpty())
+        return {codice, {}};
+    for (const VoceTabella &v : voci)
+        if (v.codice.compare(codice, Qt::CaseInsensitive) == 0)
+            return {v.codice, {}};
+    return {{}, codice};
+}
+
+// -1 yes, 0 no, NULL not said.
+std::optional<bool> siNo(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong() != 0;
+}
+
+const QString kPatente = QStringLiteral("PATEN");
+
+// When the document shown is the licence, its number is the licence's and its issue place, when not
+// written apart, the licence's.
+void documento(ConducenteCargos &k, const QString &numeroDocumento, const Codice &luogoDocumento)
+{
+    const bool patente = k.documentoTipo.codice == kPatente;
+    k.documentoNumero = patente && !k.patenteNumero.isEmpty() ? k.patenteNumero : numeroDocumento;
+    k.documentoLuogo = luogoDocumento.isEmpty() && patente ? k.patenteLuogo : luogoDocumento;
+}
+
 Codice comuneDitta(const data::Database &db, const Ditta &d)
 {
     if (d.citta.isEmpty())
@@ -120,9 +156,10 @@ RecordCargos leggiRecordContratto(const data::Database &db, qint64 idNoleggio, c
             "SELECT n.Id_Noleggio, n.Il, n.Data_Uscita, n.Ora_Uscita, n.Data_ora_Rientro_pattuito, "
             "n.Modalita_Pagamento, n.luogo_ritiro, n.Luogo_riconsegna, v.Tipo_Veicolo, v.Marca, v.Modello, "
             "v.Targa, c.Cliente, c.Data_Nascita, c.Nato_a, c.Citta, c.Via, c.Carta_Identita, c.Patente_N, "
-            "c.Cellulare, c.Telefono FROM Noleggio_Veicolo n LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo "
-            "= "
-            "n.Id_Rel_Noleggio LEFT JOIN Anagrafica_Cliente c ON c.Id_Cliente = n.Id_relazione_cliente "
+            "c.Cellulare, c.Telefono, v.Colore, v.Gps, v.Blocco_Motore, c.Tipo_Documento, "
+            "c.Documento_Rilasciato_a, c.Patente_Rilasciata_a, c.Cittadinanza FROM Noleggio_Veicolo n "
+            "LEFT JOIN Veicoli_anagrafica v ON v.Id_Veicolo = n.Id_Rel_Noleggio LEFT JOIN Anagrafica_Cliente "
+            "c ON c.Id_Cliente = n.Id_relazione_cliente "
             "WHERE n.Id_Noleggio = ?"),
         {idNoleggio});
     if (!q.next())
@@ -160,6 +197,9 @@ RecordCargos leggiRecordContratto(const data::Database &db, qint64 idNoleggio, c
     r.veicolo.marca = q.value(9).toString().simplified();
     r.veicolo.modello = q.value(10).toString().simplified();
     r.veicolo.targa = q.value(11).toString().simplified().remove(QLatin1Char(' ')).toUpper();
+    r.veicolo.colore = q.value(21).toString().simplified();
+    r.veicolo.gps = siNo(q.value(22));
+    r.veicolo.bloccoMotore = siNo(q.value(23));
 
     ConducenteCargos &k = r.conducente;
     cognomeNome(q.value(12).toString(), k.cognome, k.nome);
@@ -167,25 +207,37 @@ RecordCargos leggiRecordContratto(const data::Database &db, qint64 idNoleggio, c
     k.nascitaLuogo = codiceLuogo(db, q.value(14).toString());
     k.residenzaLuogo = codiceLuogo(db, q.value(15).toString());
     k.residenzaIndirizzo = q.value(16).toString().simplified();
-    k.documentoNumero = q.value(17).toString().simplified();
+    k.cittadinanza = codiceLuogo(db, q.value(27).toString());
+    k.documentoTipo = codiceDocumento(db, q.value(24).toString());
     k.patenteNumero = q.value(18).toString().simplified();
+    k.patenteLuogo = codiceLuogo(db, q.value(26).toString());
+    documento(k, q.value(17).toString().simplified(), codiceLuogo(db, q.value(25).toString()));
     const QString cellulare = q.value(19).toString().simplified();
     k.recapito = cellulare.isEmpty() ? q.value(20).toString().simplified() : cellulare;
 
     auto s =
-        db.run(QStringLiteral("SELECT cognome_Nome, data_nascita, Luogo, tipo_doc, numero FROM responsabile "
-                              "WHERE legato_a = ? ORDER BY id_responsabile"),
+        db.run(QStringLiteral("SELECT cognome_Nome, data_nascita, Luogo, tipo_doc, numero, Tipo_Documento, "
+                              "Patente_N, Documento_Rilasciato_a, Patente_Rilasciata_a, Cittadinanza FROM "
+                              "responsabile WHERE legato_a = ? ORDER BY id_responsabile"),
                {idNoleggio});
     if (s.next()) {
         ConducenteCargos secondo;
         cognomeNome(s.value(0).toString(), secondo.cognome, secondo.nome);
         secondo.nascita = giorno(s.value(1));
         secondo.nascitaLuogo = codiceLuogo(db, s.value(2).toString());
-        secondo.documentoTipo = codiceTipo(db, TipiDocumento, s.value(3).toString());
-        secondo.documentoNumero = s.value(4).toString().simplified();
+        secondo.cittadinanza = codiceLuogo(db, s.value(9).toString());
+        // The platform's code chosen for the driver wins over the document type written in words.
+        const QString tipo = s.value(5).toString();
+        secondo.documentoTipo = tipo.trimmed().isEmpty()
+                                    ? codiceTipo(db, TipiDocumento, s.value(3).toString())
+                                    : codiceDocumento(db, tipo);
+        secondo.patenteNumero = s.value(6).toString().simplified();
+        secondo.patenteLuogo = codiceLuogo(db, s.value(8).toString());
         // The one document the contract keeps for the driver is often the licence itself.
-        if (secondo.documentoTipo.codice == QLatin1String("PATEN"))
-            secondo.patenteNumero = secondo.documentoNumero;
+        const QString numero = s.value(4).toString().simplified();
+        if (secondo.documentoTipo.codice == kPatente && secondo.patenteNumero.isEmpty())
+            secondo.patenteNumero = numero;
+        documento(secondo, numero, codiceLuogo(db, s.value(7).toString()));
         r.secondoConducente = secondo;
     }
     return r;

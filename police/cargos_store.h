@@ -22,8 +22,11 @@ struct Postazione
 // The record of contract `idNoleggio`: the contract with its customer, vehicle, first additional
 // driver and the business's data, with every code the archive's texts resolve to (coding tables
 // first, then the answers remembered). A text that resolves to nothing stays in Codice::origine for
-// the check to name; what the registry does not keep (document type, issue places, citizenship,
-// colour, GPS, immobiliser) is left empty. Throws EngineError(ErrNoCurrentRow) for a missing contract.
+// the check to name. The document type is the platform's code kept with the customer (a driver
+// without one falls back on the type written in words); the issue places and the citizenship are place
+// texts resolved as codiceLuogo does; the licence stands for the document when the document shown is
+// the licence and only the licence's boxes were filled. Throws EngineError(ErrNoCurrentRow) for a
+// missing contract.
 RecordCargos leggiRecordContratto(const data::Database &db, qint64 idNoleggio, const Postazione &postazione);
 
 // A place as the archive writes it ("Milano", "Milano (MI)", "Germania") turned into a code of the

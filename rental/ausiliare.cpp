@@ -1,6 +1,7 @@
 #include "rental/ausiliare.h"
 
 #include "data/database.h"
+#include "data/tipi_documento_store.h"
 #include "rental/contract.h"
 #include "rental/contract_store.h"
 #include "ui/flexgrid.h"
@@ -9,6 +10,7 @@
 #include "ui/routines.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,9 +28,16 @@ namespace rental {
 namespace {
 
 const QString kTitle = QStringLiteral("Altri Responsabili");
-constexpr int kCols = 7;
+constexpr int kCols = 12;
 constexpr int kPrimaColonna = Ausiliare::ColNome;
-constexpr int kUltimaColonna = Ausiliare::ColNumero;
+constexpr int kUltimaColonna = Ausiliare::ColCittadinanza;
+
+// The hidden key's column is never edited: moving onto it goes past it.
+int colonnaModificabile(int col, int verso)
+{
+    col = std::clamp(col, kPrimaColonna, kUltimaColonna);
+    return col == Ausiliare::ColId ? col + verso : col;
+}
 
 const data::Database &db()
 {
@@ -88,6 +97,43 @@ Ausiliare::Ausiliare(qint64 idNoleggio, QWidget *parent) : QDialog(parent), m_id
     // A birth date: "dd/mm/yyyy" typed in order, no "/" in the year.
     ui::filtraTasti(m_text[1], ui::regole::data(false));
     ui::casellaData(m_text[1], ui::TastiData::Liberi);
+
+    // What the police communication needs besides: optional here, named by the contract's check.
+    m_tipoDocumento = new QComboBox(this);
+    m_tipoDocumento->setObjectName(QStringLiteral("cmbTipoDocumento"));
+    m_tipoDocumento->addItem(QString(), QString());
+    try {
+        for (const data::TipoDocumento &t : data::tipiDocumento(db()))
+            m_tipoDocumento->addItem(data::testoTipoDocumento(t), t.codice);
+    } catch (const data::EngineError &) {
+        // Without the list the code can still be typed into the grid.
+    }
+    m_patenteN = new QLineEdit(this);
+    m_patenteN->setObjectName(QStringLiteral("txtPatenteN"));
+    m_patenteN->setMaxLength(20);
+    m_documentoRilasciatoA = new QLineEdit(this);
+    m_documentoRilasciatoA->setObjectName(QStringLiteral("txtDocumentoRilasciatoA"));
+    m_patenteRilasciataA = new QLineEdit(this);
+    m_patenteRilasciataA->setObjectName(QStringLiteral("txtPatenteRilasciataA"));
+    m_cittadinanza = new QLineEdit(this);
+    m_cittadinanza->setObjectName(QStringLiteral("txtCittadinanza"));
+    const std::pair<const char *, QWidget *> polizia[] = {{"Tipo doc. (Polizia)", m_tipoDocumento},
+                                                          {"Patente N.", m_patenteN},
+                                                          {"Documento rilasciato a", m_documentoRilasciatoA},
+                                                          {"Patente rilasciata a", m_patenteRilasciataA},
+                                                          {"Cittadinanza", m_cittadinanza}};
+    int colonna = 0;
+    for (const auto &[testo, w] : polizia) {
+        entry->addWidget(new QLabel(QString::fromUtf8(testo), this), 2, colonna);
+        entry->addWidget(w, 3, colonna++);
+        ui::coloraFocus(w, ui::vbColor(0x80FFFF));
+        ui::enterComeTab(w);
+    }
+    for (QLineEdit *e : {m_documentoRilasciatoA, m_patenteRilasciataA, m_cittadinanza}) {
+        e->setMaxLength(60);
+        ui::inizialiMaiuscoleAllUscita(e);
+    }
+    ui::maiuscoloMentreScrivi(m_patenteN);
 
     m_salva = new QPushButton(QStringLiteral("Salva"), this);
     m_salva->setObjectName(QStringLiteral("Command1"));
@@ -188,6 +234,18 @@ void Ausiliare::impostaGriglia()
 {
     m_grid->setCols(kCols);
     ui::impostaGrigliaConducenti(m_grid, false);
+    auto *m = m_grid->grid();
+    const std::pair<int, const char *> polizia[] = {{ColTipoDocumento, "Tipo doc. (Polizia)"},
+                                                    {ColPatenteN, "Patente N."},
+                                                    {ColDocumentoRilasciatoA, "Documento rilasciato a"},
+                                                    {ColPatenteRilasciataA, "Patente rilasciata a"},
+                                                    {ColCittadinanza, "Cittadinanza"}};
+    for (const auto &[col, testo] : polizia) {
+        m->setHeading(col, QString::fromUtf8(testo));
+        m->setHeadingBold(col, false);
+        m->setColumnAlignment(col, Qt::AlignLeft);
+        m_grid->setColWidthTwips(col, col == ColTipoDocumento || col == ColPatenteN ? 1600 : 2200);
+    }
 }
 
 void Ausiliare::carica_conducenti()
@@ -210,6 +268,11 @@ void Ausiliare::carica_conducenti()
         t.push_back(c.tipoDoc);
         t.push_back(c.numero);
         t.push_back(QString::number(c.id));
+        t.push_back(c.tipoDocumento);
+        t.push_back(c.patenteN);
+        t.push_back(c.documentoRilasciatoA);
+        t.push_back(c.patenteRilasciataA);
+        t.push_back(c.cittadinanza);
     }
     m_editing = false;
     m_editor->hide();
@@ -230,6 +293,11 @@ void Ausiliare::salva()
     c.luogo = m_text[2]->text();
     c.tipoDoc = m_text[3]->text();
     c.numero = m_text[4]->text();
+    c.tipoDocumento = m_tipoDocumento->currentData().toString();
+    c.patenteN = m_patenteN->text();
+    c.documentoRilasciatoA = m_documentoRilasciatoA->text();
+    c.patenteRilasciataA = m_patenteRilasciataA->text();
+    c.cittadinanza = m_cittadinanza->text();
     try {
         nuovoConducente(db(), c);
     } catch (const Refused &r) {
@@ -257,6 +325,11 @@ void Ausiliare::modific_Ausiliare(qint64 id, int riga)
     c.luogo = m_grid->textMatrix(riga, ColLuogo);
     c.tipoDoc = m_grid->textMatrix(riga, ColTipoDoc);
     c.numero = m_grid->textMatrix(riga, ColNumero);
+    c.tipoDocumento = m_grid->textMatrix(riga, ColTipoDocumento);
+    c.patenteN = m_grid->textMatrix(riga, ColPatenteN);
+    c.documentoRilasciatoA = m_grid->textMatrix(riga, ColDocumentoRilasciatoA);
+    c.patenteRilasciataA = m_grid->textMatrix(riga, ColPatenteRilasciataA);
+    c.cittadinanza = m_grid->textMatrix(riga, ColCittadinanza);
     rental::modificaConducente(db(), c);
 }
 
@@ -299,7 +372,7 @@ void Ausiliare::apriEditor(const QString &iniziale, bool testoCella)
     if (!m_modifiche->isChecked() || m_grid->rows() <= 1)
         return;
     const int riga = std::max(1, m_grid->row());
-    const int col = std::clamp(m_grid->col(), kPrimaColonna, kUltimaColonna);
+    const int col = colonnaModificabile(m_grid->col(), 1);
     m_grid->setCurrent(riga, col);
     const QModelIndex index = m_grid->grid()->index(riga - 1, col);
     m_grid->scrollTo(index);
@@ -322,7 +395,9 @@ void Ausiliare::chiudiEditor()
     if (!m_editing)
         return;
     m_editing = false;
-    const QString testo = m_editor->text();
+    // The platform's codes are capitals.
+    const QString testo =
+        m_editCol == ColTipoDocumento ? m_editor->text().trimmed().toUpper() : m_editor->text();
     m_editor->hide();
     const int riga = m_editRow;
     const int col = m_editCol;
@@ -353,7 +428,7 @@ bool Ausiliare::eventFilter(QObject *watched, QEvent *event)
             if (isEnter(e)) {
                 // Enter takes the grid to the next column; leaving the cell stores it.
                 const int riga = m_editRow;
-                const int col = std::min(m_editCol + 1, kUltimaColonna);
+                const int col = colonnaModificabile(std::min(m_editCol + 1, kUltimaColonna), 1);
                 chiudiEditor();
                 m_grid->setCurrent(riga, col);
                 m_grid->setFocus();

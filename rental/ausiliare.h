@@ -5,6 +5,7 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,12 +28,26 @@ public:
 
     qint64 idNoleggio() const { return m_idNoleggio; }
 
-    // Grid columns: 1..5 the driver's texts, 6 the hidden key.
-    enum Col { ColNome = 1, ColNascita = 2, ColLuogo = 3, ColTipoDoc = 4, ColNumero = 5, ColId = 6 };
+    // Grid columns: 1..5 the driver's texts, 6 the hidden key, 7..11 what the police communication
+    // needs besides (the platform's document type code, licence number, issue places, citizenship).
+    enum Col {
+        ColNome = 1,
+        ColNascita = 2,
+        ColLuogo = 3,
+        ColTipoDoc = 4,
+        ColNumero = 5,
+        ColId = 6,
+        ColTipoDocumento = 7,
+        ColPatenteN = 8,
+        ColDocumentoRilasciatoA = 9,
+        ColPatenteRilasciataA = 10,
+        ColCittadinanza = 11
+    };
 
     // The contract's drivers into the grid.
     void carica_conducenti();
-    // "Salva": a new driver from the five boxes, then the window closes.
+    // "Salva": a new driver from the five boxes (and the communication's boxes, which may stay empty),
+    // then the window closes.
     void salva();
     // Writes the driver of grid row `riga` (key `id`) from the row's texts.
     void modific_Ausiliare(qint64 id, int riga);
@@ -59,6 +74,11 @@ private:
     bool m_aperta = false;
     QLabel *m_id = nullptr;
     std::array<QLineEdit *, 5> m_text{};
+    QComboBox *m_tipoDocumento = nullptr;
+    QLineEdit *m_patenteN = nullptr;
+    QLineEdit *m_documentoRilasciatoA = nullptr;
+    QLineEdit *m_patenteRilasciataA = nullptr;
+    QLineEdit *m_cittadinanza = nullptr;
     QPushButton *m_salva = nullptr;
     QCheckBox *m_modifiche = nullptr;
     ui::FlexGrid *m_grid = nullptr;

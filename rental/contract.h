@@ -111,6 +111,14 @@ struct Conducente
     QString luogo;
     QString tipoDoc;
     QString numero;
+    // For the police communication: the platform's document type code ("IDENT", "PATEN", ...), the
+    // licence number and the places (texts as the registry writes them) the document and the licence
+    // were issued in, the citizenship. Empty = not said.
+    QString tipoDocumento;
+    QString patenteN;
+    QString documentoRilasciatoA;
+    QString patenteRilasciataA;
+    QString cittadinanza;
 };
 
 // --- the contract window's boxes ---

@@ -312,6 +312,29 @@ QString nascitaConducenteDaDb(const QVariant &v)
     return s;
 }
 
+// A contract the police already received and that changes afterwards must be communicated again.
+void daRicomunicare(const data::Database &db, qint64 idNoleggio)
+{
+    db.run(QStringLiteral(
+               "UPDATE cargos_invii SET Da_rinviare = -1 WHERE Id_Noleggio = ? AND Stato = 'inviato'"),
+           {key(idNoleggio)});
+}
+
+// The same for the contract a driver belongs to.
+void conducenteDaRicomunicare(const data::Database &db, qint64 idResponsabile)
+{
+    db.run(
+        QStringLiteral("UPDATE cargos_invii SET Da_rinviare = -1 WHERE Stato = 'inviato' AND Id_Noleggio = "
+                       "(SELECT legato_a FROM responsabile WHERE id_responsabile = ?)"),
+        {key(idResponsabile)});
+}
+
+QVariant testoONull(const QString &t)
+{
+    const QString s = t.simplified();
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
 // The period a contract keeps its vehicle, checked against the bookings and maintenance stops of the
 // vehicle and of its type: from its exit to its agreed return (a contract without one, for its first
 // minute). Refused naming what is in the way.
@@ -595,6 +618,7 @@ void modificaContratto(const data::Database &db, const Contratto &c)
         if (riscrivi.numRowsAffected() != 1)
             rifiutaContrattoNonAperto(statoContratto(db, c.id));
         spostaAppuntamento(db, c.id, c.id, c.rientroPattuito, s.idCliente, s.idVeicolo);
+        daRicomunicare(db, c.id);
         // A final reading of 0 means "not recorded yet": the vehicle keeps its kilometres.
         if (c.kmFinali != 0)
             db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Km_Iniziali = ? WHERE Id_Veicolo = ?"),
@@ -673,11 +697,14 @@ qint64 prolungaContratto(const data::Database &db, qint64 vecchioId, const Contr
         spostaAppuntamento(db, vecchioId, id, c.rientroPattuito, s.idCliente, s.idVeicolo);
         // lega_responsabili: the stored rows of the marked drivers, copied as they are.
         for (qint64 idResp : conducentiDaCopiare)
-            db.run(QStringLiteral(
-                       "INSERT INTO responsabile (legato_a, cognome_Nome, data_nascita, Luogo, tipo_doc, "
-                       "numero) SELECT ?, cognome_Nome, data_nascita, Luogo, tipo_doc, numero "
-                       "FROM responsabile WHERE id_responsabile = ? AND legato_a = ?"),
-                   {key(id), key(idResp), key(vecchioId)});
+            db.run(
+                QStringLiteral(
+                    "INSERT INTO responsabile (legato_a, cognome_Nome, data_nascita, Luogo, tipo_doc, "
+                    "numero, Tipo_Documento, Patente_N, Documento_Rilasciato_a, Patente_Rilasciata_a, "
+                    "Cittadinanza) SELECT ?, cognome_Nome, data_nascita, Luogo, tipo_doc, numero, "
+                    "Tipo_Documento, Patente_N, Documento_Rilasciato_a, Patente_Rilasciata_a, Cittadinanza "
+                    "FROM responsabile WHERE id_responsabile = ? AND legato_a = ?"),
+                {key(id), key(idResp), key(vecchioId)});
     });
     data::Notifiche::contrattiCambiati();
     return id;
@@ -806,13 +833,26 @@ QList<Conducente> caricaConducenti(const data::Database &db, qint64 idNoleggio)
 {
     auto q = db.run(
         QStringLiteral("SELECT id_responsabile, legato_a, cognome_Nome, data_nascita, Luogo, tipo_doc, "
-                       "numero FROM responsabile WHERE legato_a = ? ORDER BY id_responsabile"),
+                       "numero, Tipo_Documento, Patente_N, Documento_Rilasciato_a, Patente_Rilasciata_a, "
+                       "Cittadinanza FROM responsabile WHERE legato_a = ? ORDER BY id_responsabile"),
         {key(idNoleggio)});
     QList<Conducente> out;
-    while (q.next())
-        out.append(Conducente{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                              nascitaConducenteDaDb(q.value(3)), q.value(4).toString(), q.value(5).toString(),
-                              q.value(6).toString()});
+    while (q.next()) {
+        Conducente c;
+        c.id = q.value(0).toLongLong();
+        c.contratto = q.value(1).toLongLong();
+        c.cognomeNome = q.value(2).toString();
+        c.dataNascita = nascitaConducenteDaDb(q.value(3));
+        c.luogo = q.value(4).toString();
+        c.tipoDoc = q.value(5).toString();
+        c.numero = q.value(6).toString();
+        c.tipoDocumento = q.value(7).toString();
+        c.patenteN = q.value(8).toString();
+        c.documentoRilasciatoA = q.value(9).toString();
+        c.patenteRilasciataA = q.value(10).toString();
+        c.cittadinanza = q.value(11).toString();
+        out.append(c);
+    }
     return out;
 }
 
@@ -823,9 +863,14 @@ qint64 nuovoConducente(const data::Database &db, const Conducente &c)
     db.transaction([&] {
         db.run(
             QStringLiteral("INSERT INTO responsabile (legato_a, cognome_Nome, data_nascita, Luogo, tipo_doc, "
-                           "numero) VALUES (?, ?, ?, ?, ?, ?)"),
-            {key(c.contratto), c.cognomeNome, nascita, c.luogo, c.tipoDoc, c.numero});
+                           "numero, Tipo_Documento, Patente_N, Documento_Rilasciato_a, Patente_Rilasciata_a, "
+                           "Cittadinanza) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {key(c.contratto), c.cognomeNome, nascita, c.luogo, c.tipoDoc, c.numero,
+             testoONull(c.tipoDocumento.toUpper()), testoONull(c.patenteN),
+             testoONull(c.documentoRilasciatoA), testoONull(c.patenteRilasciataA),
+             testoONull(c.cittadinanza)});
         id = db.lastInsertId();
+        daRicomunicare(db, c.contratto);
     });
     return id;
 }
@@ -836,14 +881,19 @@ void modificaConducente(const data::Database &db, const Conducente &c)
     db.transaction([&] {
         db.run(QStringLiteral(
                    "UPDATE responsabile SET cognome_Nome = ?, data_nascita = ?, Luogo = ?, tipo_doc = ?, "
-                   "numero = ? WHERE id_responsabile = ?"),
-               {c.cognomeNome, nascita, c.luogo, c.tipoDoc, c.numero, key(c.id)});
+                   "numero = ?, Tipo_Documento = ?, Patente_N = ?, Documento_Rilasciato_a = ?, "
+                   "Patente_Rilasciata_a = ?, Cittadinanza = ? WHERE id_responsabile = ?"),
+               {c.cognomeNome, nascita, c.luogo, c.tipoDoc, c.numero, testoONull(c.tipoDocumento.toUpper()),
+                testoONull(c.patenteN), testoONull(c.documentoRilasciatoA), testoONull(c.patenteRilasciataA),
+                testoONull(c.cittadinanza), key(c.id)});
+        conducenteDaRicomunicare(db, c.id);
     });
 }
 
 void cancellaConducente(const data::Database &db, qint64 idResponsabile)
 {
     db.transaction([&] {
+        conducenteDaRicomunicare(db, idResponsabile);
         db.run(QStringLiteral("DELETE FROM responsabile WHERE id_responsabile = ?"), {key(idResponsabile)});
     });
 }

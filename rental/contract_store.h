@@ -105,8 +105,9 @@ qint64 nuovoContratto(const data::Database &db, const Contratto &c, qint64 idPre
 // Modification ("Risalva"): rewrites the contract's fields (not the return date and hour, Per_Ore,
 // Uscita, Consegnata, the ids; the excess-kilometre charge's record included), moves its Agenda entry to the
 // agreed return (making one when it has none) and, when Km Finali is recorded (not 0), sets the vehicle's
-// Km_Iniziali to it. Refused when the final kilometres are below the starting ones, when the contract is gone
-// or already closed.
+// Km_Iniziali to it. A contract already communicated to the police (cargos_invii "inviato") is marked to
+// be communicated again (Da_rinviare), in the same transaction. Refused when the final kilometres are
+// below the starting ones, when the contract is gone or already closed.
 void modificaContratto(const data::Database &db, const Contratto &c);
 
 // Vehicle return ("Consegna Veicolo"): writes the return date, hour and declaration, closes the
@@ -163,6 +164,8 @@ QString descriviVeicolo(const data::Database &db, qint64 idVeicolo);
 QString descriviContratto(const data::Database &db, qint64 idNoleggio);
 
 // --- additional drivers (responsabile) ---
+// Adding, correcting or deleting a driver of a contract already communicated to the police marks the
+// contract to be communicated again, in the same transaction.
 
 // The drivers of a contract in the order they were added.
 QList<Conducente> caricaConducenti(const data::Database &db, qint64 idNoleggio);

@@ -126,6 +126,20 @@ void addDemoData(const data::Database &db, const QString &dataFolder)
                     QStringLiteral("1.000,00")});
         }
 
+        // The police communication: Esposito Anna and the Golf she has out are complete, so that her
+        // contract passes the check once the platform's tables are in the archive; D'Amico Giuseppe, out
+        // with the Panda, lacks his document data, so that the check's messages can be seen.
+        db.run(QStringLiteral(
+                   "UPDATE Anagrafica_Cliente SET Tipo_Documento = 'IDENT', Documento_Rilasciato_a = "
+                   "'Roma', Patente_Rilasciata_a = 'Roma', Cittadinanza = 'Italia' WHERE Cliente = ?"),
+               {QStringLiteral("Esposito Anna")});
+        db.run(QStringLiteral(
+                   "UPDATE Veicoli_anagrafica SET Colore = 'Grigio', Gps = -1, Blocco_Motore = 0 WHERE "
+                   "Targa = ?"),
+               {QStringLiteral("GB456DE")});
+        db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Colore = 'Bianco' WHERE Targa = ?"),
+               {QStringLiteral("FA123BC")});
+
         // Contracts: (vehicle, customer, days out from today, days agreed, returned?)
         struct Rental
         {

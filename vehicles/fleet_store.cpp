@@ -13,7 +13,29 @@ namespace vehicles::fleet {
 namespace {
 
 const QString kColumns = QStringLiteral("Id_Veicolo, Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                                        "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato");
+                                        "Km_Iniziali, Notes, Altro, Data_Arrivo, Impegnato, Colore, Gps, "
+                                        "Blocco_Motore");
+
+// -1 yes, 0 no, NULL not said.
+std::optional<bool> siNoDaDb(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong() != 0;
+}
+
+QVariant siNoPerDb(std::optional<bool> v)
+{
+    if (!v)
+        return QVariant(QMetaType(QMetaType::LongLong));
+    return QVariant::fromValue<qlonglong>(*v ? -1 : 0);
+}
+
+QVariant colorePerDb(const QString &colore)
+{
+    const QString c = colore.simplified();
+    return c.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(c);
+}
 
 QList<Vehicle> readAll(QSqlQuery &q)
 {
@@ -31,6 +53,9 @@ QList<Vehicle> readAll(QSqlQuery &q)
         v.altro = q.value(8).toString();
         v.dataArrivo = data::fmt::dateFromDb(q.value(9));
         v.impegnato = data::fmt::fromYesNo(q.value(10));
+        v.polizia.colore = q.value(11).toString();
+        v.polizia.gps = siNoDaDb(q.value(12));
+        v.polizia.bloccoMotore = siNoDaDb(q.value(13));
         out << v;
     }
     return out;
@@ -64,11 +89,13 @@ qint64 insert(const data::Database &db, const Vehicle &v)
 {
     qint64 id = 0;
     db.transaction([&] {
-        db.run(
-            QStringLiteral("INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
-                           "Km_Iniziali, Notes, Altro, Data_Arrivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km), v.notes,
-             v.altro, data::fmt::dateToDb(v.dataArrivo)});
+        db.run(QStringLiteral(
+                   "INSERT INTO Veicoli_anagrafica (Tipo_Veicolo, Marca, Modello, Targa, Cilindrata, "
+                   "Km_Iniziali, Notes, Altro, Data_Arrivo, Colore, Gps, Blocco_Motore) VALUES (?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {v.tipo, v.marca, v.modello, v.targa, v.cilindrata, QVariant::fromValue<qlonglong>(v.km),
+                v.notes, v.altro, data::fmt::dateToDb(v.dataArrivo), colorePerDb(v.polizia.colore),
+                siNoPerDb(v.polizia.gps), siNoPerDb(v.polizia.bloccoMotore)});
         id = db.lastInsertId();
     });
     return id;
@@ -248,18 +275,55 @@ std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId)
     return e;
 }
 
+namespace {
+
+// One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one. Inside
+// the caller's transaction, so a failure leaves the previous row in place.
+void scriviExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
+{
+    const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
+    db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
+    db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
+                          "Franchigia_Casco, Franchigia_Furto, Km_Inclusi) VALUES (?, ?, ?, ?, ?, ?)"),
+           {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto,
+            e.kmInclusi ? QVariant::fromValue<qlonglong>(*e.kmInclusi) : QVariant()});
+}
+
+} // namespace
+
 void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &e)
 {
-    // One row per vehicle: whatever rows an older file holds for the vehicle are replaced by one,
-    // in a single transaction so a failure leaves the previous row in place.
+    db.transaction([&] { scriviExtras(db, vehicleId, e); });
+}
+
+void saveDettagli(const data::Database &db, qint64 vehicleId, const Extras &extras,
+                  const DatiComunicazione &polizia)
+{
     db.transaction([&] {
-        const QVariant id = QVariant::fromValue<qlonglong>(vehicleId);
-        db.run(QStringLiteral("DELETE FROM Estensione_Veicolo WHERE Relazione = ?"), {id});
-        db.run(QStringLiteral("INSERT INTO Estensione_Veicolo (Relazione, Km_Eccedenza, Franchigia_RCA, "
-                              "Franchigia_Casco, Franchigia_Furto, Km_Inclusi) VALUES (?, ?, ?, ?, ?, ?)"),
-               {id, e.kmEccedenza, e.franchigiaRca, e.franchigiaCasco, e.franchigiaFurto,
-                e.kmInclusi ? QVariant::fromValue<qlonglong>(*e.kmInclusi) : QVariant()});
+        scriviExtras(db, vehicleId, extras);
+        db.run(QStringLiteral("UPDATE Veicoli_anagrafica SET Colore = ?, Gps = ?, Blocco_Motore = ? WHERE "
+                              "Id_Veicolo = ?"),
+               {colorePerDb(polizia.colore), siNoPerDb(polizia.gps), siNoPerDb(polizia.bloccoMotore),
+                QVariant::fromValue<qlonglong>(vehicleId)});
     });
+}
+
+QString testoSiNo(std::optional<bool> v)
+{
+    if (!v)
+        return {};
+    return *v ? QStringLiteral("Sì") : QStringLiteral("No");
+}
+
+std::optional<bool> siNoDaTesto(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    if (t.compare(QStringLiteral("Sì"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QStringLiteral("Si"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QStringLiteral("No"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
 }
 
 } // namespace vehicles::fleet

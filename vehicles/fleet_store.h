@@ -16,6 +16,14 @@ class Database;
 // function that reads or writes takes the database it works on.
 namespace vehicles::fleet {
 
+// What the police communication tells of a vehicle besides its type, make, model and plate.
+struct DatiComunicazione
+{
+    QString colore;
+    std::optional<bool> gps;          // satellite tracker; none = not said (Gps -1 / 0 / NULL)
+    std::optional<bool> bloccoMotore; // engine immobiliser (Blocco_Motore)
+};
+
 struct Vehicle
 {
     qint64 id = 0;
@@ -29,6 +37,7 @@ struct Vehicle
     QString altro;      // Altro
     QDate dataArrivo;   // Data_Arrivo (invalid = none)
     bool impegnato = false;
+    DatiComunicazione polizia;
 };
 
 // Field lengths of the registry, as the entry boxes limit them.
@@ -47,9 +56,11 @@ QList<Vehicle> loadAll(const data::Database &db);
 // letters included), ordered on that field regardless of case
 // (cerca_ana). Any other field name gives an empty list.
 QList<Vehicle> search(const data::Database &db, const QString &field, const QString &text);
-// Inserts a vehicle and returns its new key; `impegnato` is not written (a new vehicle is free).
+// Inserts a vehicle (its communication data included) and returns its new key; `impegnato` is not written (a
+// new vehicle is free).
 qint64 insert(const data::Database &db, const Vehicle &v);
-// Rewrites the editable fields of an existing vehicle; `impegnato` is left as it is.
+// Rewrites the grid's fields of an existing vehicle; `impegnato` and the communication data (edited
+// in the details window, see saveDettagli) are left as they are.
 void update(const data::Database &db, const Vehicle &v);
 // Deletes the vehicle row only: its contracts, interventions and extras stay.
 void remove(const data::Database &db, qint64 id);
@@ -97,5 +108,13 @@ struct Extras
 std::optional<Extras> loadExtras(const data::Database &db, qint64 vehicleId);
 // Writes the vehicle's extras so that exactly one row is left for it, whatever was there before.
 void saveExtras(const data::Database &db, qint64 vehicleId, const Extras &extras);
+// The details window's "Conferma": the extras as saveExtras writes them and the vehicle's communication
+// data, in one transaction.
+void saveDettagli(const data::Database &db, qint64 vehicleId, const Extras &extras,
+                  const DatiComunicazione &polizia);
+
+// The three-state choices as their lists show them: "" not said, "Sì", "No".
+QString testoSiNo(std::optional<bool> v);
+std::optional<bool> siNoDaTesto(const QString &testo);
 
 } // namespace vehicles::fleet

@@ -6,7 +6,9 @@
 #include "ui/routines.h"
 #include "vehicles/fleet_store.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,28 @@ Veicoli_aux::Veicoli_aux(QWidget *parent, qint64 vehicleId) : QDialog(parent)
     ui::enterComeTab(m_kmInclusi);
     ui::soloCifre(m_kmInclusi);
 
+    auto *polizia = new QGroupBox(QStringLiteral("Dati per la comunicazione alla Polizia"), this);
+    polizia->setObjectName(QStringLiteral("fraPolizia"));
+    auto *pl = new QGridLayout(polizia);
+    m_colore = new QLineEdit(polizia);
+    m_colore->setObjectName(QStringLiteral("txtColore"));
+    m_colore->setMaxLength(50);
+    m_gps = new QComboBox(polizia);
+    m_gps->setObjectName(QStringLiteral("cmbGps"));
+    m_bloccoMotore = new QComboBox(polizia);
+    m_bloccoMotore->setObjectName(QStringLiteral("cmbBloccoMotore"));
+    for (QComboBox *c : {m_gps, m_bloccoMotore})
+        c->addItems({QString(), QStringLiteral("Sì"), QStringLiteral("No")});
+    pl->addWidget(new QLabel(QStringLiteral("Colore"), polizia), 0, 0);
+    pl->addWidget(m_colore, 1, 0);
+    pl->addWidget(new QLabel(QStringLiteral("GPS"), polizia), 0, 1);
+    pl->addWidget(m_gps, 1, 1);
+    pl->addWidget(new QLabel(QStringLiteral("Blocco motore"), polizia), 0, 2);
+    pl->addWidget(m_bloccoMotore, 1, 2);
+    ui::coloraFocus(m_colore);
+    ui::enterComeTab(m_colore);
+    ui::inizialiMaiuscoleAllUscita(m_colore);
+
     auto *ok = new QPushButton(QStringLiteral("Conferma"), this);
     ok->setObjectName(QStringLiteral("Command1(0)"));
     auto *close = new QPushButton(QStringLiteral("Chiudi"), this);
@@ -73,6 +97,7 @@ Veicoli_aux::Veicoli_aux(QWidget *parent, qint64 vehicleId) : QDialog(parent)
     buttons->addWidget(close);
     auto *main = new QVBoxLayout(this);
     main->addLayout(grid);
+    main->addWidget(polizia);
     main->addLayout(buttons);
 }
 
@@ -90,6 +115,11 @@ void Veicoli_aux::showEvent(QShowEvent *event)
 void Veicoli_aux::analizza_dati()
 {
     try {
+        if (const auto v = vehicles::fleet::find(data::Database::shared(), vehicleId())) {
+            m_colore->setText(v->polizia.colore);
+            m_gps->setCurrentText(vehicles::fleet::testoSiNo(v->polizia.gps));
+            m_bloccoMotore->setCurrentText(vehicles::fleet::testoSiNo(v->polizia.bloccoMotore));
+        }
         const auto extras = vehicles::fleet::loadExtras(data::Database::shared(), vehicleId());
         if (!extras)
             return;
@@ -121,7 +151,10 @@ void Veicoli_aux::conferma()
         e.kmInclusi = v;
     }
     try {
-        vehicles::fleet::saveExtras(data::Database::shared(), vehicleId(), e);
+        const vehicles::fleet::DatiComunicazione polizia{
+            m_colore->text(), vehicles::fleet::siNoDaTesto(m_gps->currentText()),
+            vehicles::fleet::siNoDaTesto(m_bloccoMotore->currentText())};
+        vehicles::fleet::saveDettagli(data::Database::shared(), vehicleId(), e, polizia);
     } catch (const data::EngineError &err) {
         ui::MessageBox::critical(this, kTitle,
                                  QStringLiteral("IMPOSSIBILE SALVARE I DETTAGLI DEL VEICOLO:\n") +

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 
 namespace vehicles {
 
 // "Dettagli Ausiliare Veicoli": the contract defaults of one vehicle (excess-kilometre charge and
 // the three insurance deductibles) and the kilometres included per rental day, kept as one Estensione_Veicolo
-// row per vehicle.
+// row per vehicle; and what the police communication tells of the vehicle (colour, satellite tracker,
+// engine immobiliser), kept with the vehicle.
 class Veicoli_aux : public QDialog
 {
     Q_OBJECT
@@ -20,8 +22,8 @@ public:
 
     // Reads the vehicle's row into the boxes (on showing).
     void analizza_dati();
-    // "Conferma": writes the five texts and closes; on a write error the dialog stays open with
-    // what was typed.
+    // "Conferma": writes the five texts and the communication data and closes; on a write error the dialog
+    // stays open with what was typed.
     void conferma();
 
 protected:
@@ -33,6 +35,9 @@ private:
     QLineEdit *m_id;
     QLineEdit *m_box[4];
     QLineEdit *m_kmInclusi; // "Km inclusi al giorno", empty = unlimited
+    QLineEdit *m_colore;
+    QComboBox *m_gps;
+    QComboBox *m_bloccoMotore;
 };
 
 } // namespace vehicles

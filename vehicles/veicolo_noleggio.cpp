@@ -95,6 +95,27 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
     entry->addWidget(new QLabel(QStringLiteral("Data arrivo"), this), 2, 4);
     entry->addLayout(dateRow, 3, 4);
 
+    // What the police communication needs of the vehicle; for a vehicle already in the fleet it is
+    // corrected in its details window.
+    m_colore = new QLineEdit(this);
+    m_colore->setObjectName(QStringLiteral("txtColore"));
+    m_colore->setMaxLength(50);
+    m_gps = new QComboBox(this);
+    m_gps->setObjectName(QStringLiteral("cmbGps"));
+    m_bloccoMotore = new QComboBox(this);
+    m_bloccoMotore->setObjectName(QStringLiteral("cmbBloccoMotore"));
+    for (QComboBox *c : {m_gps, m_bloccoMotore})
+        c->addItems({QString(), QStringLiteral("Sì"), QStringLiteral("No")});
+    entry->addWidget(new QLabel(QStringLiteral("Colore"), this), 4, 0);
+    entry->addWidget(m_colore, 5, 0);
+    entry->addWidget(new QLabel(QStringLiteral("GPS"), this), 4, 1);
+    entry->addWidget(m_gps, 5, 1);
+    entry->addWidget(new QLabel(QStringLiteral("Blocco motore"), this), 4, 2);
+    entry->addWidget(m_bloccoMotore, 5, 2);
+    setTabOrder(m_altro, m_colore);
+    setTabOrder(m_colore, m_gps);
+    setTabOrder(m_gps, m_bloccoMotore);
+
     auto *save = new QPushButton(QStringLiteral("&Salva Veicolo"), this);
     save->setObjectName(QStringLiteral("Command1(1)"));
     auto *close = new QPushButton(QStringLiteral("&Chiudi"), this);
@@ -174,6 +195,9 @@ Veicolo_noleggio::Veicolo_noleggio(QWidget *parent) : QDialog(parent)
         ui::enterComeTab(m_text[i]);
     }
     ui::coloraFocus(m_altro);
+    ui::inizialiMaiuscoleAllUscita(m_colore);
+    ui::coloraFocus(m_colore);
+    ui::enterComeTab(m_colore);
     ui::coloraFocus(m_find);
     // The column holds at most 255 characters; a longer paste is cut there.
     ui::lunghezzaMassima(m_altro, fleet::kMaxAltro);
@@ -303,6 +327,9 @@ void Veicolo_noleggio::resetEntry()
     for (int i : {0, 1, 2, 3, 4, 5, 7})
         m_text[i]->clear();
     m_altro->clear();
+    m_colore->clear();
+    m_gps->setCurrentIndex(0);
+    m_bloccoMotore->setCurrentIndex(0);
     m_data->setText(today());
     m_text[0]->setFocus();
 }
@@ -325,6 +352,9 @@ void Veicolo_noleggio::Anagrafica_veicolo()
     v.notes = m_text[5]->text();
     v.altro = m_altro->toPlainText();
     v.dataArrivo = data::fmt::parseDate(m_data->text());
+    v.polizia.colore = m_colore->text();
+    v.polizia.gps = fleet::siNoDaTesto(m_gps->currentText());
+    v.polizia.bloccoMotore = fleet::siNoDaTesto(m_bloccoMotore->currentText());
     try {
         fleet::insert(data::Database::shared(), v);
     } catch (const data::EngineError &e) {

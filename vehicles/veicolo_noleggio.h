@@ -82,6 +82,9 @@ private:
     QLineEdit *m_text[8];
     QPlainTextEdit *m_altro;
     QLineEdit *m_data;
+    QLineEdit *m_colore;
+    QComboBox *m_gps;
+    QComboBox *m_bloccoMotore;
     QComboBox *m_field;
     QLineEdit *m_find;
     QCheckBox *m_edit;

@@ -11,6 +11,8 @@
 #include "ui/pickers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -128,6 +130,7 @@ private slots:
     void coloriDelFocus();
     void cartaDiCreditoMascherata();
     void colonneDaSediciCaratteri();
+    void datiComunicazionePolizia();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -792,6 +795,77 @@ void TstAnagrafica::colonneDaSediciCaratteri()
         QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(QStringLiteral("MMMWWW80M41M501W")) + 8,
                  qPrintable(QStringLiteral("Text1(%1): %2 px").arg(i).arg(b->width())));
     }
+}
+
+// The fields the police communication needs: offered, saved with the customer, shown again when the
+// registry is opened again, corrected and emptied by a modification.
+void TstAnagrafica::datiComunicazionePolizia()
+{
+    // A type that only the platform's table, once taken, knows.
+    data::Database::shared().run(QStringLiteral(
+        "INSERT INTO cargos_tabelle (Tabella, Codice, Descrizione, Provincia, Extra, Preso_il) "
+        "VALUES (3, 'CIDIP', 'CARTA DIPLOMATICA', '', '', '2026-01-10 08:00')"));
+    {
+        nuovo_cliente_ana w;
+        QVERIFY(w.inserimento());
+        auto *tipo = child<QComboBox>(&w, "cmbTipoDocumento");
+        QVERIFY(tipo->isEnabled());
+        QStringList codici;
+        for (int i = 0; i < tipo->count(); ++i)
+            codici << tipo->itemData(i).toString();
+        QCOMPARE(codici, (QStringList{"", "IDENT", "IDELE", "PASOR", "PATEN", "CIDIP"}));
+        QCOMPARE(tipo->itemText(3), QStringLiteral("PASOR - Passaporto"));
+        // The place boxes complete from the municipality and state list.
+        QCompleter *luoghi = child<QLineEdit>(&w, "txtCittadinanza")->completer();
+        QVERIFY(luoghi);
+        luoghi->setCompletionPrefix(QStringLiteral("germani"));
+        QCOMPARE(luoghi->currentCompletion(), QStringLiteral("GERMANIA"));
+
+        box(&w, 0)->setText(QStringLiteral("Müller Hans"));
+        box(&w, 1)->setText(QStringLiteral("Via Roma 1"));
+        tipo->setCurrentIndex(tipo->findData(QStringLiteral("PASOR")));
+        child<QLineEdit>(&w, "txtDocumentoRilasciatoA")->setText(QStringLiteral("Germania"));
+        child<QLineEdit>(&w, "txtPatenteRilasciataA")->setText(QStringLiteral("Castro (LE)"));
+        child<QLineEdit>(&w, "txtCittadinanza")->setText(QStringLiteral("Germania"));
+        child<QPushButton>(&w, "Command5(2)")->click();
+        QVERIFY(ui::MessageBox::shown().isEmpty());
+    }
+    CustomerRow r = customerRow(QStringLiteral("Müller Hans"));
+    QCOMPARE(r.value(QStringLiteral("Tipo_Documento")).toString(), QStringLiteral("PASOR"));
+    QCOMPARE(r.value(QStringLiteral("Documento_Rilasciato_a")).toString(), QStringLiteral("Germania"));
+    QCOMPARE(r.value(QStringLiteral("Patente_Rilasciata_a")).toString(), QStringLiteral("Castro (LE)"));
+    QCOMPARE(r.value(QStringLiteral("Cittadinanza")).toString(), QStringLiteral("Germania"));
+
+    // Opened again: the customer shows them, locked while browsing.
+    nuovo_cliente_ana w;
+    QVERIFY(!w.inserimento());
+    auto *tipo = child<QComboBox>(&w, "cmbTipoDocumento");
+    QCOMPARE(tipo->currentData().toString(), QStringLiteral("PASOR"));
+    QVERIFY(!tipo->isEnabled());
+    QCOMPARE(child<QLineEdit>(&w, "txtDocumentoRilasciatoA")->text(), QStringLiteral("Germania"));
+    QCOMPARE(child<QLineEdit>(&w, "txtPatenteRilasciataA")->text(), QStringLiteral("Castro (LE)"));
+    QCOMPARE(child<QLineEdit>(&w, "txtCittadinanza")->text(), QStringLiteral("Germania"));
+    QVERIFY(child<QLineEdit>(&w, "txtCittadinanza")->isReadOnly());
+
+    child<QPushButton>(&w, "Command5(1)")->click();
+    QVERIFY(tipo->isEnabled());
+    QVERIFY(!child<QLineEdit>(&w, "txtCittadinanza")->isReadOnly());
+    tipo->setCurrentIndex(tipo->findData(QStringLiteral("CIDIP")));
+    child<QLineEdit>(&w, "txtCittadinanza")->clear();
+    child<QPushButton>(&w, "Command5(2)")->click();
+    r = customerRow(QStringLiteral("Müller Hans"));
+    QCOMPARE(r.value(QStringLiteral("Tipo_Documento")).toString(), QStringLiteral("CIDIP"));
+    QVERIFY(r.value(QStringLiteral("Cittadinanza")).isNull());
+    QCOMPARE(r.value(QStringLiteral("Documento_Rilasciato_a")).toString(), QStringLiteral("Germania"));
+
+    // A code the list does not offer (written by another program) is shown as it is, not lost.
+    data::Database::shared().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Tipo_Documento = 'XYZ'"));
+    nuovo_cliente_ana altra;
+    QCOMPARE(child<QComboBox>(&altra, "cmbTipoDocumento")->currentText(), QStringLiteral("XYZ"));
+    child<QPushButton>(&altra, "Command5(1)")->click();
+    child<QPushButton>(&altra, "Command5(2)")->click();
+    QCOMPARE(customerRow(QStringLiteral("Müller Hans")).value(QStringLiteral("Tipo_Documento")).toString(),
+             QStringLiteral("XYZ"));
 }
 
 QTEST_MAIN(TstAnagrafica)

@@ -51,6 +51,45 @@ private slots:
         QCOMPARE(names(all).mid(1, 2), (QStringList{"bianchi luca", "Caffè Rita"}));
     }
 
+    // The communication's fields: saved with the customer, the code in capitals, an emptied box as
+    // nothing; read back per customer, the grid's columns untouched.
+    void communicationFieldsRoundTrip()
+    {
+        customers::Cliente c;
+        c.cliente = QStringLiteral("Müller Hans");
+        c.tipoDocumento = QStringLiteral(" pasor ");
+        c.documentoRilasciatoA = QStringLiteral("Germania");
+        c.patenteRilasciataA = QStringLiteral("  Castro   (LE) ");
+        c.id = customers::nuovoCliente(*m_db, c);
+
+        customers::Cliente letto;
+        letto.id = c.id;
+        customers::leggiDatiComunicazione(*m_db, letto);
+        QCOMPARE(letto.tipoDocumento, QStringLiteral("PASOR"));
+        QCOMPARE(letto.documentoRilasciatoA, QStringLiteral("Germania"));
+        QCOMPARE(letto.patenteRilasciataA, QStringLiteral("Castro (LE)"));
+        QVERIFY(letto.cittadinanza.isEmpty());
+        QVERIFY(
+            m_db->scalar(QStringLiteral("SELECT Cittadinanza FROM Anagrafica_Cliente WHERE Id_Cliente = ?"),
+                         {c.id})
+                .isNull());
+        QCOMPARE(customers::caricaClienti(*m_db).celle.size(), std::size_t(7 * customers::NumColonne));
+
+        c.tipoDocumento.clear();
+        c.cittadinanza = QStringLiteral("Germania");
+        customers::modificaCliente(*m_db, c);
+        letto = customers::Cliente{};
+        letto.id = c.id;
+        customers::leggiDatiComunicazione(*m_db, letto);
+        QVERIFY(letto.tipoDocumento.isEmpty());
+        QVERIFY(
+            m_db->scalar(QStringLiteral("SELECT Tipo_Documento FROM Anagrafica_Cliente WHERE Id_Cliente = ?"),
+                         {c.id})
+                .isNull());
+        QCOMPARE(letto.cittadinanza, QStringLiteral("Germania"));
+        QCOMPARE(letto.documentoRilasciatoA, QStringLiteral("Germania"));
+    }
+
     void searchAnyCase_data()
     {
         QTest::addColumn<QString>("typed");

@@ -6,7 +6,9 @@
 #include "data/database.h"
 #include "police/cargos_store.h"
 #include "police/cargos_tabelle_store.h"
+#include "tools/demo.h"
 
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -40,9 +42,11 @@ class TestCargosStore : public QObject
     const Postazione m_postazione{QStringLiteral("AG001"), QStringLiteral("0612345678"),
                                   QStringLiteral("ADMINISTRATOR")};
 
-private slots:
-    void init()
+    // A new archive with the business, a few municipalities and the platform's tables in it.
+    void archivio()
     {
+        m_db.reset();
+        m_archivio.reset();
         m_archivio = std::make_unique<test::TestArchive>();
         m_db = std::make_unique<data::Database>();
         m_archivio->create(*m_db);
@@ -60,7 +64,8 @@ private slots:
                             {"412058091", "ROMA", "RM", ""},
                             {"412016064", "CASTRO", "BG", ""},
                             {"412075019", "CASTRO", "LE", ""},
-                            {"100000216", "GERMANIA", "EE", ""}},
+                            {"100000216", "GERMANIA", "EE", ""},
+                            {"100000100", "ITALIA", "EE", ""}},
                            presa);
         sostituisciTabella(db(), TipiPagamento,
                            {{"0", "CARTA DI CREDITO", "", ""}, {"1", "CONTANTI", "", ""}}, presa);
@@ -71,7 +76,12 @@ private slots:
                            presa);
         // The operator said once that the fleet's "Auto" is the platform's car.
         ricordaCorrispondenza(db(), TipiVeicolo, QStringLiteral("Auto"), QStringLiteral("0"));
+    }
 
+private slots:
+    void init()
+    {
+        archivio();
         m_cliente =
             inserisci(QStringLiteral(
                           "INSERT INTO Anagrafica_Cliente (Cliente, Via, Citta, Telefono, Cellulare, Nato_a, "
@@ -155,6 +165,138 @@ private slots:
         const QString riga = rigaCargos(r);
         QCOMPARE(riga.mid(50, 16), QStringLiteral("29/03/2026 03:30"));
         QCOMPARE(riga.mid(242, 16), QStringLiteral("02/04/2026 18:00"));
+    }
+
+    // The fields the registry gained for the communication: the customer's document type, issue places
+    // and citizenship, the vehicle's colour and devices, the driver's own document data. With them the
+    // record passes the check.
+    void campiDellaComunicazione()
+    {
+        m_db->run(
+            QStringLiteral("UPDATE Anagrafica_Cliente SET Citta = 'Castro (LE)', Tipo_Documento = 'ident', "
+                           "Documento_Rilasciato_a = 'Roma', Patente_Rilasciata_a = 'Milano (MI)', "
+                           "Cittadinanza = 'Italia' WHERE Id_Cliente = ?"),
+            {m_cliente});
+        m_db->run(QStringLiteral("UPDATE Veicoli_anagrafica SET Colore = ' Grigio  chiaro ', Gps = -1, "
+                                 "Blocco_Motore = 0 WHERE Id_Veicolo = ?"),
+                  {m_veicolo});
+        const qint64 id = contratto(QStringLiteral("Carta di credito"), QString());
+        // The driver shows his licence: only the licence's number and place are written.
+        m_db->run(
+            QStringLiteral("INSERT INTO responsabile (legato_a, cognome_Nome, data_nascita, Luogo, "
+                           "tipo_doc, numero, Tipo_Documento, Patente_N, Documento_Rilasciato_a, "
+                           "Patente_Rilasciata_a, Cittadinanza) VALUES (?, 'Verdi Luca', '1975-05-12', "
+                           "'Roma', 'Carta di identita''', '', 'PATEN', 'RM7654321B', '', 'Castro (BG)', "
+                           "'Germania')"),
+            {id});
+
+        const RecordCargos r = leggiRecordContratto(db(), id, m_postazione);
+        QCOMPARE(r.veicolo.colore, QStringLiteral("Grigio chiaro"));
+        QCOMPARE(r.veicolo.gps, std::optional<bool>(true));
+        QCOMPARE(r.veicolo.bloccoMotore, std::optional<bool>(false));
+        const ConducenteCargos &k = r.conducente;
+        QCOMPARE(k.documentoTipo.codice, QStringLiteral("IDENT"));
+        QCOMPARE(k.documentoNumero, QStringLiteral("CA12345AB"));
+        QCOMPARE(k.documentoLuogo.codice, QStringLiteral("412058091"));
+        QCOMPARE(k.patenteNumero, QStringLiteral("MI1234567A"));
+        QCOMPARE(k.patenteLuogo.codice, QStringLiteral("412015146"));
+        QCOMPARE(k.cittadinanza.codice, QStringLiteral("100000100"));
+        QCOMPARE(k.residenzaLuogo.codice, QStringLiteral("412075019"));
+        QVERIFY(r.secondoConducente);
+        const ConducenteCargos &s = *r.secondoConducente;
+        // The code chosen wins over the type written in words.
+        QCOMPARE(s.documentoTipo.codice, QStringLiteral("PATEN"));
+        QCOMPARE(s.documentoNumero, QStringLiteral("RM7654321B"));
+        QCOMPARE(s.patenteNumero, QStringLiteral("RM7654321B"));
+        QCOMPARE(s.documentoLuogo.codice, QStringLiteral("412016064"));
+        QCOMPARE(s.patenteLuogo.codice, QStringLiteral("412016064"));
+        QCOMPARE(s.cittadinanza.codice, QStringLiteral("100000216"));
+        QCOMPARE(controllaRecord(r), QStringList());
+        const QString riga = rigaCargos(r);
+        QCOMPARE(riga.size(), kLunghezzaRiga);
+        QVERIFY(riga.contains(QStringLiteral("Grigio chiaro")));
+    }
+
+    // What is still missing or wrong in the new fields is named by the check, field by field.
+    void campiDellaComunicazioneMancanti_data()
+    {
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<bool>("conducente");
+        QTest::addColumn<QStringList>("attese");
+        QTest::newRow("documento del cliente non detto")
+            << QStringLiteral(
+                   "Tipo_Documento = NULL, Documento_Rilasciato_a = 'Roma', Patente_Rilasciata_a = "
+                   "'Roma', Cittadinanza = 'Italia'")
+            << false << QStringList{"Manca: tipo di documento del conducente"};
+        QTest::newRow("codice che la piattaforma non ha")
+            << QStringLiteral("Tipo_Documento = 'TESSERA', Documento_Rilasciato_a = 'Roma', "
+                              "Patente_Rilasciata_a = 'Roma', Cittadinanza = 'Italia'")
+            << false
+            << QStringList{
+                   "tipo di documento del conducente: \"TESSERA\" non trovato nella tabella dei tipi di "
+                   "documento"};
+        QTest::newRow("cittadinanza e luogo della patente")
+            << QStringLiteral(
+                   "Tipo_Documento = 'IDENT', Documento_Rilasciato_a = 'Roma', Patente_Rilasciata_a = "
+                   "'Castro', Cittadinanza = ''")
+            << false
+            << QStringList{"Manca: cittadinanza del conducente",
+                           "luogo di rilascio della patente del conducente: \"Castro\" non trovato nella "
+                           "tabella dei luoghi"};
+        QTest::newRow("secondo conducente senza i suoi dati")
+            << QStringLiteral(
+                   "Tipo_Documento = 'IDENT', Documento_Rilasciato_a = 'Roma', Patente_Rilasciata_a = "
+                   "'Roma', Cittadinanza = 'Italia'")
+            << true
+            << QStringList{"Manca: cittadinanza del secondo conducente",
+                           "Manca: luogo di rilascio del documento del secondo conducente",
+                           "Manca: numero della patente del secondo conducente",
+                           "Manca: luogo di rilascio della patente del secondo conducente"};
+    }
+
+    void campiDellaComunicazioneMancanti()
+    {
+        QFETCH(QString, cliente);
+        QFETCH(bool, conducente);
+        QFETCH(QStringList, attese);
+        m_db->run(QStringLiteral("UPDATE Anagrafica_Cliente SET Citta = 'Roma', ") + cliente);
+        const qint64 id = contratto(QStringLiteral("Contanti"), QString());
+        if (conducente)
+            m_db->run(
+                QStringLiteral("INSERT INTO responsabile (legato_a, cognome_Nome, data_nascita, Luogo, "
+                               "tipo_doc, numero, Tipo_Documento) VALUES (?, 'Verdi Luca', '1975-05-12', "
+                               "'Roma', '', 'AX1234567', 'IDENT')"),
+                {id});
+        QCOMPARE(controllaRecord(leggiRecordContratto(db(), id, m_postazione)), attese);
+    }
+
+    // The demo archive: the customer out with the Golf is complete and her contract passes the check
+    // once the platform's tables are in; the one out with the Panda lacks his document data, named.
+    void contrattiDimostrativi()
+    {
+        // The demo's contracts name their customers and vehicles by the keys a new archive gives.
+        archivio();
+        const QTemporaryDir cartella;
+        tools::addDemoData(db(), cartella.path());
+        const auto contrattoDi = [&](const char *cliente) {
+            return db()
+                .scalar(QStringLiteral(
+                            "SELECT n.Id_Noleggio FROM Noleggio_Veicolo n JOIN Anagrafica_Cliente c ON "
+                            "c.Id_Cliente = n.Id_relazione_cliente WHERE c.Cliente = ? AND "
+                            "n.Consegnata = 0"),
+                        {QString::fromUtf8(cliente)})
+                .toLongLong();
+        };
+        const RecordCargos completo = leggiRecordContratto(db(), contrattoDi("Esposito Anna"), m_postazione);
+        QCOMPARE(completo.veicolo.targa, QStringLiteral("GB456DE"));
+        QCOMPARE(controllaRecord(completo), QStringList());
+
+        const QStringList mancanze =
+            controllaRecord(leggiRecordContratto(db(), contrattoDi("D'Amico Giuseppe"), m_postazione));
+        for (const char *attesa :
+             {"Manca: cittadinanza del conducente", "Manca: tipo di documento del conducente",
+              "Manca: luogo di rilascio della patente del conducente"})
+            QVERIFY2(mancanze.contains(QString::fromUtf8(attesa)), attesa);
     }
 
     // Texts that match nothing are named; a contract without drivers has no second driver; a remembered

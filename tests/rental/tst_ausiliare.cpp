@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -517,6 +518,67 @@ private slots:
         }
         QCOMPARE(stored(id, QStringLiteral("Luogo")).toString(), QStringLiteral("Trani"));
         QCOMPARE(g->textMatrix(1, Ausiliare::ColLuogo), QStringLiteral("Trani"));
+        QVERIFY(MB::shown().isEmpty());
+    }
+
+    // The police communication's data of a driver: entered with a new one (the platform's code from
+    // the list), shown in their own columns after the hidden key, corrected there like the other
+    // cells; Enter from the last documented column goes past the hidden key.
+    void communicationFieldsEnteredAndCorrected()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        {
+            Ausiliare w(12);
+            open(w);
+            const QStringList values{"Müller Hans", "12/05/1975", "Monaco", "Passaporto", "C01X00T47"};
+            for (int i = 0; i < 5; ++i)
+                box(&w, i)->setText(values.at(i));
+            auto *tipo = child<QComboBox>(&w, "cmbTipoDocumento");
+            tipo->setCurrentIndex(tipo->findData(QStringLiteral("PASOR")));
+            QCOMPARE(tipo->currentText(), QStringLiteral("PASOR - Passaporto"));
+            type(child<QLineEdit>(&w, "txtPatenteN"), QStringLiteral("b072rre2i55"));
+            child<QLineEdit>(&w, "txtDocumentoRilasciatoA")->setText(QStringLiteral("Germania"));
+            child<QLineEdit>(&w, "txtCittadinanza")->setText(QStringLiteral("Germania"));
+            QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        const qint64 id =
+            db().scalar(QStringLiteral("SELECT id_responsabile FROM responsabile")).toLongLong();
+        QCOMPARE(stored(id, QStringLiteral("Tipo_Documento")).toString(), QStringLiteral("PASOR"));
+        QCOMPARE(stored(id, QStringLiteral("Patente_N")).toString(), QStringLiteral("B072RRE2I55"));
+        QCOMPARE(stored(id, QStringLiteral("Documento_Rilasciato_a")).toString(), QStringLiteral("Germania"));
+        QVERIFY(stored(id, QStringLiteral("Patente_Rilasciata_a")).isNull());
+        QCOMPARE(stored(id, QStringLiteral("Cittadinanza")).toString(), QStringLiteral("Germania"));
+
+        Ausiliare w(12);
+        open(w);
+        auto *g = grid(&w);
+        QCOMPARE(g->textMatrix(0, Ausiliare::ColPatenteRilasciataA), QStringLiteral("Patente rilasciata a"));
+        QCOMPARE(g->textMatrix(1, Ausiliare::ColTipoDocumento), QStringLiteral("PASOR"));
+        QCOMPARE(g->textMatrix(1, Ausiliare::ColCittadinanza), QStringLiteral("Germania"));
+        QVERIFY(g->colWidthTwips(Ausiliare::ColPatenteRilasciataA) > 0);
+        QCOMPARE(g->colWidthTwips(Ausiliare::ColId), 0);
+
+        editCell(w, 1, Ausiliare::ColNumero);
+        QTest::keyClicks(g, QStringLiteral("X9"));
+        QTest::keyClick(editor(&w), Qt::Key_Return);
+        QCOMPARE(g->col(), int(Ausiliare::ColTipoDocumento));
+        QTest::keyClicks(g, QStringLiteral("paten"));
+        QTest::keyClick(editor(&w), Qt::Key_Return);
+        QCOMPARE(g->col(), int(Ausiliare::ColPatenteN));
+        QCOMPARE(g->textMatrix(1, Ausiliare::ColTipoDocumento), QStringLiteral("PATEN"));
+        g->scrollTo(g->grid()->index(0, Ausiliare::ColPatenteRilasciataA));
+        editCell(w, 1, Ausiliare::ColPatenteRilasciataA);
+        QTest::keyClicks(g, QStringLiteral("Roma (RM)"));
+        QTest::keyClick(editor(&w), Qt::Key_Return);
+
+        QCOMPARE(stored(id, QStringLiteral("numero")).toString(), QStringLiteral("X9"));
+        QCOMPARE(stored(id, QStringLiteral("Tipo_Documento")).toString(), QStringLiteral("PATEN"));
+        QCOMPARE(stored(id, QStringLiteral("Patente_Rilasciata_a")).toString(), QStringLiteral("Roma (RM)"));
+        // The other new fields are written back as they stand.
+        QCOMPARE(stored(id, QStringLiteral("Patente_N")).toString(), QStringLiteral("B072RRE2I55"));
+        QCOMPARE(stored(id, QStringLiteral("Cittadinanza")).toString(), QStringLiteral("Germania"));
         QVERIFY(MB::shown().isEmpty());
     }
 

@@ -72,6 +72,20 @@ Contratto contract(qint64 customer, qint64 vehicle, qint64 km = 10000)
     return c;
 }
 
+// A driver with the contract's own fields only (the communication's are left empty).
+Conducente conducente(qint64 contratto, const QString &nome, const QString &nascita, const QString &luogo,
+                      const QString &tipoDoc, const QString &numero)
+{
+    Conducente c;
+    c.contratto = contratto;
+    c.cognomeNome = nome;
+    c.dataNascita = nascita;
+    c.luogo = luogo;
+    c.tipoDoc = tipoDoc;
+    c.numero = numero;
+    return c;
+}
+
 qint64 count(const QString &sql, const QVariantList &params = {})
 {
     return db().scalar(sql, params).toLongLong();
@@ -283,13 +297,8 @@ private slots:
         const qint64 v2 =
             addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"), QStringLiteral("XY987ZW"));
         const qint64 id = nuovoContratto(db(), contract(cu, ve));
-        Conducente d{0,
-                     id,
-                     QStringLiteral("Bianchi Anna"),
-                     QStringLiteral("01/02/1990"),
-                     QStringLiteral("Roma"),
-                     QStringLiteral("Patente"),
-                     QStringLiteral("RM123")};
+        Conducente d = conducente(id, QStringLiteral("Bianchi Anna"), QStringLiteral("01/02/1990"),
+                                  QStringLiteral("Roma"), QStringLiteral("Patente"), QStringLiteral("RM123"));
         nuovoConducente(db(), d);
 
         if (timing == QLatin1String("DROP"))
@@ -613,11 +622,12 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 old = nuovoContratto(db(), contract(cu, ve));
-        const qint64 keep = nuovoConducente(db(), {0, old, QStringLiteral("D'Angelo Carla"),
-                                                   QStringLiteral("03/04/1985"), QStringLiteral("L'Aquila"),
-                                                   QStringLiteral("Patente"), QStringLiteral("AQ1")});
-        nuovoConducente(db(), {0, old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        const qint64 keep = nuovoConducente(
+            db(), conducente(old, QStringLiteral("D'Angelo Carla"), QStringLiteral("03/04/1985"),
+                             QStringLiteral("L'Aquila"), QStringLiteral("Patente"), QStringLiteral("AQ1")));
+        nuovoConducente(db(),
+                        conducente(old, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                   QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")));
 
         Contratto ext = *leggiContratto(db(), old);
         ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
@@ -674,8 +684,9 @@ private slots:
         consegnaVeicolo(db(), closed, QDate(2024, 3, 5), QTime(10, 0), QString());
         const qint64 open = nuovoContratto(db(), contract(cu, ve));
         aggiungiAllegato(db(), closed, QDate(2024, 3, 5), QStringLiteral("/dati/contratto.pdf"));
-        nuovoConducente(db(), {0, closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
-                               QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")});
+        nuovoConducente(db(),
+                        conducente(closed, QStringLiteral("Neri Paolo"), QStringLiteral("05/06/1970"),
+                                   QStringLiteral("Bari"), QStringLiteral("C.I."), QStringLiteral("BA2")));
 
         cancellaContratto(db(), closed);
         QVERIFY(engaged(ve)); // still out on the newer contract
@@ -765,9 +776,10 @@ private slots:
         const qint64 ve =
             addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
         const qint64 id = nuovoContratto(db(), contract(cu, ve));
-        const qint64 d = nuovoConducente(db(), {0, id, QStringLiteral("O'Brien \"Jack\""),
-                                                QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
-                                                QStringLiteral("Passaporto"), QStringLiteral("YA'123")});
+        const qint64 d =
+            nuovoConducente(db(), conducente(id, QStringLiteral("O'Brien \"Jack\""),
+                                             QStringLiteral("29/02/1992"), QStringLiteral("Sant'Elia"),
+                                             QStringLiteral("Passaporto"), QStringLiteral("YA'123")));
         auto list = caricaConducenti(db(), id);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().cognomeNome, QStringLiteral("O'Brien \"Jack\""));
@@ -776,8 +788,9 @@ private slots:
 
         // A malformed date is refused, nothing written.
         QVERIFY_THROWS_EXCEPTION(
-            Refused, nuovoConducente(db(), {0, id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
-                                            QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W")}));
+            Refused,
+            nuovoConducente(db(), conducente(id, QStringLiteral("X"), QStringLiteral("31/02/1990"),
+                                             QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W"))));
         QCOMPARE(caricaConducenti(db(), id).size(), 1);
 
         // An emptied birth date in the grid stores "1980"; the row then still takes other corrections.
@@ -794,6 +807,132 @@ private slots:
 
         cancellaConducente(db(), d);
         QVERIFY(caricaConducenti(db(), id).isEmpty());
+    }
+
+    // The driver's data for the police communication: stored with the rest, codes in capitals, empty
+    // boxes as "not said"; corrected like the rest; copied to an extension with the driver.
+    void driversCommunicationFields()
+    {
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 ve =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        const qint64 id = nuovoContratto(db(), contract(cu, ve));
+        Conducente c;
+        c.contratto = id;
+        c.cognomeNome = QStringLiteral("Müller Hans");
+        c.dataNascita = QStringLiteral("12/05/1975");
+        c.luogo = QStringLiteral("Monaco");
+        c.tipoDoc = QStringLiteral("Passaporto");
+        c.numero = QStringLiteral("C01X00T47");
+        c.tipoDocumento = QStringLiteral(" pasor ");
+        c.patenteN = QStringLiteral("B072RRE2I55");
+        c.documentoRilasciatoA = QStringLiteral("Germania");
+        c.cittadinanza = QStringLiteral("Germania");
+        c.id = nuovoConducente(db(), c);
+
+        Conducente letto = caricaConducenti(db(), id).first();
+        QCOMPARE(letto.tipoDocumento, QStringLiteral("PASOR"));
+        QCOMPARE(letto.patenteN, QStringLiteral("B072RRE2I55"));
+        QCOMPARE(letto.documentoRilasciatoA, QStringLiteral("Germania"));
+        QCOMPARE(letto.cittadinanza, QStringLiteral("Germania"));
+        QVERIFY(letto.patenteRilasciataA.isEmpty());
+        QVERIFY(db().scalar(QStringLiteral(
+                                "SELECT Patente_Rilasciata_a FROM responsabile WHERE id_responsabile = ?"),
+                            {c.id})
+                    .isNull());
+
+        letto.patenteRilasciataA = QStringLiteral("Roma (RM)");
+        letto.tipoDocumento = QStringLiteral("PATEN");
+        letto.cittadinanza.clear();
+        modificaConducente(db(), letto);
+        letto = caricaConducenti(db(), id).first();
+        QCOMPARE(letto.patenteRilasciataA, QStringLiteral("Roma (RM)"));
+        QCOMPARE(letto.tipoDocumento, QStringLiteral("PATEN"));
+        QVERIFY(letto.cittadinanza.isEmpty());
+        QCOMPARE(letto.numero, QStringLiteral("C01X00T47"));
+
+        Contratto ext = *leggiContratto(db(), id);
+        ext.rientroPattuito = QDateTime(QDate(2024, 3, 12), QTime(18, 0));
+        const qint64 fresh = prolungaContratto(db(), id, ext, {c.id});
+        const Conducente copiato = caricaConducenti(db(), fresh).first();
+        QCOMPARE(copiato.tipoDocumento, QStringLiteral("PATEN"));
+        QCOMPARE(copiato.patenteN, QStringLiteral("B072RRE2I55"));
+        QCOMPARE(copiato.documentoRilasciatoA, QStringLiteral("Germania"));
+        QCOMPARE(copiato.patenteRilasciataA, QStringLiteral("Roma (RM)"));
+    }
+
+    // A contract the police already received is marked to be communicated again when it is saved again
+    // or its drivers change, in the same save; a refused one, or one never sent, is left alone, and so
+    // is every other contract.
+    void changesAfterTheCommunicationMarkIt_data()
+    {
+        QTest::addColumn<int>("operazione");
+        QTest::addColumn<QString>("stato");
+        QTest::addColumn<int>("attesa");
+        const char *nomi[] = {"contratto risalvato", "conducente aggiunto", "conducente corretto",
+                              "conducente cancellato"};
+        for (int op = 0; op < 4; ++op) {
+            QTest::addRow("%s, inviato", nomi[op]) << op << QStringLiteral("inviato") << -1;
+            QTest::addRow("%s, rifiutato", nomi[op]) << op << QStringLiteral("rifiutato") << 0;
+        }
+        QTest::addRow("mai comunicato") << 0 << QString() << 0;
+    }
+    void changesAfterTheCommunicationMarkIt()
+    {
+        QFETCH(int, operazione);
+        QFETCH(QString, stato);
+        QFETCH(int, attesa);
+        const qint64 cu = addCustomer(QStringLiteral("Rossi Mario"));
+        const qint64 id =
+            nuovoContratto(db(), contract(cu, addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"),
+                                                         QStringLiteral("AB123CD"))));
+        const qint64 altro =
+            nuovoContratto(db(), contract(cu, addVehicle(QStringLiteral("Opel"), QStringLiteral("Corsa"),
+                                                         QStringLiteral("CD456EF"))));
+        Conducente d;
+        d.contratto = id;
+        d.cognomeNome = QStringLiteral("Neri Paolo");
+        d.dataNascita = QStringLiteral("05/06/1970");
+        d.id = nuovoConducente(db(), d);
+        const auto invio = [](qint64 contratto, const QString &s) {
+            db().run(QStringLiteral("INSERT INTO cargos_invii (Id_Noleggio, Stato, Transazione, Inviato_il, "
+                                    "Da_rinviare) VALUES (?, ?, 'TX1', '2024-03-01 09:00', 0)"),
+                     {contratto, s});
+        };
+        if (!stato.isEmpty())
+            invio(id, stato);
+        invio(altro, QStringLiteral("inviato"));
+
+        switch (operazione) {
+        case 0: {
+            Contratto c = *leggiContratto(db(), id);
+            c.dichiaroChe = QStringLiteral("graffio");
+            modificaContratto(db(), c);
+            break;
+        }
+        case 1: {
+            Conducente nuovo = d;
+            nuovo.cognomeNome = QStringLiteral("Bruni Ada");
+            nuovoConducente(db(), nuovo);
+            break;
+        }
+        case 2:
+            d.luogo = QStringLiteral("Bari");
+            modificaConducente(db(), d);
+            break;
+        default:
+            cancellaConducente(db(), d.id);
+        }
+
+        const auto daRinviare = [](qint64 contratto) {
+            return db().scalar(QStringLiteral("SELECT Da_rinviare FROM cargos_invii WHERE Id_Noleggio = ?"),
+                               {contratto});
+        };
+        if (stato.isEmpty())
+            QVERIFY(!daRinviare(id).isValid());
+        else
+            QCOMPARE(daRinviare(id).toInt(), attesa);
+        QCOMPARE(daRinviare(altro).toInt(), 0);
     }
 
     void attachmentsNewestFirst()

@@ -320,6 +320,76 @@ private slots:
         QCOMPARE(fleet::loadExtras(data::Database::shared(), a)->kmEccedenza, QStringLiteral("0,30"));
     }
 
+    // Colour, tracker and immobiliser: written with a new vehicle, three states each (NULL not said),
+    // left alone by a grid correction, rewritten with the extras by the details window in one save.
+    void communicationFieldsOfAVehicle()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const auto &db = data::Database::shared();
+        fleet::Vehicle v;
+        v.marca = QStringLiteral("Fiat");
+        v.modello = QStringLiteral("Panda");
+        v.targa = QStringLiteral("AB123CD");
+        v.polizia = {QStringLiteral(" Grigio  chiaro "), true, false};
+        const qint64 id = fleet::insert(db, v);
+        const qint64 nulla =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Uno"), QStringLiteral("EF456GH"));
+        const auto stored = [&](qint64 vid, const char *col) {
+            return db.scalar(QStringLiteral("SELECT %1 FROM Veicoli_anagrafica WHERE Id_Veicolo = ?")
+                                 .arg(QLatin1String(col)),
+                             {vid});
+        };
+        QCOMPARE(stored(id, "Colore").toString(), QStringLiteral("Grigio chiaro"));
+        QCOMPARE(stored(id, "Gps").toInt(), -1);
+        QCOMPARE(stored(id, "Blocco_Motore").toInt(), 0);
+        for (const char *col : {"Colore", "Gps", "Blocco_Motore"})
+            QVERIFY2(stored(nulla, col).isNull(), col);
+
+        auto letto = fleet::find(db, id);
+        QCOMPARE(letto->polizia.colore, QStringLiteral("Grigio chiaro"));
+        QCOMPARE(letto->polizia.gps, std::optional<bool>(true));
+        QCOMPARE(letto->polizia.bloccoMotore, std::optional<bool>(false));
+        QCOMPARE(fleet::find(db, nulla)->polizia.gps, std::nullopt);
+
+        // The grid's row knows nothing of them: a correction there keeps them.
+        const auto riga = fleet::vehicleFromRow(
+            id, {"Auto", "Fiat", "Panda 4x4", "AB123CD", "1200", "100", "", "", "01/03/2024"});
+        QVERIFY(riga.vehicle);
+        fleet::update(db, *riga.vehicle);
+        QCOMPARE(fleet::find(db, id)->polizia.colore, QStringLiteral("Grigio chiaro"));
+        QCOMPARE(stored(id, "Gps").toInt(), -1);
+
+        fleet::saveDettagli(db, id, {QStringLiteral("0,20"), QString(), QString(), QString()},
+                            {QString(), std::nullopt, true});
+        QVERIFY(stored(id, "Colore").isNull());
+        QVERIFY(stored(id, "Gps").isNull());
+        QCOMPARE(stored(id, "Blocco_Motore").toInt(), -1);
+        QCOMPARE(fleet::loadExtras(db, id)->kmEccedenza, QStringLiteral("0,20"));
+        QCOMPARE(fleet::find(db, nulla)->polizia.bloccoMotore, std::nullopt);
+    }
+
+    void siNo_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("valore"); // -1 none, 0 no, 1 yes
+        QTest::addColumn<QString>("mostrato");
+        QTest::newRow("vuoto") << "" << -1 << "";
+        QTest::newRow("sì") << "Sì" << 1 << "Sì";
+        QTest::newRow("si senza accento") << " si " << 1 << "Sì";
+        QTest::newRow("no") << "NO" << 0 << "No";
+        QTest::newRow("altro") << "forse" << -1 << "";
+    }
+    void siNo()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, valore);
+        QFETCH(QString, mostrato);
+        const std::optional<bool> v = fleet::siNoDaTesto(testo);
+        QCOMPARE(v, valore < 0 ? std::nullopt : std::optional<bool>(valore == 1));
+        QCOMPARE(fleet::testoSiNo(v), mostrato);
+    }
+
     void deletingAVehicleLeavesItsContracts()
     {
         TestEnv env;

@@ -655,6 +655,100 @@ private slots:
                 .isNull());
     }
 
+    // What the police communication needs of a new vehicle, from the entry area; "" in a list is "not
+    // said" and is stored as nothing.
+    void insertWithTheCommunicationFields_data()
+    {
+        QTest::addColumn<QString>("colore");
+        QTest::addColumn<QString>("gps");
+        QTest::addColumn<QString>("blocco");
+        QTest::addColumn<QVariant>("coloreSalvato");
+        QTest::addColumn<QVariant>("gpsSalvato");
+        QTest::addColumn<QVariant>("bloccoSalvato");
+        QTest::newRow("tutto detto") << "grigio chiaro"
+                                     << "Sì"
+                                     << "No" << QVariant("Grigio Chiaro") << QVariant(-1) << QVariant(0);
+        QTest::newRow("niente detto") << ""
+                                      << ""
+                                      << "" << QVariant() << QVariant() << QVariant();
+        QTest::newRow("solo il blocco") << ""
+                                        << ""
+                                        << "Sì" << QVariant() << QVariant() << QVariant(-1);
+    }
+    void insertWithTheCommunicationFields()
+    {
+        QFETCH(QString, colore);
+        QFETCH(QString, gps);
+        QFETCH(QString, blocco);
+        QFETCH(QVariant, coloreSalvato);
+        QFETCH(QVariant, gpsSalvato);
+        QFETCH(QVariant, bloccoSalvato);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        Veicolo_noleggio w;
+        open(w);
+        child<QLineEdit>(&w, "Text1(1)")->setText(QStringLiteral("Fiat"));
+        child<QLineEdit>(&w, "Text1(2)")->setText(QStringLiteral("Panda"));
+        child<QLineEdit>(&w, "Text1(7)")->setText(QStringLiteral("AB123CD"));
+        auto *c = child<QLineEdit>(&w, "txtColore");
+        c->setFocus();
+        QTest::keyClicks(c, colore);
+        QTest::keyClick(c, Qt::Key_Return); // Enter moves on, capitalising the colour
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(&w, "cmbGps"));
+        child<QComboBox>(&w, "cmbGps")->setCurrentText(gps);
+        child<QComboBox>(&w, "cmbBloccoMotore")->setCurrentText(blocco);
+        QTest::mouseClick(child<QPushButton>(&w, "Command1(1)"), Qt::LeftButton);
+
+        const qint64 id =
+            db().scalar(QStringLiteral("SELECT Id_Veicolo FROM Veicoli_anagrafica")).toLongLong();
+        QVERIFY(id > 0);
+        const auto uguale = [](const QVariant &stored, const QVariant &expected) {
+            return expected.isValid() ? stored.toString() == expected.toString() : stored.isNull();
+        };
+        QVERIFY(uguale(column(id, QStringLiteral("Colore")), coloreSalvato));
+        QVERIFY(uguale(column(id, QStringLiteral("Gps")), gpsSalvato));
+        QVERIFY(uguale(column(id, QStringLiteral("Blocco_Motore")), bloccoSalvato));
+        // Emptied for the next vehicle.
+        QVERIFY(c->text().isEmpty());
+        QCOMPARE(child<QComboBox>(&w, "cmbGps")->currentText(), QString());
+    }
+
+    // A vehicle already in the fleet gets them in its details window, shown again when reopened.
+    void detailsDialogEditsTheCommunicationFields()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const qint64 id =
+            addVehicle(QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("AB123CD"));
+        {
+            Veicoli_aux dlg(nullptr, id);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            QVERIFY(child<QLineEdit>(&dlg, "txtColore")->text().isEmpty());
+            QCOMPARE(child<QComboBox>(&dlg, "cmbGps")->currentText(), QString());
+            child<QLineEdit>(&dlg, "txtColore")->setText(QStringLiteral("Rosso"));
+            child<QComboBox>(&dlg, "cmbGps")->setCurrentText(QStringLiteral("No"));
+            child<QComboBox>(&dlg, "cmbBloccoMotore")->setCurrentText(QStringLiteral("Sì"));
+            QTest::mouseClick(child<QPushButton>(&dlg, "Command1(0)"), Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(column(id, QStringLiteral("Colore")).toString(), QStringLiteral("Rosso"));
+        QCOMPARE(column(id, QStringLiteral("Gps")).toInt(), 0);
+        QVERIFY(!column(id, QStringLiteral("Gps")).isNull());
+        QCOMPARE(column(id, QStringLiteral("Blocco_Motore")).toInt(), -1);
+
+        Veicoli_aux again(nullptr, id);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QCOMPARE(child<QLineEdit>(&again, "txtColore")->text(), QStringLiteral("Rosso"));
+        QCOMPARE(child<QComboBox>(&again, "cmbGps")->currentText(), QStringLiteral("No"));
+        QCOMPARE(child<QComboBox>(&again, "cmbBloccoMotore")->currentText(), QStringLiteral("Sì"));
+        child<QComboBox>(&again, "cmbBloccoMotore")->setCurrentText(QString());
+        QTest::mouseClick(child<QPushButton>(&again, "Command1(0)"), Qt::LeftButton);
+        QVERIFY(column(id, QStringLiteral("Blocco_Motore")).isNull());
+        QCOMPARE(column(id, QStringLiteral("Colore")).toString(), QStringLiteral("Rosso"));
+    }
+
     void command4OpensTheExtrasOfTheClickedRow()
     {
         TestEnv env;
