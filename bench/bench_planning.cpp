@@ -653,6 +653,11 @@ int main(int argc, char **argv)
             "Archive: %d vehicles, %d contracts, %d bookings, %d maintenance stops (seeded in %.1f s)\n",
             g_vehicles, g_vehicles * g_contractsPer, g_vehicles * g_bookingsPer, g_vehicles * g_stopsPer,
             double(t.nsecsElapsed()) / 1e9);
+        // A server's autovacuum gathers the tables' statistics soon after a load this size; the
+        // benchmark does not wait for it. (The program never gathers them on a file, so neither does
+        // the benchmark there.)
+        if (db().engine() == data::Engine::PostgreSQL)
+            db().run(QStringLiteral("ANALYZE"));
         // TARVIO_BENCH_COPIA: the seeded archive also written to that file, to look at its plans by hand.
         if (const QString copia = qEnvironmentVariable("TARVIO_BENCH_COPIA"); !copia.isEmpty())
             db().run(QStringLiteral("VACUUM INTO ?"), {copia});
