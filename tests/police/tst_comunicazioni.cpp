@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
@@ -448,6 +449,88 @@ private slots:
                                                 "consegna del veicolo?")
                                      .arg(id)});
         }
+    }
+
+    // "Aggiorna tabelle" takes the four tables from the platform and replaces those kept, with the date
+    // they were taken; when the connection drops on one table, those before it are replaced, that one
+    // and the ones after stay as they were, and the message names them.
+    void aggiornaTabelle_data()
+    {
+        QTest::addColumn<int>("interrotta");
+        QTest::newRow("tutte") << -1;
+        QTest::newRow("cade sui luoghi") << int(Luoghi);
+    }
+    void aggiornaTabelle()
+    {
+        QFETCH(int, interrotta);
+        m_servizio->tabellaInterrotta = interrotta;
+        const QList<VoceTabella> luoghiPrima = vociTabella(db(), Luoghi);
+        Comunicazioni w;
+        w.setAttesa(5000);
+        w.show();
+        auto *etichetta = child<QLabel>(&w, "lblTabelle");
+        QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 10/01/2026 08:00"));
+        data::clock::imposta([] { return QDateTime(QDate(2026, 5, 11), QTime(7, 45)); });
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAggiornaTabelle"), Qt::LeftButton);
+        QVERIFY(w.occupato());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.occupato(), 30000);
+        QCOMPARE(MB::shown().size(), 1);
+        const QString testo = MB::shown().first().text;
+        const QDateTime nuova(QDate(2026, 5, 11), QTime(7, 45));
+        const QDateTime vecchia(QDate(2026, 1, 10), QTime(8, 0));
+        QCOMPARE(tabellaPresaIl(db(), TipiPagamento), nuova);
+        QVERIFY2(testo.contains(QStringLiteral("- tipi di pagamento: 1 righe")), qPrintable(testo));
+        if (interrotta < 0) {
+            QCOMPARE(MB::shown().first().icon, MB::Information);
+            for (int t : {Luoghi, TipiVeicolo, TipiDocumento})
+                QCOMPARE(tabellaPresaIl(db(), t), nuova);
+            QStringList luoghi, documenti;
+            for (const VoceTabella &v : vociTabella(db(), Luoghi))
+                luoghi << v.codice + QLatin1Char(' ') + v.descrizione + QLatin1Char(' ') + v.provincia;
+            for (const VoceTabella &v : vociTabella(db(), TipiDocumento))
+                documenti << v.codice;
+            QCOMPARE(luoghi, (QStringList{QStringLiteral("100000216 GERMANIA EE"),
+                                          QStringLiteral("412058091 ROMA RM")}));
+            QCOMPARE(documenti, (QStringList{QStringLiteral("IDENT"), QStringLiteral("PASOR"),
+                                             QStringLiteral("PATEN")}));
+            for (const char *riga :
+                 {"- luoghi: 2 righe", "- tipi di veicolo: 2 righe", "- tipi di documento: 3 righe"})
+                QVERIFY2(testo.contains(QLatin1String(riga)), qPrintable(testo));
+            QVERIFY(!testo.contains(QStringLiteral("non aggiornate")));
+            QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 11/05/2026 07:45"));
+            return;
+        }
+        QCOMPARE(MB::shown().first().icon, MB::Warning);
+        for (int t : {Luoghi, TipiVeicolo, TipiDocumento})
+            QCOMPARE(tabellaPresaIl(db(), t), vecchia);
+        const QList<VoceTabella> luoghiDopo = vociTabella(db(), Luoghi);
+        QCOMPARE(luoghiDopo.size(), luoghiPrima.size());
+        for (qsizetype i = 0; i < luoghiDopo.size(); ++i)
+            QCOMPARE(luoghiDopo[i].codice, luoghiPrima[i].codice);
+        QVERIFY2(testo.contains(QStringLiteral("interrotto")), qPrintable(testo));
+        QVERIFY2(testo.contains(QStringLiteral("(tabella dei luoghi)")), qPrintable(testo));
+        QVERIFY2(
+            testo.contains(QStringLiteral("Tabelle non aggiornate (restano quelle di prima): luoghi, tipi "
+                                          "di veicolo, tipi di documento")),
+            qPrintable(testo));
+        // The oldest table is the one the label speaks of.
+        QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 10/01/2026 08:00"));
+    }
+
+    void tabelleMaiScaricate()
+    {
+        db().run(QStringLiteral("DELETE FROM cargos_tabelle"));
+        Comunicazioni w;
+        QCOMPARE(child<QLabel>(&w, "lblTabelle")->text(),
+                 QStringLiteral("Tabelle Ca.R.G.O.S. mai scaricate: premere Aggiorna tabelle"));
+        impostaCredenzialiPostazione(nullptr);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAggiornaTabelle"), Qt::LeftButton);
+        QTRY_VERIFY(!w.occupato());
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.contains(messaggioCredenzialiMancanti()),
+                 qPrintable(MB::shown().first().text));
+        QCOMPARE(m_servizio->percorsi, QStringList{});
+        QVERIFY(!tabellaPresaIl(db(), TipiPagamento).isValid());
     }
 
     // The main window opens the communications from its toolbar, and gives the contract windows their
