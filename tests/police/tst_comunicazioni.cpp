@@ -17,6 +17,7 @@
 #include "police/comunicazioni.h"
 #include "police/controllo_uscita.h"
 #include "police/credenziali.h"
+#include "police/scelta_codice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/comunicazione_polizia.h"
 #include "rental/dettaglio_noleggio.h"
@@ -36,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 using namespace police;
@@ -531,6 +533,114 @@ private slots:
                  qPrintable(MB::shown().first().text));
         QCOMPARE(m_servizio->percorsi, QStringList{});
         QVERIFY(!tabellaPresaIl(db(), TipiPagamento).isValid());
+    }
+
+    // A birthplace the places table does not have: the check names it, "Indica il codice..." opens the
+    // table with its filter, the chosen row is remembered for that text, and the check no longer names
+    // it (nor does any later reading of the same text ask again).
+    void indicaIlCodice_data()
+    {
+        QTest::addColumn<QString>("natoA");
+        QTest::newRow("comune con provincia") << QStringLiteral("Mlano (MI)");
+        QTest::newRow("senza provincia") << QStringLiteral("Milano centro");
+    }
+    void indicaIlCodice()
+    {
+        QFETCH(QString, natoA);
+        const qint64 id = cliente(QStringLiteral("Verdi Luca"), QStringLiteral("1975-06-06"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Nato_a = ? WHERE Id_Cliente = ?"),
+                 {natoA, id});
+        BozzaContratto b;
+        b.idCliente = id;
+        b.idVeicolo = m_veicolo;
+        b.dataUscita = QDate(2026, 5, 10);
+        b.oraUscita = QTime(9, 30);
+        b.rientroPattuito = QDateTime(QDate(2026, 5, 12), QTime(18, 0));
+        b.pagamento = QStringLiteral("Contanti");
+        b.il = QDate(2026, 5, 10);
+        const QString messaggio =
+            QStringLiteral("luogo di nascita del conducente: \"%1\" non trovato nella tabella dei luoghi")
+                .arg(natoA);
+        const Postazione postazione{QStringLiteral("AG001"), QStringLiteral("0612345678"),
+                                    QStringLiteral("op")};
+        QVERIFY(controllaRecord(recordBozza(db(), b, postazione)).contains(messaggio));
+
+        QStringList prima, dopo, righeFiltrate;
+        bool pulsanteAttivo = false, okSenzaScelta = true;
+        std::unique_ptr<test::ModalAnswer> scelta;
+        auto risposta = test::answerModal<Controllo_uscita>([&](Controllo_uscita *d) {
+            prima = d->mancanze();
+            auto *indica = child<QPushButton>(d, "cmdIndicaCodice");
+            pulsanteAttivo = indica->isVisible() && indica->isEnabled();
+            scelta = test::answerModal<Scelta_codice>([&](Scelta_codice *s) {
+                auto *filtro = child<QLineEdit>(s, "txtFiltro");
+                filtro->clear();
+                okSenzaScelta = child<QPushButton>(s, "cmdOk")->isEnabled();
+                QTest::keyClicks(filtro, QStringLiteral("milano"));
+                auto *vista = child<QTableView>(s, "tblCodici");
+                for (int r = 0; r < vista->model()->rowCount(); ++r)
+                    righeFiltrate << vista->model()->index(r, 0).data().toString();
+                QVERIFY(child<QPushButton>(s, "cmdOk")->isEnabled());
+                child<QPushButton>(s, "cmdOk")->click();
+            });
+            indica->click();
+            dopo = d->mancanze();
+            child<QPushButton>(d, "cmdSalvaComunque")->click();
+        });
+        QVERIFY(controllaUscita(nullptr, db(), b, {}, {}));
+        QVERIFY2(risposta->answered(), qPrintable(risposta->failure()));
+        QVERIFY(scelta && scelta->answered());
+        QVERIFY2(prima.contains(messaggio), qPrintable(prima.join(QLatin1Char('|'))));
+        QVERIFY(pulsanteAttivo);
+        QVERIFY(!okSenzaScelta);
+        QCOMPARE(righeFiltrate, QStringList{QStringLiteral("412015146")});
+        QVERIFY2(!dopo.contains(messaggio), qPrintable(dopo.join(QLatin1Char('|'))));
+        for (const QString &m : dopo)
+            QVERIFY2(!m.contains(QStringLiteral("luogo di nascita")), qPrintable(m));
+        QCOMPARE(codiceLuogo(db(), natoA).codice, QStringLiteral("412015146"));
+        QCOMPARE(recordBozza(db(), b, postazione).conducente.nascitaLuogo.codice,
+                 QStringLiteral("412015146"));
+        for (const TestoIgnoto &t : testiIgnoti(recordBozza(db(), b, postazione)))
+            QVERIFY2(t.testo != natoA, qPrintable(t.messaggio));
+    }
+
+    // A send that a text no code was found for keeps back offers "Indica il codice..." for it; once
+    // the operator has chosen the row, the same contract goes out.
+    void indicaIlCodiceDopoLInvio()
+    {
+        const qint64 id = cliente(QStringLiteral("Verdi Luca"), QStringLiteral("1975-06-06"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Nato_a = 'Rma' WHERE Id_Cliente = ?"), {id});
+        const qint64 c = contratto(id);
+        Comunicazioni w;
+        w.show();
+        auto *indica = child<QPushButton>(&w, "cmdIndicaCodice");
+        QVERIFY(!indica->isVisible());
+        w.selezionaContratti({c});
+        premi(w, "cmdInvia");
+        QCOMPARE(m_servizio->recordPerChiamata, QList<int>{});
+        const QString testo = MB::shown().value(0).text;
+        QVERIFY2(testo.contains(QStringLiteral("luogo di nascita del conducente: \"Rma\" non trovato nella "
+                                               "tabella dei luoghi")),
+                 qPrintable(testo));
+        QVERIFY(indica->isVisible());
+        QVERIFY(indica->isEnabled());
+
+        auto scelta = test::answerModal<Scelta_codice>([&](Scelta_codice *s) {
+            auto *filtro = child<QLineEdit>(s, "txtFiltro");
+            filtro->clear();
+            QTest::keyClicks(filtro, QStringLiteral("rm"));
+            child<QPushButton>(s, "cmdOk")->click();
+        });
+        QTest::mouseClick(indica, Qt::LeftButton);
+        QVERIFY2(scelta->answered(), qPrintable(scelta->failure()));
+        QVERIFY(!indica->isVisible());
+        QCOMPARE(codiceLuogo(db(), QStringLiteral("rma")).codice, QStringLiteral("412058091"));
+
+        MB::clearShown();
+        w.selezionaContratti({c});
+        premi(w, "cmdInvia");
+        QCOMPARE(m_servizio->recordPerChiamata, QList<int>{1});
+        QCOMPARE(statoInvio(db(), c).transazione, tx(c));
     }
 
     // The main window opens the communications from its toolbar, and gives the contract windows their
