@@ -297,12 +297,14 @@ QList<TestoIgnoto> testiIgnoti(const RisultatoComunicazione &r)
     QList<TestoIgnoto> out;
     QSet<QString> visti;
     for (const EsitoContratto &e : r.esiti)
-        for (const TestoIgnoto &t : e.ignoti)
-            if (!visti.contains(QString::number(t.tabella) + QLatin1Char('|') +
-                                t.testo.simplified().toUpper())) {
-                visti.insert(QString::number(t.tabella) + QLatin1Char('|') + t.testo.simplified().toUpper());
+        for (const TestoIgnoto &t : e.ignoti) {
+            const QString chiave =
+                QString::number(t.tabella) + QLatin1Char('|') + t.testo.simplified().toUpper();
+            if (!visti.contains(chiave)) {
+                visti.insert(chiave);
                 out << t;
             }
+        }
     return out;
 }
 
