@@ -59,6 +59,12 @@ void conducente(QString &riga, const ConducenteCargos &d, bool principale)
     riga += campo(d.recapito, 20);
 }
 
+// The platform's coding tables, by their number.
+constexpr int kPagamenti = 0;
+constexpr int kLuoghi = 1;
+constexpr int kVeicoli = 2;
+constexpr int kDocumenti = 3;
+
 // Collects the check's findings, one per field, in the order of the record.
 class Controllo
 {
@@ -72,15 +78,15 @@ public:
             m_esito << QStringLiteral("%1: troppo lungo (al massimo %2 caratteri)").arg(nome).arg(lunghezza);
         }
     }
-    void codice(const Codice &c, int lunghezza, const QString &nome, const QString &tabella,
-                bool obbligatorio = true)
+    void codice(const Codice &c, int lunghezza, const QString &nome, int tabella, bool obbligatorio = true)
     {
         if (c.risolto()) {
             if (c.codice.size() > lunghezza)
                 m_esito << QStringLiteral("%1: codice \"%2\" non valido").arg(nome, c.codice);
         } else if (!c.origine.trimmed().isEmpty()) {
             m_esito << QStringLiteral("%1: \"%2\" non trovato nella tabella %3")
-                           .arg(nome, c.origine.trimmed(), tabella);
+                           .arg(nome, c.origine.trimmed(), nomeTabella(tabella));
+            m_ignoti << TestoIgnoto{tabella, c.origine.trimmed(), m_esito.last()};
         } else if (obbligatorio) {
             m_esito << QStringLiteral("Manca: %1").arg(nome);
         }
@@ -92,12 +98,26 @@ public:
     }
     void aggiungi(const QString &testo) { m_esito << testo; }
     QStringList esito() const { return m_esito; }
+    QList<TestoIgnoto> ignoti() const { return m_ignoti; }
 
 private:
-    QStringList m_esito;
-};
+    static QString nomeTabella(int tabella)
+    {
+        switch (tabella) {
+        case kPagamenti:
+            return QStringLiteral("dei tipi di pagamento");
+        case kLuoghi:
+            return QStringLiteral("dei luoghi");
+        case kVeicoli:
+            return QStringLiteral("dei tipi di veicolo");
+        default:
+            return QStringLiteral("dei tipi di documento");
+        }
+    }
 
-const QString kLuoghi = QStringLiteral("dei luoghi");
+    QStringList m_esito;
+    QList<TestoIgnoto> m_ignoti;
+};
 
 void controllaConducente(Controllo &c, const ConducenteCargos &d, const QString &chi, bool principale)
 {
@@ -111,8 +131,7 @@ void controllaConducente(Controllo &c, const ConducenteCargos &d, const QString 
         c.codice(d.residenzaLuogo, 9, QStringLiteral("luogo di residenza ") + chi, kLuoghi, false);
         c.testo(d.residenzaIndirizzo, 150, QStringLiteral("indirizzo di residenza ") + chi, false);
     }
-    c.codice(d.documentoTipo, 5, QStringLiteral("tipo di documento ") + chi,
-             QStringLiteral("dei tipi di documento"));
+    c.codice(d.documentoTipo, 5, QStringLiteral("tipo di documento ") + chi, kDocumenti);
     c.testo(d.documentoNumero, 20, QStringLiteral("numero del documento ") + chi);
     c.codice(d.documentoLuogo, 9, QStringLiteral("luogo di rilascio del documento ") + chi, kLuoghi);
     c.testo(d.patenteNumero, 20, QStringLiteral("numero della patente ") + chi);
@@ -169,14 +188,15 @@ QString rigaCargos(const RecordCargos &r)
     return riga;
 }
 
-QStringList controllaRecord(const RecordCargos &r)
+namespace {
+
+Controllo controlla(const RecordCargos &r)
 {
     Controllo k;
     const ContrattoCargos &c = r.contratto;
     k.testo(c.id, 50, QStringLiteral("numero del contratto"));
     k.istante(c.data, QStringLiteral("data del contratto"));
-    k.codice(c.tipoPagamento, 1, QStringLiteral("tipo di pagamento"),
-             QStringLiteral("dei tipi di pagamento"));
+    k.codice(c.tipoPagamento, 1, QStringLiteral("tipo di pagamento"), kPagamenti);
     k.istante(c.uscita, QStringLiteral("data e ora di uscita"));
     k.codice(c.uscitaLuogo, 9, QStringLiteral("luogo di uscita"), kLuoghi);
     k.testo(c.uscitaIndirizzo, 150, QStringLiteral("indirizzo di uscita"));
@@ -195,7 +215,7 @@ QStringList controllaRecord(const RecordCargos &r)
     k.testo(a.telefono, 20, QStringLiteral("telefono dell'agenzia"));
 
     const VeicoloCargos &v = r.veicolo;
-    k.codice(v.tipo, 1, QStringLiteral("tipo di veicolo"), QStringLiteral("dei tipi di veicolo"));
+    k.codice(v.tipo, 1, QStringLiteral("tipo di veicolo"), kVeicoli);
     k.testo(v.marca, 50, QStringLiteral("marca del veicolo"));
     k.testo(v.modello, 100, QStringLiteral("modello del veicolo"));
     k.testo(v.targa, 15, QStringLiteral("targa del veicolo"));
@@ -210,7 +230,19 @@ QStringList controllaRecord(const RecordCargos &r)
         if (r.secondoConducente->nascita.isValid() && oggi.isValid() && r.secondoConducente->nascita >= oggi)
             k.aggiungi(QStringLiteral("La data di nascita del secondo conducente non precede il contratto"));
     }
-    return k.esito();
+    return k;
+}
+
+} // namespace
+
+QStringList controllaRecord(const RecordCargos &r)
+{
+    return controlla(r).esito();
+}
+
+QList<TestoIgnoto> testiIgnoti(const RecordCargos &r)
+{
+    return controlla(r).ignoti();
 }
 
 } // namespace police

@@ -97,4 +97,16 @@ QString rigaCargos(const RecordCargos &r);
 // Empty when the record can be sent.
 QStringList controllaRecord(const RecordCargos &r);
 
+// A text of the archive that no row of a coding table matched, such as a birthplace the places table
+// does not have: the operator may say once which code it means.
+struct TestoIgnoto
+{
+    int tabella = 0;   // the coding table: 0 payment types, 1 places, 2 vehicle types, 3 document types
+    QString testo;     // as the archive has it (Codice::origine)
+    QString messaggio; // the entry of controllaRecord that names it
+};
+
+// The texts of the record that no code was found for, in the order controllaRecord names them.
+QList<TestoIgnoto> testiIgnoti(const RecordCargos &r);
+
 } // namespace police

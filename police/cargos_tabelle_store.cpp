@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 namespace police {
 
@@ -133,6 +134,18 @@ void ricordaCorrispondenza(const data::Database &db, int tabella, const QString 
     db.run(QStringLiteral("INSERT INTO cargos_corrispondenze (Tabella, Testo, Codice) VALUES (?, ?, ?) "
                           "ON CONFLICT (Tabella, Testo) DO UPDATE SET Codice = excluded.Codice"),
            {tabella, normale(testo), codice.trimmed()});
+}
+
+void ricordaTesto(const data::Database &db, int tabella, const QString &testo, const QString &codice)
+{
+    // As codiceLuogo reads a place with its province.
+    static const QRegularExpression conProvincia(QStringLiteral("^(.+?)\\s*\\(([A-Za-z]{2})\\)$"));
+    if (tabella == Luoghi)
+        if (const auto m = conProvincia.match(testo.simplified()); m.hasMatch()) {
+            ricordaCorrispondenza(db, tabella, chiaveComune(m.captured(1), m.captured(2)), codice);
+            return;
+        }
+    ricordaCorrispondenza(db, tabella, testo, codice);
 }
 
 QString chiaveComune(const QString &nome, const QString &provincia)

@@ -51,6 +51,9 @@ std::optional<QString> codicePerDescrizione(const data::Database &db, int tabell
 // A municipality's text is chiaveComune(nome, provincia).
 void ricordaCorrispondenza(const data::Database &db, int tabella, const QString &testo,
                            const QString &codice);
+// The same for a text as the record's check reported it (Codice::origine): a place written
+// "Nome (PR)" is remembered as that municipality, any other text as it is.
+void ricordaTesto(const data::Database &db, int tabella, const QString &testo, const QString &codice);
 // "NOME (PR)": how a municipality is remembered.
 QString chiaveComune(const QString &nome, const QString &provincia);
 

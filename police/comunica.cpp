@@ -99,6 +99,7 @@ void Comunicazione::esegui(bool invio, const QList<qint64> &ids, Progresso progr
             if (!mancanze.isEmpty()) {
                 e.stato = EsitoContratto::Stato::Incompleto;
                 e.messaggi = mancanze;
+                e.ignoti = testiIgnoti(record);
                 continue;
             }
             righe << rigaCargos(record);

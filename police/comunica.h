@@ -1,6 +1,7 @@
 #pragma once
 
 #include "police/cargos_client.h"
+#include "police/cargos_record.h"
 #include "police/cargos_store.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ struct EsitoContratto
     Stato stato = Stato::NonInviato;
     QString transazione;
     QStringList messaggi;
+    // Incompleto: the texts of the archive no code was found for, which the operator may code once.
+    QList<TestoIgnoto> ignoti;
 };
 
 struct RisultatoComunicazione

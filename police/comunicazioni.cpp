@@ -4,7 +4,10 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "platform/report_engine.h"
+#include "police/aggiorna_tabelle.h"
+#include "police/cargos_tabelle_store.h"
 #include "police/comunica.h"
+#include "police/scelta_codice.h"
 #include "ui/flexgrid.h"
 #include "ui/messagebox.h"
 
@@ -160,6 +163,18 @@ Comunicazioni::Comunicazioni(QWidget *parent) : QDialog(parent)
     m_esito->setObjectName(QStringLiteral("lblEsito"));
     m_esito->setWordWrap(true);
     m_esito->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tabelle = new QLabel(this);
+    m_tabelle->setObjectName(QStringLiteral("lblTabelle"));
+    m_codici = new QPushButton(QStringLiteral("Indica il codice..."), this);
+    m_codici->setObjectName(QStringLiteral("cmdIndicaCodice"));
+    m_codici->setToolTip(QStringLiteral("Indica a quali voci delle tabelle Ca.R.G.O.S. corrispondono i testi "
+                                        "non riconosciuti"));
+    m_codici->setVisible(false);
+    m_aggiorna = new QPushButton(QStringLiteral("Aggiorna tabelle"), this);
+    m_aggiorna->setObjectName(QStringLiteral("cmdAggiornaTabelle"));
+    m_aggiorna->setToolTip(
+        QStringLiteral("Scarica dalla piattaforma le tabelle dei luoghi, dei documenti, dei veicoli e dei "
+                       "pagamenti"));
 
     auto *alto = new QHBoxLayout;
     alto->addWidget(new QLabel(QStringLiteral("Elenco:"), this));
@@ -169,7 +184,10 @@ Comunicazioni::Comunicazioni(QWidget *parent) : QDialog(parent)
     alto->addWidget(m_giorno);
     alto->addWidget(m_stampa);
     auto *basso = new QHBoxLayout;
+    basso->addWidget(m_tabelle);
+    basso->addWidget(m_aggiorna);
     basso->addWidget(m_barra, 1);
+    basso->addWidget(m_codici);
     basso->addWidget(m_controlla);
     basso->addWidget(m_invia);
     basso->addWidget(m_chiudi);
@@ -180,6 +198,7 @@ Comunicazioni::Comunicazioni(QWidget *parent) : QDialog(parent)
     main->addLayout(basso);
 
     m_comunicazione = new Comunicazione(db(), operatore(), this);
+    m_aggiornaTabelle = new AggiornaTabelle(db(), this);
 
     connect(m_filtro, &QComboBox::currentIndexChanged, this, [this] { ricarica(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { abilita(); });
@@ -187,6 +206,9 @@ Comunicazioni::Comunicazioni(QWidget *parent) : QDialog(parent)
     connect(m_controlla, &QPushButton::clicked, this, &Comunicazioni::controlla);
     connect(m_stampa, &QPushButton::clicked, this, &Comunicazioni::stampa);
     connect(m_chiudi, &QPushButton::clicked, this, &Comunicazioni::reject);
+    connect(m_aggiorna, &QPushButton::clicked, this, &Comunicazioni::aggiornaTabelle);
+    connect(m_codici, &QPushButton::clicked, this, &Comunicazioni::indicaCodici);
+    mostraTabelle();
     ricarica();
 }
 
@@ -195,6 +217,7 @@ Comunicazioni::~Comunicazioni() = default;
 void Comunicazioni::setAttesa(int millisecondi)
 {
     m_comunicazione->setAttesa(millisecondi);
+    m_aggiornaTabelle->setAttesa(millisecondi);
 }
 
 Elenco Comunicazioni::elenco() const
@@ -264,6 +287,85 @@ void Comunicazioni::abilita()
     m_filtro->setEnabled(!m_occupato);
     m_stampa->setEnabled(!m_occupato);
     m_chiudi->setEnabled(!m_occupato);
+    m_aggiorna->setEnabled(!m_occupato);
+    m_codici->setVisible(!m_ignoti.isEmpty());
+    m_codici->setEnabled(!m_occupato);
+}
+
+QList<TestoIgnoto> testiIgnoti(const RisultatoComunicazione &r)
+{
+    QList<TestoIgnoto> out;
+    QSet<QString> visti;
+    for (const EsitoContratto &e : r.esiti)
+        for (const TestoIgnoto &t : e.ignoti) {
+            const QString chiave =
+                QString::number(t.tabella) + QLatin1Char('|') + t.testo.simplified().toUpper();
+            if (!visti.contains(chiave)) {
+                visti.insert(chiave);
+                out << t;
+            }
+        }
+    return out;
+}
+
+void Comunicazioni::indicaCodici()
+{
+    while (!m_ignoti.isEmpty() && !m_occupato) {
+        if (!indicaCodice(this, db(), m_ignoti.first()))
+            break;
+        m_ignoti.removeFirst();
+    }
+    abilita();
+}
+
+void Comunicazioni::mostraTabelle()
+{
+    QDateTime piuVecchia;
+    QStringList mancanti;
+    try {
+        for (int t : {TipiPagamento, Luoghi, TipiVeicolo, TipiDocumento}) {
+            const QDateTime presa = tabellaPresaIl(db(), t);
+            if (!presa.isValid())
+                mancanti << nomeTabella(t);
+            else if (!piuVecchia.isValid() || presa < piuVecchia)
+                piuVecchia = presa;
+        }
+    } catch (const data::EngineError &e) {
+        m_tabelle->setText(QStringLiteral("Tabelle Ca.R.G.O.S. non leggibili: ") + e.description());
+        return;
+    }
+    if (!piuVecchia.isValid())
+        m_tabelle->setText(QStringLiteral("Tabelle Ca.R.G.O.S. mai scaricate: premere Aggiorna tabelle"));
+    else if (!mancanti.isEmpty())
+        m_tabelle->setText(QStringLiteral("Tabelle Ca.R.G.O.S. incomplete (mancano: %1): premere Aggiorna "
+                                          "tabelle")
+                               .arg(mancanti.join(QStringLiteral(", "))));
+    else
+        m_tabelle->setText(QStringLiteral("Tabelle Ca.R.G.O.S. del %1")
+                               .arg(piuVecchia.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+}
+
+void Comunicazioni::aggiornaTabelle()
+{
+    if (m_occupato)
+        return;
+    m_occupato = true;
+    abilita();
+    m_esito->setText(QStringLiteral("Aggiornamento delle tabelle in corso..."));
+    m_aggiornaTabelle->avvia([this](const EsitoTabelle &e) { tabelleAggiornate(e); });
+}
+
+void Comunicazioni::tabelleAggiornate(const EsitoTabelle &e)
+{
+    m_occupato = false;
+    mostraTabelle();
+    abilita();
+    const QString testo = descrizioneTabelle(e);
+    m_esito->setText(testo);
+    if (e.errore.isEmpty())
+        ui::MessageBox::information(this, kTitolo, testo);
+    else
+        ui::MessageBox::warning(this, kTitolo, testo);
 }
 
 void Comunicazioni::invia()
@@ -300,6 +402,7 @@ void Comunicazioni::esegui(bool invio)
 void Comunicazioni::concluso(bool invio, const RisultatoComunicazione &r)
 {
     m_occupato = false;
+    m_ignoti = testiIgnoti(r);
     const QString testo = descrizioneEsito(r, invio);
     // The counts; the contracts one by one are in the message and in the lists.
     QStringList riepilogo;
@@ -414,12 +517,25 @@ void comunicaContratto(QWidget *parent, const data::Database &db, qint64 idNoleg
                                     .arg(idNoleggio)
                                     .arg(e.messaggi.join(QLatin1Char('\n'))));
         return;
-    case EsitoContratto::Stato::Incompleto:
-        ui::MessageBox::warning(parent, kTitolo,
-                                QStringLiteral("Contratto %1 non inviato: i dati non sono completi.\n- %2")
-                                    .arg(idNoleggio)
-                                    .arg(e.messaggi.join(QStringLiteral("\n- "))));
+    case EsitoContratto::Stato::Incompleto: {
+        const QString testo = QStringLiteral("Contratto %1 non inviato: i dati non sono completi.\n- %2")
+                                  .arg(idNoleggio)
+                                  .arg(e.messaggi.join(QStringLiteral("\n- ")));
+        const QList<TestoIgnoto> ignoti = testiIgnoti(*esito);
+        if (ignoti.isEmpty()) {
+            ui::MessageBox::warning(parent, kTitolo, testo);
+            return;
+        }
+        if (ui::MessageBox::question(parent, kTitolo,
+                                     testo + QStringLiteral("\n\nIndicare ora il codice dei testi non "
+                                                            "riconosciuti?"),
+                                     ui::MessageBox::Warning) != ui::MessageBox::Yes)
+            return;
+        for (const TestoIgnoto &t : ignoti)
+            if (!indicaCodice(parent, db, t))
+                break;
         return;
+    }
     case EsitoContratto::Stato::NonInviato:
         break;
     }

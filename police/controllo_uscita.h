@@ -1,11 +1,16 @@
 #pragma once
 
+#include "police/cargos_record.h"
+
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
+class QPushButton;
 
 namespace data {
 class Database;
@@ -30,13 +35,28 @@ public:
 
     QStringList mancanze() const { return m_mancanze; }
 
+    // Offers "Indica il codice..." on the entries that name a text no code was found for: `ignoti`
+    // gives those of the last check, `indica` asks the operator and is true when an answer was kept.
+    void offriCodici(std::function<QList<TestoIgnoto>()> ignoti,
+                     std::function<bool(QWidget *, const TestoIgnoto &)> indica);
+
 private:
     void mostra(const QStringList &mancanze);
     void apri(const std::function<void(QWidget *)> &apri);
+    void ricontrolla();
+    // The text of the selected entry (else of the first that has one), when it is one no code was
+    // found for.
+    std::optional<TestoIgnoto> ignotoScelto() const;
+    void indicaCodice();
+    void abilitaCodice();
 
     QListWidget *m_lista = nullptr;
+    QPushButton *m_codice = nullptr;
     QStringList m_mancanze;
+    QList<TestoIgnoto> m_ignoti;
     std::function<QStringList()> m_ricontrolla;
+    std::function<QList<TestoIgnoto>()> m_leggiIgnoti;
+    std::function<bool(QWidget *, const TestoIgnoto &)> m_indica;
 };
 
 // The check of a new contract at its save: true when it may be saved (nothing missing, or the

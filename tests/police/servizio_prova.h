@@ -34,6 +34,8 @@ public:
     // How the token call and the other calls answer.
     Modo modoToken = Modo::Normale;
     Modo modoChiamate = Modo::Normale;
+    // The coding table whose call has its connection dropped (-1: none).
+    int tabellaInterrotta = -1;
 
     // What the service saw.
     int chiamateToken = 0;
@@ -216,6 +218,10 @@ private:
         }
         if (r.metodo == "GET" && path == QLatin1String("/CARGOS_API/api/Tabella")) {
             const QString n = QUrlQuery(url).queryItemValue(QStringLiteral("TabellaIdentificativo"));
+            if (tabellaInterrotta >= 0 && n == QString::number(tabellaInterrotta)) {
+                s->abort();
+                return;
+            }
             QJsonArray righe;
             if (n == QLatin1String("1")) {
                 righe.append(QJsonObject{{"Codice", "412058091"},
@@ -226,6 +232,13 @@ private:
                     QJsonObject{{"Codice", "100000216"}, {"Descrizione", "GERMANIA"}, {"Provincia", "EE"}});
             } else if (n == QLatin1String("0")) {
                 righe.append(QJsonArray{"1", "CONTANTI"});
+            } else if (n == QLatin1String("2")) {
+                righe.append(QJsonArray{"0", "AUTOVETTURA"});
+                righe.append(QJsonArray{"1", "MOTOCICLO"});
+            } else if (n == QLatin1String("3")) {
+                righe.append(QJsonObject{{"Codice", "IDENT"}, {"Descrizione", "CARTA DI IDENTITA'"}});
+                righe.append(QJsonObject{{"Codice", "PASOR"}, {"Descrizione", "PASSAPORTO ORDINARIO"}});
+                righe.append(QJsonObject{{"Codice", "PATEN"}, {"Descrizione", "PATENTE DI GUIDA"}});
             } else {
                 invia(s, 200, oggettoErrore(QStringLiteral("Tabella inesistente")));
                 return;

@@ -274,6 +274,32 @@ private slots:
 
     void dataOraNonValida() { QCOMPARE(dataOraItaliana(QDateTime()), QString()); }
 
+    // Each text no code was found for is given with the table it belongs to and the very entry of
+    // the check that names it; codes found, and values simply missing, are not.
+    void testiNonRiconosciuti()
+    {
+        RecordCargos r = completo();
+        QVERIFY(testiIgnoti(r).isEmpty());
+        r.contratto.tipoPagamento = {{}, QStringLiteral("Assegno")};
+        r.veicolo.tipo = {{}, QStringLiteral("Quad")};
+        r.conducente.nascitaLuogo = {{}, QStringLiteral("Mlano (MI)")};
+        r.conducente.documentoTipo = {{}, QStringLiteral("Tessera")};
+        r.conducente.patenteLuogo = {};
+        const QList<TestoIgnoto> ignoti = testiIgnoti(r);
+        QStringList visti;
+        for (const TestoIgnoto &t : ignoti)
+            visti << QStringLiteral("%1 %2").arg(t.tabella).arg(t.testo);
+        QCOMPARE(visti, (QStringList{QStringLiteral("0 Assegno"), QStringLiteral("2 Quad"),
+                                     QStringLiteral("1 Mlano (MI)"), QStringLiteral("3 Tessera")}));
+        const QStringList controllo = controllaRecord(r);
+        for (const TestoIgnoto &t : ignoti)
+            QVERIFY2(controllo.contains(t.messaggio), qPrintable(t.messaggio));
+        QVERIFY(controllo.contains(QStringLiteral("Manca: luogo di rilascio della patente del conducente")));
+        QCOMPARE(ignoti.value(2).messaggio,
+                 QStringLiteral("luogo di nascita del conducente: \"Mlano (MI)\" non trovato nella tabella "
+                                "dei luoghi"));
+    }
+
     void controllo_data()
     {
         QTest::addColumn<int>("caso");

@@ -17,6 +17,7 @@
 #include "police/comunicazioni.h"
 #include "police/controllo_uscita.h"
 #include "police/credenziali.h"
+#include "police/scelta_codice.h"
 #include "rental/carica_noleggi.h"
 #include "rental/comunicazione_polizia.h"
 #include "rental/dettaglio_noleggio.h"
@@ -29,12 +30,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 using namespace police;
@@ -448,6 +451,196 @@ private slots:
                                                 "consegna del veicolo?")
                                      .arg(id)});
         }
+    }
+
+    // "Aggiorna tabelle" takes the four tables from the platform and replaces those kept, with the date
+    // they were taken; when the connection drops on one table, those before it are replaced, that one
+    // and the ones after stay as they were, and the message names them.
+    void aggiornaTabelle_data()
+    {
+        QTest::addColumn<int>("interrotta");
+        QTest::newRow("tutte") << -1;
+        QTest::newRow("cade sui luoghi") << int(Luoghi);
+    }
+    void aggiornaTabelle()
+    {
+        QFETCH(int, interrotta);
+        m_servizio->tabellaInterrotta = interrotta;
+        const QList<VoceTabella> luoghiPrima = vociTabella(db(), Luoghi);
+        Comunicazioni w;
+        w.setAttesa(5000);
+        w.show();
+        auto *etichetta = child<QLabel>(&w, "lblTabelle");
+        QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 10/01/2026 08:00"));
+        data::clock::imposta([] { return QDateTime(QDate(2026, 5, 11), QTime(7, 45)); });
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAggiornaTabelle"), Qt::LeftButton);
+        QVERIFY(w.occupato());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.occupato(), 30000);
+        QCOMPARE(MB::shown().size(), 1);
+        const QString testo = MB::shown().first().text;
+        const QDateTime nuova(QDate(2026, 5, 11), QTime(7, 45));
+        const QDateTime vecchia(QDate(2026, 1, 10), QTime(8, 0));
+        QCOMPARE(tabellaPresaIl(db(), TipiPagamento), nuova);
+        QVERIFY2(testo.contains(QStringLiteral("- tipi di pagamento: 1 righe")), qPrintable(testo));
+        if (interrotta < 0) {
+            QCOMPARE(MB::shown().first().icon, MB::Information);
+            for (int t : {Luoghi, TipiVeicolo, TipiDocumento})
+                QCOMPARE(tabellaPresaIl(db(), t), nuova);
+            QStringList luoghi, documenti;
+            for (const VoceTabella &v : vociTabella(db(), Luoghi))
+                luoghi << v.codice + QLatin1Char(' ') + v.descrizione + QLatin1Char(' ') + v.provincia;
+            for (const VoceTabella &v : vociTabella(db(), TipiDocumento))
+                documenti << v.codice;
+            QCOMPARE(luoghi, (QStringList{QStringLiteral("100000216 GERMANIA EE"),
+                                          QStringLiteral("412058091 ROMA RM")}));
+            QCOMPARE(documenti, (QStringList{QStringLiteral("IDENT"), QStringLiteral("PASOR"),
+                                             QStringLiteral("PATEN")}));
+            for (const char *riga :
+                 {"- luoghi: 2 righe", "- tipi di veicolo: 2 righe", "- tipi di documento: 3 righe"})
+                QVERIFY2(testo.contains(QLatin1String(riga)), qPrintable(testo));
+            QVERIFY(!testo.contains(QStringLiteral("non aggiornate")));
+            QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 11/05/2026 07:45"));
+            return;
+        }
+        QCOMPARE(MB::shown().first().icon, MB::Warning);
+        for (int t : {Luoghi, TipiVeicolo, TipiDocumento})
+            QCOMPARE(tabellaPresaIl(db(), t), vecchia);
+        const QList<VoceTabella> luoghiDopo = vociTabella(db(), Luoghi);
+        QCOMPARE(luoghiDopo.size(), luoghiPrima.size());
+        for (qsizetype i = 0; i < luoghiDopo.size(); ++i)
+            QCOMPARE(luoghiDopo[i].codice, luoghiPrima[i].codice);
+        QVERIFY2(testo.contains(QStringLiteral("interrotto")), qPrintable(testo));
+        QVERIFY2(testo.contains(QStringLiteral("(tabella dei luoghi)")), qPrintable(testo));
+        QVERIFY2(
+            testo.contains(QStringLiteral("Tabelle non aggiornate (restano quelle di prima): luoghi, tipi "
+                                          "di veicolo, tipi di documento")),
+            qPrintable(testo));
+        // The oldest table is the one the label speaks of.
+        QCOMPARE(etichetta->text(), QStringLiteral("Tabelle Ca.R.G.O.S. del 10/01/2026 08:00"));
+    }
+
+    void tabelleMaiScaricate()
+    {
+        db().run(QStringLiteral("DELETE FROM cargos_tabelle"));
+        Comunicazioni w;
+        QCOMPARE(child<QLabel>(&w, "lblTabelle")->text(),
+                 QStringLiteral("Tabelle Ca.R.G.O.S. mai scaricate: premere Aggiorna tabelle"));
+        impostaCredenzialiPostazione(nullptr);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAggiornaTabelle"), Qt::LeftButton);
+        QTRY_VERIFY(!w.occupato());
+        QCOMPARE(MB::shown().size(), 1);
+        QVERIFY2(MB::shown().first().text.contains(messaggioCredenzialiMancanti()),
+                 qPrintable(MB::shown().first().text));
+        QCOMPARE(m_servizio->percorsi, QStringList{});
+        QVERIFY(!tabellaPresaIl(db(), TipiPagamento).isValid());
+    }
+
+    // A birthplace the places table does not have: the check names it, "Indica il codice..." opens the
+    // table with its filter, the chosen row is remembered for that text, and the check no longer names
+    // it (nor does any later reading of the same text ask again).
+    void indicaIlCodice_data()
+    {
+        QTest::addColumn<QString>("natoA");
+        QTest::newRow("comune con provincia") << QStringLiteral("Mlano (MI)");
+        QTest::newRow("senza provincia") << QStringLiteral("Milano centro");
+    }
+    void indicaIlCodice()
+    {
+        QFETCH(QString, natoA);
+        const qint64 id = cliente(QStringLiteral("Verdi Luca"), QStringLiteral("1975-06-06"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Nato_a = ? WHERE Id_Cliente = ?"),
+                 {natoA, id});
+        BozzaContratto b;
+        b.idCliente = id;
+        b.idVeicolo = m_veicolo;
+        b.dataUscita = QDate(2026, 5, 10);
+        b.oraUscita = QTime(9, 30);
+        b.rientroPattuito = QDateTime(QDate(2026, 5, 12), QTime(18, 0));
+        b.pagamento = QStringLiteral("Contanti");
+        b.il = QDate(2026, 5, 10);
+        const QString messaggio =
+            QStringLiteral("luogo di nascita del conducente: \"%1\" non trovato nella tabella dei luoghi")
+                .arg(natoA);
+        const Postazione postazione{QStringLiteral("AG001"), QStringLiteral("0612345678"),
+                                    QStringLiteral("op")};
+        QVERIFY(controllaRecord(recordBozza(db(), b, postazione)).contains(messaggio));
+
+        QStringList prima, dopo, righeFiltrate;
+        bool pulsanteAttivo = false, okSenzaScelta = true;
+        std::unique_ptr<test::ModalAnswer> scelta;
+        auto risposta = test::answerModal<Controllo_uscita>([&](Controllo_uscita *d) {
+            prima = d->mancanze();
+            auto *indica = child<QPushButton>(d, "cmdIndicaCodice");
+            pulsanteAttivo = indica->isVisible() && indica->isEnabled();
+            scelta = test::answerModal<Scelta_codice>([&](Scelta_codice *s) {
+                auto *filtro = child<QLineEdit>(s, "txtFiltro");
+                filtro->clear();
+                okSenzaScelta = child<QPushButton>(s, "cmdOk")->isEnabled();
+                QTest::keyClicks(filtro, QStringLiteral("milano"));
+                auto *vista = child<QTableView>(s, "tblCodici");
+                for (int r = 0; r < vista->model()->rowCount(); ++r)
+                    righeFiltrate << vista->model()->index(r, 0).data().toString();
+                QVERIFY(child<QPushButton>(s, "cmdOk")->isEnabled());
+                child<QPushButton>(s, "cmdOk")->click();
+            });
+            indica->click();
+            dopo = d->mancanze();
+            child<QPushButton>(d, "cmdSalvaComunque")->click();
+        });
+        QVERIFY(controllaUscita(nullptr, db(), b, {}, {}));
+        QVERIFY2(risposta->answered(), qPrintable(risposta->failure()));
+        QVERIFY(scelta && scelta->answered());
+        QVERIFY2(prima.contains(messaggio), qPrintable(prima.join(QLatin1Char('|'))));
+        QVERIFY(pulsanteAttivo);
+        QVERIFY(!okSenzaScelta);
+        QCOMPARE(righeFiltrate, QStringList{QStringLiteral("412015146")});
+        QVERIFY2(!dopo.contains(messaggio), qPrintable(dopo.join(QLatin1Char('|'))));
+        for (const QString &m : dopo)
+            QVERIFY2(!m.contains(QStringLiteral("luogo di nascita")), qPrintable(m));
+        QCOMPARE(codiceLuogo(db(), natoA).codice, QStringLiteral("412015146"));
+        QCOMPARE(recordBozza(db(), b, postazione).conducente.nascitaLuogo.codice,
+                 QStringLiteral("412015146"));
+        for (const TestoIgnoto &t : testiIgnoti(recordBozza(db(), b, postazione)))
+            QVERIFY2(t.testo != natoA, qPrintable(t.messaggio));
+    }
+
+    // A send that a text no code was found for keeps back offers "Indica il codice..." for it; once
+    // the operator has chosen the row, the same contract goes out.
+    void indicaIlCodiceDopoLInvio()
+    {
+        const qint64 id = cliente(QStringLiteral("Verdi Luca"), QStringLiteral("1975-06-06"));
+        db().run(QStringLiteral("UPDATE Anagrafica_Cliente SET Nato_a = 'Rma' WHERE Id_Cliente = ?"), {id});
+        const qint64 c = contratto(id);
+        Comunicazioni w;
+        w.show();
+        auto *indica = child<QPushButton>(&w, "cmdIndicaCodice");
+        QVERIFY(!indica->isVisible());
+        w.selezionaContratti({c});
+        premi(w, "cmdInvia");
+        QCOMPARE(m_servizio->recordPerChiamata, QList<int>{});
+        const QString testo = MB::shown().value(0).text;
+        QVERIFY2(testo.contains(QStringLiteral("luogo di nascita del conducente: \"Rma\" non trovato nella "
+                                               "tabella dei luoghi")),
+                 qPrintable(testo));
+        QVERIFY(indica->isVisible());
+        QVERIFY(indica->isEnabled());
+
+        auto scelta = test::answerModal<Scelta_codice>([&](Scelta_codice *s) {
+            auto *filtro = child<QLineEdit>(s, "txtFiltro");
+            filtro->clear();
+            QTest::keyClicks(filtro, QStringLiteral("rm"));
+            child<QPushButton>(s, "cmdOk")->click();
+        });
+        QTest::mouseClick(indica, Qt::LeftButton);
+        QVERIFY2(scelta->answered(), qPrintable(scelta->failure()));
+        QVERIFY(!indica->isVisible());
+        QCOMPARE(codiceLuogo(db(), QStringLiteral("rma")).codice, QStringLiteral("412058091"));
+
+        MB::clearShown();
+        w.selezionaContratti({c});
+        premi(w, "cmdInvia");
+        QCOMPARE(m_servizio->recordPerChiamata, QList<int>{1});
+        QCOMPARE(statoInvio(db(), c).transazione, tx(c));
     }
 
     // The main window opens the communications from its toolbar, and gives the contract windows their
