@@ -43,7 +43,10 @@ QString descrizioneTabelle(const EsitoTabelle &e)
     if (!e.errore.isEmpty() && !e.aggiornate.isEmpty())
         righe << QStringLiteral("Tabelle aggiornate:");
     for (const auto &[tabella, quante] : e.aggiornate)
-        righe << QStringLiteral("- %1: %2 righe").arg(nomeTabella(tabella)).arg(quante);
+        righe << QStringLiteral("- %1: %2 %3")
+                     .arg(nomeTabella(tabella))
+                     .arg(quante)
+                     .arg(quante == 1 ? QStringLiteral("riga") : QStringLiteral("righe"));
     if (!e.nonAggiornate.isEmpty()) {
         QStringList nomi;
         for (int t : e.nonAggiornate)

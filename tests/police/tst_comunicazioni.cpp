@@ -481,7 +481,7 @@ private slots:
         const QDateTime nuova(QDate(2026, 5, 11), QTime(7, 45));
         const QDateTime vecchia(QDate(2026, 1, 10), QTime(8, 0));
         QCOMPARE(tabellaPresaIl(db(), TipiPagamento), nuova);
-        QVERIFY2(testo.contains(QStringLiteral("- tipi di pagamento: 1 righe")), qPrintable(testo));
+        QVERIFY2(testo.contains(QStringLiteral("- tipi di pagamento: 1 riga")), qPrintable(testo));
         if (interrotta < 0) {
             QCOMPARE(MB::shown().first().icon, MB::Information);
             for (int t : {Luoghi, TipiVeicolo, TipiDocumento})
