@@ -19,21 +19,6 @@ int RisultatoComunicazione::quanti(EsitoContratto::Stato stato) const
     return n;
 }
 
-namespace {
-
-Comunicazione::LettoreRecord &lettorePerProve()
-{
-    static Comunicazione::LettoreRecord lettore;
-    return lettore;
-}
-
-} // namespace
-
-void Comunicazione::setLettorePerProve(LettoreRecord lettore)
-{
-    lettorePerProve() = std::move(lettore);
-}
-
 QString messaggioCredenzialiMancanti()
 {
     return QStringLiteral("Credenziali Ca.R.G.O.S. non configurate: impostarle nelle Opzioni");
@@ -92,9 +77,7 @@ void Comunicazione::esegui(bool invio, const QList<qint64> &ids, Progresso progr
     for (int i = 0; i < risultato.esiti.size(); ++i) {
         EsitoContratto &e = risultato.esiti[i];
         try {
-            const RecordCargos record = lettorePerProve()
-                                            ? lettorePerProve()(m_db, e.idNoleggio, postazione)
-                                            : leggiRecordContratto(m_db, e.idNoleggio, postazione);
+            const RecordCargos record = leggiRecordContratto(m_db, e.idNoleggio, postazione);
             const QStringList mancanze = controllaRecord(record);
             if (!mancanze.isEmpty()) {
                 e.stato = EsitoContratto::Stato::Incompleto;

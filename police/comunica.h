@@ -76,11 +76,6 @@ public:
     // api/Check: the platform says what it would refuse; nothing is kept.
     void controlla(const QList<qint64> &ids, Progresso progresso, Fatto fatto);
 
-    // Test hook: every Comunicazione reads its records through `lettore` instead of
-    // leggiRecordContratto; an empty one goes back to it.
-    using LettoreRecord = std::function<RecordCargos(const data::Database &, qint64, const Postazione &)>;
-    static void setLettorePerProve(LettoreRecord lettore);
-
 private:
     void esegui(bool invio, const QList<qint64> &ids, Progresso progresso, Fatto fatto);
     void termina(Fatto fatto, const RisultatoComunicazione &r);

@@ -53,21 +53,6 @@ const data::Database &db()
 
 // The fields the registry keeps since the police communication came, as the fixture's customer has
 // them in the archive: the record gets them here while its reading does not take them yet.
-RecordCargos completa(const data::Database &d, qint64 id, const Postazione &p)
-{
-    RecordCargos r = leggiRecordContratto(d, id, p);
-    ConducenteCargos &k = r.conducente;
-    if (k.cittadinanza.isEmpty())
-        k.cittadinanza = codiceLuogo(d, QStringLiteral("Italia"));
-    if (k.documentoTipo.isEmpty())
-        k.documentoTipo = {QStringLiteral("IDENT"), {}};
-    if (k.documentoLuogo.isEmpty())
-        k.documentoLuogo = codiceLuogo(d, QStringLiteral("Milano"));
-    if (k.patenteLuogo.isEmpty())
-        k.patenteLuogo = codiceLuogo(d, QStringLiteral("Milano"));
-    return r;
-}
-
 QStringList testi()
 {
     QStringList out;
@@ -162,12 +147,10 @@ private slots:
             [password, chiave](const QString &cosa) -> std::optional<QByteArray> {
                 return cosa == QLatin1String("Password") ? password : chiave;
             }));
-        Comunicazione::setLettorePerProve(completa);
     }
 
     void cleanup()
     {
-        Comunicazione::setLettorePerProve({});
         impostaCredenzialiPostazione(nullptr);
         rental::polizia::setComunica({});
         rental::polizia::setControlloUscita({});
