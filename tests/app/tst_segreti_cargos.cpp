@@ -4,6 +4,7 @@
 // line, in no file of the program and data folders (the archive among them), in no settings file, and
 // not on the command line or in the environment. The "@portachiavi" run does the same with a real
 // Secret Service, where the next run asks nothing.
+#include "tests/common/log_catturato.h"
 #include "tests/common/portachiavi_prova.h"
 #include "tests/common/testenv.h"
 #include "tests/common/widgets.h"
@@ -35,20 +36,6 @@ using MB = ui::MessageBox;
 namespace {
 
 const bool g_conPortachiavi = test::portachiaviDiProva();
-
-QStringList g_log;
-std::mutex g_logMutex;
-QtMessageHandler g_handlerPrecedente = nullptr;
-
-void cattura(QtMsgType tipo, const QMessageLogContext &ctx, const QString &msg)
-{
-    {
-        std::lock_guard lock(g_logMutex);
-        g_log << QString::fromLatin1(ctx.category ? ctx.category : "") + QLatin1Char(' ') + msg;
-    }
-    if (g_handlerPrecedente)
-        g_handlerPrecedente(tipo, ctx, msg);
-}
 
 QByteArray leggiFile(const QString &percorso)
 {
@@ -137,7 +124,7 @@ class TestSegretiCargos : public QObject
 private slots:
     void initTestCase()
     {
-        g_handlerPrecedente = qInstallMessageHandler(cattura);
+        test::LogCatturato::installa();
         // Everything Qt's network layer and the secret store's library say is logged and searched.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.network.*=true\nqt.dbus.*=true"));
     }
@@ -226,10 +213,8 @@ private slots:
         const QList<QByteArray> segreti{servizio.password, servizio.chiave,
                                         QByteArray(servizio.utente + ':' + servizio.password).toBase64()};
         QList<std::pair<QString, QByteArray>> luoghi;
-        {
-            std::lock_guard lock(g_logMutex);
-            luoghi.append({QStringLiteral("log"), g_log.join(QLatin1Char('\n')).toUtf8()});
-        }
+        luoghi.append(
+            {QStringLiteral("log"), test::LogCatturato::righeScritte().join(QLatin1Char('\n')).toUtf8()});
         luoghi += fileSotto(env.programFolder());
         luoghi += fileSotto(env.dataFolder());
         const QString impostazioni = QSettings().fileName();

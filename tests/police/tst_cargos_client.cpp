@@ -4,6 +4,8 @@
 // no file of the test's folders and in no log line.
 #include "servizio_prova.h"
 
+#include "tests/common/log_catturato.h"
+
 #include "police/cargos_client.h"
 #include "police/cargos_record.h"
 #include "police/credenziali.h"
@@ -19,21 +21,6 @@
 using namespace police;
 
 namespace {
-
-// Every line of log the process writes while the test runs, Qt's own categories included.
-QStringList g_log;
-std::mutex g_logMutex;
-QtMessageHandler g_handlerPrecedente = nullptr;
-
-void cattura(QtMsgType tipo, const QMessageLogContext &ctx, const QString &msg)
-{
-    {
-        std::lock_guard lock(g_logMutex);
-        g_log << QString::fromLatin1(ctx.category ? ctx.category : "") + QLatin1Char(' ') + msg;
-    }
-    if (g_handlerPrecedente)
-        g_handlerPrecedente(tipo, ctx, msg);
-}
 
 // A record whose contract number is `id`, the rest blank: the stand-in only looks at the length and
 // at the number.
@@ -108,7 +95,7 @@ class TestCargosClient : public QObject
 private slots:
     void initTestCase()
     {
-        g_handlerPrecedente = qInstallMessageHandler(cattura);
+        test::LogCatturato::installa();
         // Qt's network layer says everything it does: none of it may carry a secret.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.network.*=true"));
     }
@@ -316,13 +303,11 @@ private slots:
                                         QByteArray("un'altra")};
         // The capture sees every level: a line of debug output reaches it.
         qDebug("sonda del registro");
-        {
-            std::lock_guard lock(g_logMutex);
-            QVERIFY(g_log.contains(QStringLiteral("default sonda del registro")));
-            for (const QString &riga : std::as_const(g_log))
-                for (const QByteArray &segreto : segreti)
-                    QVERIFY2(!riga.contains(QString::fromUtf8(segreto)), qPrintable(riga));
-        }
+        const QStringList log = test::LogCatturato::righeScritte();
+        QVERIFY(log.contains(QStringLiteral("default sonda del registro")));
+        for (const QString &riga : log)
+            for (const QByteArray &segreto : segreti)
+                QVERIFY2(!riga.contains(QString::fromUtf8(segreto)), qPrintable(riga));
         for (const QString &cartella : m_cartelle) {
             QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System,
                             QDirIterator::Subdirectories);
