@@ -25,12 +25,6 @@ QString testo(const QDateTime &dt)
     return dt.toString(kFormato);
 }
 
-QDateTime adUnMinuto(const QDateTime &dt)
-{
-    // Stored periods are to the minute; a request is compared at the same grain.
-    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
-
 QDateTime daDataEOra(const QVariant &data, const QVariant &ora)
 {
     const QDate d = fmt::dateFromDb(data);
@@ -257,6 +251,12 @@ QDateTime Impegno::fineConMargine(int margineMinuti) const
     return al.addSecs(qint64(margineMinuti) * 60);
 }
 
+QDateTime alMinuto(const QDateTime &dt)
+{
+    // Stored periods are to the minute; a request is compared at the same grain.
+    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
+}
+
 QString descrivi(const Impegno &i)
 {
     const QString chi = i.chi.trimmed().isEmpty() ? QStringLiteral("cliente senza nome") : i.chi.trimmed();
@@ -307,8 +307,8 @@ QList<Impegno> leggi(const Database &db, const QDateTime &dal, const QDateTime &
                      const QDateTime &adesso)
 {
     QList<Impegno> out;
-    const QDateTime da = adUnMinuto(dal), a = adUnMinuto(al);
-    contratti(db, da, a, filtro, adUnMinuto(adesso), out);
+    const QDateTime da = alMinuto(dal), a = alMinuto(al);
+    contratti(db, da, a, filtro, alMinuto(adesso), out);
     prenotazioni(db, da, a, filtro, out);
     fermi(db, da, a, filtro, out);
     std::stable_sort(out.begin(), out.end(),
@@ -320,8 +320,8 @@ Esito verifica(const Database &db, const Richiesta &r, const QDateTime &adesso)
 {
     Esito esito;
     const int margine = margineMinuti(db);
-    const QDateTime dal = adUnMinuto(r.dal);
-    const QDateTime al = adUnMinuto(r.al);
+    const QDateTime dal = alMinuto(r.dal);
+    const QDateTime al = alMinuto(r.al);
     const QDateTime fine = r.conMargine && margine > 0 ? al.addSecs(qint64(margine) * 60) : al;
 
     QString tipo = r.tipo;

@@ -41,6 +41,9 @@ struct Impegno
     QDateTime fineConMargine(int margineMinuti) const;
 };
 
+// `dt` without its seconds: periods are stored, compared and shown to the minute.
+QDateTime alMinuto(const QDateTime &dt);
+
 // "prenotazione n. 12 di Rossi Mario, dal 10/12/2026 10:00 al 14/12/2026 18:00" and the like: how a
 // refusal names what is in the way.
 QString descrivi(const Impegno &i);

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/format.h"
+#include "data/impegni.h"
 #include "data/notifiche.h"
 #include "rental/contract.h"
 
@@ -29,10 +30,7 @@ QVariant testoONull(const QString &s)
     return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.trimmed());
 }
 
-QDateTime alMinuto(const QDateTime &dt)
-{
-    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
+using data::impegni::alMinuto;
 
 const QString kColonne = QStringLiteral(
     "SELECT p.Id_Prenotazione, p.Id_Veicolo, p.Tipo_Veicolo, p.Id_Cliente, p.Nominativo, p.Telefono, p.Dal, "

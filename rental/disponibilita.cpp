@@ -35,10 +35,7 @@ QDateTimeEdit *dataOra(QWidget *parent, const char *nome, const QDateTime &valor
     return e;
 }
 
-QDateTime alMinuto(const QDateTime &dt)
-{
-    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
+using data::impegni::alMinuto;
 
 } // namespace
 

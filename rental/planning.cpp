@@ -279,11 +279,8 @@ Planning scorri(const data::Database &db, const Planning &attuale, int settimane
 {
     const int giorni = attuale.giorni;
     const QDate primo = attuale.primoGiorno.addDays(qint64(settimane) * 7);
-    const auto alMinuto = [](const QDateTime &t) {
-        return t.addSecs(-t.time().second()).addMSecs(-t.time().msec());
-    };
     if (settimane == 0 || std::abs(settimane) * 7 >= giorni || !attuale.adesso.isValid() ||
-        alMinuto(attuale.adesso) != alMinuto(adesso))
+        imp::alMinuto(attuale.adesso) != imp::alMinuto(adesso))
         return leggi(db, primo, giorni / 7, adesso);
 
     const QDateTime dal(primo, QTime(0, 0)), al(primo.addDays(giorni), QTime(0, 0));

@@ -4,6 +4,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/format.h"
+#include "data/impegni.h"
 #include "data/money.h"
 #include "rental/booking_store.h"
 #include "rental/contract_store.h"
@@ -41,10 +42,7 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-QDateTime alMinuto(const QDateTime &dt)
-{
-    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
+using data::impegni::alMinuto;
 
 // A new booking starts at the next whole hour and lasts a day.
 QDateTime prossimaOra(const QDateTime &adesso)

@@ -51,16 +51,6 @@ const data::Database &db()
     return data::Database::shared();
 }
 
-// The fields the registry keeps since the police communication came, as the fixture's customer has
-// them in the archive: the record gets them here while its reading does not take them yet.
-QStringList testi()
-{
-    QStringList out;
-    for (const auto &s : MB::shown())
-        out << s.text;
-    return out;
-}
-
 } // namespace
 
 class TestComunicazioni : public QObject
@@ -250,7 +240,7 @@ private slots:
         premi(w, "cmdControlla");
         QVERIFY(m_servizio->percorsi.contains(QStringLiteral("POST /CARGOS_API/api/Check")));
         QVERIFY(!m_servizio->percorsi.contains(QStringLiteral("POST /CARGOS_API/api/Send")));
-        QCOMPARE(testi(),
+        QCOMPARE(MB::shownTexts(),
                  QStringList{QStringLiteral("La piattaforma accetterebbe tutti i contratti selezionati.")});
         QVERIFY(statoInvio(db(), a).stato.isEmpty());
         QCOMPARE(colonna(w, Comunicazioni::ColNumero), QStringList{QString::number(a)});
@@ -264,8 +254,9 @@ private slots:
         w.show();
         w.selezionaContratti({a});
         premi(w, "cmdInvia");
-        QCOMPARE(testi(), QStringList{QStringLiteral("Credenziali Ca.R.G.O.S. non configurate: impostarle "
-                                                     "nelle Opzioni\nContratti non inviati: 1")});
+        QCOMPARE(MB::shownTexts(),
+                 QStringList{QStringLiteral("Credenziali Ca.R.G.O.S. non configurate: impostarle "
+                                            "nelle Opzioni\nContratti non inviati: 1")});
         QVERIFY(m_servizio->percorsi.isEmpty());
         QVERIFY(statoInvio(db(), a).stato.isEmpty());
     }
@@ -290,7 +281,7 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&w, "cmdStampa"), Qt::LeftButton);
         QVERIFY2(anteprima->answered(), qPrintable(anteprima->failure()));
-        QVERIFY2(MB::shown().isEmpty(), qPrintable(testi().join(QLatin1Char('|'))));
+        QVERIFY2(MB::shown().isEmpty(), qPrintable(MB::shownTexts().join(QLatin1Char('|'))));
         const QString text = pdfText(pdf);
         for (const QString &atteso : {tx(a), tx(b), QStringLiteral("Rossi Mario"), QStringLiteral("AB123CD"),
                                       QStringLiteral("10/05/2026")})
@@ -299,7 +290,7 @@ private slots:
         // Another day has nothing to print.
         child<QDateEdit>(&w, "txtGiorno")->setDate(QDate(2026, 5, 9));
         QTest::mouseClick(child<QPushButton>(&w, "cmdStampa"), Qt::LeftButton);
-        QCOMPARE(testi(), QStringList{QStringLiteral("Nessun contratto comunicato il 09/05/2026.")});
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("Nessun contratto comunicato il 09/05/2026.")});
     }
 
     // "Comunica" on the contract list's menu and in the contract window: one contract sent, the
@@ -316,7 +307,7 @@ private slots:
             QVERIFY(azione);
             azione->trigger();
         }
-        QCOMPARE(testi(),
+        QCOMPARE(MB::shownTexts(),
                  QStringList{QStringLiteral("Contratto %1 comunicato alla Polizia di Stato.\nRicevuta "
                                             "(transazione): %2")
                                  .arg(a)
@@ -332,9 +323,9 @@ private slots:
         auto *comunica = child<QPushButton>(&w, "cmdComunica");
         QVERIFY(comunica->isVisible());
         QTest::mouseClick(comunica, Qt::LeftButton);
-        QCOMPARE(testi(), QStringList{QStringLiteral("La piattaforma ha rifiutato il contratto %1:\n"
-                                                     "CONTRATTO_CHECKOUT_LUOGO_COD non valido")
-                                          .arg(b)});
+        QCOMPARE(MB::shownTexts(), QStringList{QStringLiteral("La piattaforma ha rifiutato il contratto %1:\n"
+                                                              "CONTRATTO_CHECKOUT_LUOGO_COD non valido")
+                                                   .arg(b)});
         QCOMPARE(statoInvio(db(), b).stato, QStringLiteral("rifiutato"));
     }
 
@@ -409,8 +400,8 @@ private slots:
             if (salva)
                 MB::setNextAnswers({MB::No}); // the hand-over's warning
             QTest::mouseClick(child<QPushButton>(&w, "Command1(1)"), Qt::LeftButton);
-            QVERIFY2(risposta->answered(),
-                     qPrintable(risposta->failure() + QLatin1Char(' ') + testi().join(QLatin1Char('|'))));
+            QVERIFY2(risposta->answered(), qPrintable(risposta->failure() + QLatin1Char(' ') +
+                                                      MB::shownTexts().join(QLatin1Char('|'))));
             QVERIFY2(prima.contains(mancaNascita), qPrintable(prima.join(QLatin1Char('|'))));
             QVERIFY(clienteAttivo);
             QVERIFY(!veicoloAttivo);
@@ -428,7 +419,7 @@ private slots:
             QVERIFY(!w.isVisible());
             const qint64 id =
                 db().scalar(QStringLiteral("SELECT Id_Noleggio FROM Noleggio_Veicolo")).toLongLong();
-            QCOMPARE(testi(),
+            QCOMPARE(MB::shownTexts(),
                      QStringList{QStringLiteral("Comunicazione Ca.R.G.O.S. non ancora inviata per il "
                                                 "contratto %1.\nComunicarlo ora, prima della "
                                                 "consegna del veicolo?")
